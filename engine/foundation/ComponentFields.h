@@ -64,6 +64,10 @@ struct FieldCheck {
   static constexpr FieldCheck Within(double lo, double hi) { return {true, true, true, true, lo, hi}; }
   /// Above `lo`, up to `hi` included.
   static constexpr FieldCheck AboveUpTo(double lo, double hi) { return {true, false, true, true, lo, hi}; }
+  /// `v` or below.
+  static constexpr FieldCheck AtMost(double v) { return {false, true, true, true, 0, v}; }
+  /// Below `v`.
+  static constexpr FieldCheck Below(double v) { return {false, true, true, false, 0, v}; }
 
   /// Whether the field has a bound at all.
   constexpr bool Any() const noexcept { return hasMin || hasMax; }

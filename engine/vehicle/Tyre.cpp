@@ -2,6 +2,7 @@
 // external-model switches, attachment to the current event, cloning, and the external tyre library.
 #include "vehicle/Tyre.h"
 
+#include <exception>
 #include <utility>
 
 #include "external/ExternalLibraries.h"
@@ -261,7 +262,8 @@ std::unique_ptr<Tyre> Tyre::Clone() const {
   const auto step = [](auto&& body) {
     try {
       body();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The step that failed is skipped: the copy keeps what it held before it.
     }
   };
   step([&] { copy->SetAltTyreUse(AltTyreUse()); });

@@ -407,34 +407,42 @@ bool TablesDiffer(const platform::DoubleArray& a, const platform::DoubleArray& b
 
 const FieldList<Tyre::Data>& Tyre::Fields() {
   using F = FieldList<Data>;
+  using C = FieldCheck;
+  // The checks are the bounds Validate applies while the external model is not in use (a fixed value's
+  // while it is fixed); the slip ratio and the slip angle modifier are fractions shown in percent. A
+  // flag's caption names its "on" choice.
   static const F fields{
-      F::Number("LOSS COEFF", &Data::feLossCoefficient).Compare(5),
-      F::Flag("FIXED SHAPE FACTOR", &Data::isFixedFEShapeFactor),
-      F::Number("SHAPE FACTOR", &Data::feShapeFactorFixed).Compare(5),
+      F::Number("LOSS COEFF", &Data::feLossCoefficient).Compare(5).Caption("&Loss coefficient:").Check(C::AtMost(0)),
+      F::Flag("FIXED SHAPE FACTOR", &Data::isFixedFEShapeFactor).Caption("Fixed"),
+      F::Number("SHAPE FACTOR", &Data::feShapeFactorFixed).Compare(5).Caption("&Shape factor:").Check(C::Above(0)),
       // Read by ReadFields once the lateral-force table, whose counts it may follow, is read.
       F::Custom("SHAPE FACTOR VERTICAL LOAD COUNT", WriteShapeFactor, [](Data&, const ReadContext&) {},
                 [](const Data& a, const Data& b) {
                   return !a.isFixedFEShapeFactor && TablesDiffer(a.shapeFactor, b.shapeFactor, 5);
                 }),
-      F::Flag("FIXED SPRING RATE", &Data::isFixedSpringRate),
-      F::Number("K TYRE", kSpringRate).Compare(3),
-      F::Text("LOADED RADIUS COMPONENT NAME", &Data::loadedRadiusComponentName),
+      F::Flag("FIXED SPRING RATE", &Data::isFixedSpringRate).Caption("&Fixed"),
+      F::Number("K TYRE", kSpringRate).Compare(3).Caption("&Tyre rate:").Check(C::Above(0)),
+      F::Text("LOADED RADIUS COMPONENT NAME", &Data::loadedRadiusComponentName)
+          .Caption("&Loaded radius file for external tyre model:"),
       // Custom: a 3-D table shaped by the counts written before it, only while the spring rate is not fixed.
       F::Custom("LOADED RADIUS CAMBER COUNT", WriteLoadedRadius, ReadLoadedRadius,
                 [](const Data& a, const Data& b) {
                   return !a.isFixedSpringRate && TablesDiffer(a.loadedRadius, b.loadedRadius, 3);
                 }),
-      F::Number("ROLLING RESISTANCE COEFF", &Data::rollingResistanceCoeff).Compare(5),
-      F::Number("SLIP RATIO REF", &Data::slipRatioFixed).Compare(5),
-      F::Number("SLIP ANGLE MODIFIER", &Data::slipAngleModifier).Compare(5),
+      F::Number("ROLLING RESISTANCE COEFF", &Data::rollingResistanceCoeff).Compare(5)
+          .Caption("Rolling resistance &coefficient: ").Check(C::Below(0.1)),
+      F::Number("SLIP RATIO REF", &Data::slipRatioFixed).Units(eUCScalar_percent).Compare(5)
+          .Caption("L&ongitudinal slip:").Check(C::AtLeast(0)),
+      F::Number("SLIP ANGLE MODIFIER", &Data::slipAngleModifier).Units(eUCScalar_percent).Compare(5)
+          .Caption("Cornering stiffness &modifier:").Check(C::Above(0)),
       // Custom: a 3-D table shaped by the counts written before it.
       F::Custom("LATERAL FORCE SLIP ANGLE COUNT", WriteLateralForce, ReadLateralForce,
                 [](const Data& a, const Data& b) { return TablesDiffer(a.lateralForce, b.lateralForce, 3); }),
       // Custom: a 3-D table shaped by the counts written before it.
       F::Custom("ALIGNING TORQUE SLIP ANGLE COUNT", WriteAligningTorque, ReadAligningTorque,
                 [](const Data& a, const Data& b) { return TablesDiffer(a.aligningTorque, b.aligningTorque, 3); }),
-      F::Flag("FIXED ROLLING RADIUS", &Data::isFixedRollingRadius),
-      F::Number("RADIUS", kRollingRadius).Compare(3),
+      F::Flag("FIXED ROLLING RADIUS", &Data::isFixedRollingRadius).Caption("Fixed"),
+      F::Number("RADIUS", kRollingRadius).Compare(3).Caption("&Rolling radius:").Check(C::Above(0)),
       // Custom: a 3-D table shaped by the counts written before it, only while the radius is not fixed.
       F::Custom("ROLLING RADIUS CAMBER COUNT", WriteRollingRadius, ReadRollingRadius,
                 [](const Data& a, const Data& b) {

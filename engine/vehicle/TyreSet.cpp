@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <typeinfo>
@@ -294,20 +295,26 @@ FieldList<Data>::Entry TyreFileEntry(std::size_t i) {
 
 const FieldList<TyreSet::Data>& TyreSet::Fields() {
   using F = FieldList<Data>;
+  using C = FieldCheck;
   static const F fields{
-      // Drag and the overall grip modifier are held as fractions and written in percent.
-      F::Number("CORNER DRAG", &Data::corneringDragFactor).Compare(5).FileScale(100),
-      F::Number("GRIP MOD", &Data::gripModifierGlobal).Compare(5).FileScale(100),
-      F::Number("GRIP MOD AXLE 1", kGripModifierAxle, ePosF).Compare(5),
-      F::Number("GRIP MOD AXLE 2", kGripModifierAxle, ePosR).Compare(5),
+      // Drag and the overall grip modifier are held as fractions, written and shown in percent; the checks
+      // are the bounds Validate applies.
+      F::Number("CORNER DRAG", &Data::corneringDragFactor).Units(eUCScalar_percent).Compare(5).FileScale(100)
+          .Caption("&Cornering drag:").Decimals(1).Check(C::Within(0, 1)),
+      F::Number("GRIP MOD", &Data::gripModifierGlobal).Units(eUCScalar_percent).Compare(5).FileScale(100)
+          .Caption("Overall &grip modifier:").Decimals(1).Check(C::Above(0)),
+      F::Number("GRIP MOD AXLE 1", kGripModifierAxle, ePosF).Compare(5).Caption("&Axle grip modifier:")
+          .Check(C::Above(0)),
+      F::Number("GRIP MOD AXLE 2", kGripModifierAxle, ePosR).Compare(5).Caption("&Axle grip modifier:")
+          .Check(C::Above(0)),
       TyreFileEntry(0),
-      F::Number("TOE IN4", kToeIn, ePosFL).Compare(3),
+      F::Number("TOE IN4", kToeIn, ePosFL).Units(eUCAngle).Compare(3).Caption("Toe &in:"),
       TyreFileEntry(1),
-      F::Number("TOE IN5", kToeIn, ePosFR).Compare(3),
+      F::Number("TOE IN5", kToeIn, ePosFR).Units(eUCAngle).Compare(3).Caption("Toe &in:"),
       TyreFileEntry(2),
-      F::Number("TOE IN6", kToeIn, ePosRL).Compare(3),
+      F::Number("TOE IN6", kToeIn, ePosRL).Units(eUCAngle).Compare(3).Caption("Toe &in:"),
       TyreFileEntry(3),
-      F::Number("TOE IN7", kToeIn, ePosRR).Compare(3),
+      F::Number("TOE IN7", kToeIn, ePosRR).Units(eUCAngle).Compare(3).Caption("Toe &in:"),
   };
   return fields;
 }
@@ -359,7 +366,8 @@ std::unique_ptr<TyreSet> TyreSet::Clone() const {
   const auto step = [](auto&& body) {
     try {
       body();
-    } catch (...) {
+    } catch (const std::exception&) {
+      // The step that failed is skipped: the copy keeps what it held before it.
     }
   };
   step([&] { copy->SetAltTyreUse(altTyreUse_); });

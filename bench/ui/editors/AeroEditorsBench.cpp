@@ -117,7 +117,7 @@ void BM_AeroOffsetKeystrokeLiveRefresh(benchmark::State& state) {
   frmInput dialog(b.env);
   dialog.Prepare(aero, 0, eInputModeModule);
   auto& editor = *dynamic_cast<InputAero*>(dialog.Editor());
-  QLineEdit& box = editor.OffsetBox(0);
+  QLineEdit& box = editor.Box("CLF WT OFFSET");
   box.setText("0.1");
   bool longer = false;
   for (auto _ : state) {

@@ -68,6 +68,8 @@ TEST(FieldDisplay, ABoundHoldsItsValuesAndSaysItselfInWords) {
       {FieldCheck::AtLeast(1), "at least 1", 1, 2, 0.999999, nan},
       {FieldCheck::Within(0, 1), "from 0 to 1", 0, 1, -1e-12, 1.000001},
       {FieldCheck::AboveUpTo(0, 1), "greater than 0 and at most 1", 1, 0.5, 0, 1.5},
+      {FieldCheck::AtMost(0), "at most 0", 0, -1e300, 1e-12, nan},
+      {FieldCheck::Below(0.1), "less than 0.1", 0.0999999, -5, 0.1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(c.check.Any());

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ComponentFieldWalk.h"
+#include "DeclaredChecks.h"
 #include "TestEngine.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
@@ -572,6 +574,16 @@ TEST_F(AeroTest, ValidationMessages) {
     EXPECT_EQ(aero.IsValid(status), c.lines.empty()) << c.what;
     EXPECT_EQ(status, c.lines.empty() ? "as passed" : "Aero Data\r\n----------------\r\n" + c.lines) << c.what;
   }
+}
+
+TEST_F(AeroTest, DeclaredChecksAreTheBoundsOfTheValidation) {
+  // A valid fixed aero: both declared bounds apply (the drag coefficient's only while the aero is fixed).
+  Aero aero;
+  aero.SetEnvironment(&engine_);
+  aero.SetRefArea(1.2);
+  aero.SetFixedCx(0.8);
+  ASSERT_TRUE(aero.IsFixedAero());
+  EXPECT_EQ(testing_support::ExpectDeclaredChecksAreTheValidityChecks(aero), (std::set<std::string>{"CD", "REFAREA"}));
 }
 
 TEST_F(AeroTest, CloneCarriesTheComponentsAndCloneAllIsTheSame) {

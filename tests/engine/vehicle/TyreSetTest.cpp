@@ -5,10 +5,12 @@
 
 #include <array>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ComponentFieldWalk.h"
+#include "DeclaredChecks.h"
 #include "TestSupport.h"
 #include "external/ModuleEventLinks.h"
 #include "TestEngine.h"
@@ -390,6 +392,14 @@ TEST_F(TyreSetTest, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
   s.SetEnvironment(&engine_);
   ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
   testing_support::CheckEveryDeclaredFieldRoundTrips(s);
+}
+
+TEST_F(TyreSetTest, DeclaredChecksAreTheBoundsOfTheValidation) {
+  TyreSet s;
+  s.SetEnvironment(&engine_);
+  ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
+  EXPECT_EQ(testing_support::ExpectDeclaredChecksAreTheValidityChecks(s),
+            (std::set<std::string>{"CORNER DRAG", "GRIP MOD", "GRIP MOD AXLE 1", "GRIP MOD AXLE 2"}));
 }
 
 namespace {

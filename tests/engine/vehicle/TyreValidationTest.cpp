@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "DeclaredChecks.h"
 #include "TestSupport.h"
 #include "platform/Error.h"
 #include "vehicle/Tyre.h"
@@ -59,6 +61,16 @@ TEST_F(TyreChecks, NewTyreFailsWithExactlyTheseLines) {
   Tyre valid;
   MakeValid(valid);
   EXPECT_EQ(Problems(valid), "");
+}
+
+TEST_F(TyreChecks, DeclaredChecksAreTheBoundsOfTheValidation) {
+  // A valid tyre with fixed values, the state in which every declared bound is applied.
+  Tyre t;
+  MakeValid(t);
+  ASSERT_TRUE(t.IsFixedSpringRate() && t.IsFixedFEShapeFactor() && t.IsFixedRollingRadius());
+  EXPECT_EQ(testing_support::ExpectDeclaredChecksAreTheValidityChecks(t),
+            (std::set<std::string>{"LOSS COEFF", "SHAPE FACTOR", "K TYRE", "ROLLING RESISTANCE COEFF", "SLIP RATIO REF",
+                                   "SLIP ANGLE MODIFIER", "RADIUS"}));
 }
 
 TEST_F(TyreChecks, EachFaultGivesItsLine) {

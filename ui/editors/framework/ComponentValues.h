@@ -9,8 +9,6 @@
 #include <string>
 
 #include "foundation/UnitsClasses.h"
-#include "vehicle/Tyre.h"
-#include "vehicle/TyreSet.h"
 
 namespace velmoraui::editors::values {
 
@@ -60,54 +58,5 @@ template <class C>
 std::string Get(const Text<C>& v, const C& c, int32_t index = 0) { return v.get(c, index); }
 template <class C>
 void Set(const Text<C>& v, C& c, const std::string& value, int32_t index = 0) { v.set(c, index, value); }
-
-// --- Tyre ---
-namespace tyre {
-using velmora::Tyre;
-#define VELMORA_TYRE_PLAIN(name, key)                                                                \
-  inline const Number<Tyre> name{key, -1, [](const Tyre& t, int32_t, int32_t) { return t.name(); }, \
-                                 [](Tyre& t, int32_t, int32_t, double v) { t.Set##name(v); }}
-#define VELMORA_TYRE_FLAG(name, key)                                                          \
-  inline const Flag<Tyre> name{key, [](const Tyre& t, int32_t) { return t.name(); }, \
-                               [](Tyre& t, int32_t, bool v) { t.Set##name(v); }}
-VELMORA_TYRE_PLAIN(SlipRatioFixed, "SLIP RATIO FIXED");
-VELMORA_TYRE_PLAIN(RollingResistanceCoeff, "ROLLING RESISTANCE COEFF");
-VELMORA_TYRE_PLAIN(FELossCoefficient, "FE LOSS COEFFICIENT");
-VELMORA_TYRE_PLAIN(SlipAngleModifier, "SLIP ANGLE MODIFIER");
-VELMORA_TYRE_PLAIN(FEShapeFactorFixed, "FE SHAPE FACTOR FIXED");
-inline const Number<Tyre> SpringRate{"SPRING RATE", velmora::eUCSpringRate,
-                                     [](const Tyre& t, int32_t, int32_t u) { return t.SpringRate(u); },
-                                     [](Tyre& t, int32_t, int32_t u, double v) { t.SetSpringRate(v, u); }};
-inline const Number<Tyre> RollingRadius{"ROLLING RADIUS", velmora::eUCDisplacement,
-                                        [](const Tyre& t, int32_t, int32_t u) { return t.RollingRadius(u); },
-                                        [](Tyre& t, int32_t, int32_t u, double v) { t.SetRollingRadius(v, u); }};
-VELMORA_TYRE_FLAG(IsFixedFEShapeFactor, "IS FIXED FE SHAPE FACTOR");
-VELMORA_TYRE_FLAG(IsFixedSpringRate, "IS FIXED SPRING RATE");
-VELMORA_TYRE_FLAG(IsFixedRollingRadius, "IS FIXED ROLLING RADIUS");
-inline const Text<Tyre> LoadedRadiusComponentName{
-    "LOADED RADIUS COMPONENT NAME", [](const Tyre& t, int32_t) { return t.LoadedRadiusComponentName(); },
-    [](Tyre& t, int32_t, const std::string& v) { t.SetLoadedRadiusComponentName(v); }};
-#undef VELMORA_TYRE_PLAIN
-#undef VELMORA_TYRE_FLAG
-}  // namespace tyre
-
-// --- TyreSet ---
-namespace tyreset {
-using velmora::TyreSet;
-inline const Number<TyreSet> CorneringDragFactor{
-    "CORNERING DRAG FACTOR", -1, [](const TyreSet& s, int32_t, int32_t) { return s.CorneringDragFactor(); },
-    [](TyreSet& s, int32_t, int32_t, double v) { s.SetCorneringDragFactor(v); }};
-inline const Number<TyreSet> GripModifierGlobal{
-    "GRIP MODIFIER GLOBAL", -1, [](const TyreSet& s, int32_t, int32_t) { return s.GripModifierGlobal(); },
-    [](TyreSet& s, int32_t, int32_t, double v) { s.SetGripModifierGlobal(v); }};
-inline const Number<TyreSet> GripModifierAxle{
-    "GRIP MODIFIER AXLE", -1, [](const TyreSet& s, int32_t i, int32_t) { return s.GripModifierAxle(i); },
-    [](TyreSet& s, int32_t i, int32_t, double v) { s.SetGripModifierAxle(i, v); }};
-inline const Number<TyreSet> ToeIn{"TOE IN", -1, [](const TyreSet& s, int32_t i, int32_t) { return s.ToeIn(i); },
-                                   [](TyreSet& s, int32_t i, int32_t, double v) { s.SetToeIn(i, v); }};
-inline const Text<TyreSet> TyreComponentName{
-    "TYRE COMPONENT NAME", [](const TyreSet& s, int32_t i) { return s.TyreComponentName(i); },
-    [](TyreSet& s, int32_t i, const std::string& v) { s.SetTyreComponentName(i, v); }};
-}  // namespace tyreset
 
 }  // namespace velmoraui::editors::values

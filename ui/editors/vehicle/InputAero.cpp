@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -19,10 +22,11 @@
 #include "editors/framework/FieldText.h"
 #include "editors/framework/MLibInputForm.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/SpinButton.h"
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/AeroTrimGridModel.h"
-#include "editors/vehicle/AeroValues.h"
 #include "editors/vehicle/InputAeroTrimGrid.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
@@ -42,15 +46,25 @@ bool InputAero::liveRefreshing_ = false;
 
 namespace {
 
+// The trim grid's smallest size, given in twips (15 to the pixel).
 constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-namespace av = values::aero;
 
-/// The steps of the spin buttons (ESpin order).
+/// The boxes of the spin buttons and their steps (ESpin order).
+const char* const kSpinKeys[] = {"CL MOD", "CLF MOD", "CLR MOD", "CD MOD", "FW ANGLE"};
 constexpr double kSpinSteps[] = {1, 1, 1, 1, 0.5};
+/// The wind-tunnel offsets, whose every keystroke refreshes the totals.
+const char* const kOffsetKeys[] = {"CLF WT OFFSET", "CLR WT OFFSET", "CD WT OFFSET"};
+
+/// A framed label showing a total offset, wide enough for a number of eight digits.
+QLabel* TotalLabel(const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(8, QLatin1Char('0'))) + 8);
+  return label;
+}
 
 /// The path of a component file of the project folder by its title, whatever the letter case of its
 /// extension ("trm"); the title with the extension in lower case when there is no such file.
@@ -88,151 +102,189 @@ bool SelectName(EditorEnvironment& env, QComboBox* list, const std::string& name
 
 }  // namespace
 
-InputAero::InputAero(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputAero");
-  setFixedSize(8400 / kTwips, 7500 / kTwips);
-}
+InputAero::InputAero(QWidget* parent) : QWidget(parent) { setObjectName("InputAero"); }
 
 InputAero::~InputAero() = default;
 
+const char* InputAero::SpinKey(int spin) {
+  return spin >= eSpinLift && spin <= eSpinFrontWing ? kSpinKeys[spin] : "";
+}
+
 void InputAero::Build() {
   EditorEnvironment& env = host_->Environment();
+  model_ = new PropertyModel(env.Units(), this);
+  // Every box is read tolerantly: a text that is no number is stored as 0, and the host's validity check
+  // judges the values.
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetComponent(*aero_);
+  form_ = new PropertyForm(*model_, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
   tabTab_ = new QTabWidget(this);
   tabTab_->setObjectName("tabTab");
-  tabTab_->setGeometry(Twips(0, 0, 8400, 4800));
+  ShowTabsWhole(*tabTab_);
+  layout->addWidget(tabTab_);
   auto* basic = new QWidget;
   auto* trim = new QWidget;
   tabTab_->addTab(basic, "&Basic Data");
   tabTab_->addTab(trim, "&Trim");
-
-  const auto numberBox = [](QWidget* parent, const char* name, QRect where) {
-    auto* box = new NumberBox(parent);
-    box->setObjectName(name);
-    box->setGeometry(where);
-    return box;
+  const auto spin = [this](PropertyGrid& grid, int which) {
+    spins_[which] = new SpinButton(&grid.Parent());
+    grid.Beside(kSpinKeys[which], spins_[which]);
   };
-  const auto label = [](QWidget* parent, const char* caption, QRect where) {
-    auto* l = new QLabel(caption, parent);
-    l->setGeometry(where);
-    return l;
+  // A plain area of a frame with a grid of fields and no margins of its own.
+  const auto area = [this](QWidget* w) {
+    PropertyGrid grid(*form_, *w, 1);
+    grid.Layout().setContentsMargins(0, 0, 0, 0);
+    return grid;
   };
 
-  // Aero data.
+  // Basic data: the aero data on the left, the modifiers and the wind-tunnel offsets on the right.
+  auto* basicLayout = new QHBoxLayout(basic);
   auto* fraData = new QGroupBox("Aero Data", basic);
-  fraData->setGeometry(Twips(120, 120, 4080, 2520));
-  optVariable_ = new QRadioButton("Variable", fraData);
-  optVariable_->setObjectName("optVariableAero0");
-  optVariable_->setGeometry(Twips(120, 300, 1200, 285));
-  optFixed_ = new QRadioButton("Fixed", fraData);
-  optFixed_->setObjectName("optVariableAero1");
-  optFixed_->setGeometry(Twips(1440, 300, 1200, 285));
-  connect(optVariable_, &QRadioButton::clicked, this, [this] { AeroTypeControlsShow(); });
-  connect(optFixed_, &QRadioButton::clicked, this, [this] { AeroTypeControlsShow(); });
-  label(fraData, "Reference area:", Twips(120, 720, 1560, 285));
-  txtRefArea_ = numberBox(fraData, "txtRefArea", Twips(1680, 720, 1080, 285));
-  label(fraData, "m^2", Twips(2820, 720, 600, 285));
-  labValues_ = label(fraData, "Aero Values:", Twips(120, 1140, 1560, 285));
-  const char* fixedCaptions[] = {"Cz:", "Cx:", "% F:"};
-  const char* fixedNames[] = {"txtCl", "txtCd", "txtPcF"};
-  NumberBox** fixedBoxes[] = {&txtCl_, &txtCd_, &txtPcF_};
-  for (int i = 0; i < 3; ++i) {
-    labFixed_[i] = label(fraData, fixedCaptions[i], Twips(1680, 1140 + 360 * i, 600, 285));
-    *fixedBoxes[i] = numberBox(fraData, fixedNames[i], Twips(2280, 1140 + 360 * i, 1080, 285));
+  auto* data = new QVBoxLayout(fraData);
+  {
+    auto* options = new QHBoxLayout;
+    optVariable_ = new QRadioButton("Variable", fraData);
+    optVariable_->setObjectName("optVariableAero0");
+    optFixed_ = new QRadioButton(model_->Caption(model_->NeedRow("FIXEDAERO")), fraData);
+    optFixed_->setObjectName("optVariableAero1");
+    options->addWidget(optVariable_);
+    options->addWidget(optFixed_);
+    options->addStretch(1);
+    data->addLayout(options);
+    auto* area1 = new QWidget(fraData);
+    PropertyGrid refArea = area(area1);
+    refArea.Line({"REFAREA"});
+    data->addWidget(area1);
+    fraFixed_ = new QWidget(fraData);
+    fraFixed_->setObjectName("fraFixed");
+    PropertyGrid fixed = area(fraFixed_);
+    fixed.Headings({}, "Aero Values:");
+    fixed.Line({"CL"});
+    fixed.Line({"CD"});
+    fixed.Line({"PCF"});
+    data->addWidget(fraFixed_);
+    fraAeroVar_ = new QFrame(fraData);
+    fraAeroVar_->setObjectName("fraAeroVar");
+    auto* map = new QVBoxLayout(fraAeroVar_);
+    map->setContentsMargins(0, 0, 0, 0);
+    map->addWidget(new QLabel(model_->Caption(model_->NeedRow("AEROMAP")), fraAeroVar_));
+    cboAeromap_ = new QComboBox(fraAeroVar_);
+    cboAeromap_->setObjectName("cboAeromap");
+    map->addWidget(cboAeromap_);
+    auto* wing = new QWidget(fraAeroVar_);
+    PropertyGrid wingGrid = area(wing);
+    wingGrid.Line({"FW ANGLE"});
+    spin(wingGrid, eSpinFrontWing);
+    map->addWidget(wing);
+    data->addWidget(fraAeroVar_);
+    data->addStretch(1);
   }
-  fraAeroVar_ = new QFrame(fraData);
-  fraAeroVar_->setObjectName("fraAeroVar");
-  fraAeroVar_->setGeometry(Twips(60, 1080, 3960, 1380));
-  labFilename_ = label(fraAeroVar_, "Variable aero component:", Twips(60, 60, 3000, 285));
-  cboAeromap_ = new QComboBox(fraAeroVar_);
-  cboAeromap_->setObjectName("cboAeromap");
-  cboAeromap_->setGeometry(Twips(60, 360, 3600, 330));
-  label(fraAeroVar_, "Front wing angle:", Twips(60, 840, 1560, 285));
-  txtFWangle_ = numberBox(fraAeroVar_, "txtFWangle", Twips(1620, 840, 900, 285));
-  spins_[eSpinFrontWing] = new SpinButton(fraAeroVar_);
-  spins_[eSpinFrontWing]->setGeometry(Twips(2520, 840, 255, 285));
-  label(fraAeroVar_, "deg", Twips(2820, 840, 600, 285));
-
-  // Modifiers.
-  auto* fraModifiers = new QGroupBox("Modifiers", basic);
-  fraModifiers->setGeometry(Twips(4320, 120, 3840, 1980));
-  const char* modifierCaptions[] = {"Cz:", "Czf:", "Czr:", "Cx:"};
-  const char* modifierNames[] = {"txtLiftModifier", "txtLiftModifierFront", "txtLiftModifierRear", "txtDragModifier"};
-  for (int i = 0; i < 4; ++i) {
-    const int top = 300 + 390 * i;
-    label(fraModifiers, modifierCaptions[i], Twips(120, top, 720, 285));
-    modifiers_[i] = numberBox(fraModifiers, modifierNames[i], Twips(840, top, 1080, 285));
-    spins_[i] = new SpinButton(fraModifiers);
-    spins_[i]->setGeometry(Twips(1920, top, 255, 285));
-    label(fraModifiers, "%", Twips(2220, top, 300, 285));
-  }
-
-  // Wind-tunnel offsets.
-  auto* fraOffsets = new QGroupBox("Wind Tunnel Offsets", basic);
-  fraOffsets->setGeometry(Twips(4320, 2220, 3840, 1500));
-  const char* offsetCaptions[] = {"Czf:", "Czr:", "Cx:"};
-  const char* offsetNames[] = {"txtWToffsetCzf", "txtWToffsetCzr", "txtWToffsetCx"};
-  for (int i = 0; i < 3; ++i) {
-    const int top = 300 + 390 * i;
-    label(fraOffsets, offsetCaptions[i], Twips(120, top, 720, 285));
-    offsets_[i] = numberBox(fraOffsets, offsetNames[i], Twips(840, top, 1080, 285));
-    offsets_[i]->setText("0");
-    NumberBox* box = offsets_[i];
-    connect(box, &QLineEdit::textChanged, this, [this, box] { OffsetsLiveRefresh(*box); });
+  basicLayout->addWidget(fraData, 1);
+  auto* right = new QVBoxLayout;
+  basicLayout->addLayout(right, 1);
+  {
+    auto* fraModifiers = new QGroupBox("Modifiers", basic);
+    PropertyGrid modifiers(*form_, *fraModifiers, 1);
+    for (int s = eSpinLift; s <= eSpinDrag; ++s) {
+      modifiers.Line({kSpinKeys[s]});
+      spin(modifiers, s);
+    }
+    right->addWidget(fraModifiers);
+    auto* fraOffsets = new QGroupBox("Wind Tunnel Offsets", basic);
+    PropertyGrid offsets(*form_, *fraOffsets, 1);
+    for (const char* key : kOffsetKeys) {
+      offsets.Line({key});
+      NumberBox* box = &form_->Box(key);
+      box->setText("0");
+      connect(box, &QLineEdit::textChanged, this, [this, box] { OffsetsLiveRefresh(*box); });
+    }
+    right->addWidget(fraOffsets);
+    right->addStretch(1);
   }
   // The wing box keeps its typed text and caret as the offset boxes do.
-  connect(txtFWangle_, &QLineEdit::textChanged, this, [this] { OffsetsLiveRefresh(*txtFWangle_); });
-  for (int spin = eSpinLift; spin <= eSpinFrontWing; ++spin)
-    spins_[spin]->SetClickHandler([this, spin](int direction) { SpinStep(spin, direction); });
-  for (NumberBox* box : {modifiers_[0], modifiers_[1], modifiers_[2], modifiers_[3], txtFWangle_}) box->installEventFilter(this);
+  NumberBox* wingBox = &form_->Box("FW ANGLE");
+  connect(wingBox, &QLineEdit::textChanged, this, [this, wingBox] { OffsetsLiveRefresh(*wingBox); });
+  for (int s = eSpinLift; s <= eSpinFrontWing; ++s) {
+    spins_[s]->SetClickHandler([this, s](int direction) { SpinStep(s, direction); });
+    form_->Box(kSpinKeys[s]).installEventFilter(this);
+  }
 
-  // Trim.
-  auto* trimLabel = label(trim, "Aero &Trim component:", Twips(120, 180, 2040, 285));
-  cboTrim_ = new QComboBox(trim);
-  cboTrim_->setObjectName("cboTrim");
-  cboTrim_->setGeometry(Twips(2160, 150, 3600, 330));
-  trimLabel->setBuddy(cboTrim_);
-  auto* fraList = new QGroupBox("Trim &List", trim);
-  fraList->setGeometry(Twips(120, 600, 3480, 3660));
-  auto* availableLabel = label(fraList, "&Available items:", Twips(120, 240, 1560, 285));
-  lstTrim_ = new QListWidget(fraList);
-  lstTrim_->setObjectName("lstTrim");
-  lstTrim_->setGeometry(Twips(120, 540, 1560, 3000));
-  lstTrim_->setSelectionMode(QAbstractItemView::MultiSelection);
-  availableLabel->setBuddy(lstTrim_);
-  auto* selectedLabel = label(fraList, "&Selected items:", Twips(1800, 240, 1560, 285));
-  lstSelected_ = new QListWidget(fraList);
-  lstSelected_->setObjectName("lstSelected");
-  lstSelected_->setGeometry(Twips(1800, 540, 1560, 3000));
-  lstSelected_->setEnabled(false);
-  selectedLabel->setBuddy(lstSelected_);
-  auto* gridLabel = label(trim, "Trim &grid:", Twips(3720, 600, 1560, 285));
-  ucTrimGrid_ = new InputAeroTrimGrid(env, trim);
-  ucTrimGrid_->setGeometry(Twips(3720, 900, 4440, 3360));
-  gridLabel->setBuddy(&ucTrimGrid_->View());
+  // Trim: the component, its list and its grid.
+  {
+    auto* trimLayout = new QVBoxLayout(trim);
+    auto* component = new QHBoxLayout;
+    auto* trimLabel = new QLabel(model_->Caption(model_->NeedRow("TRIM FILE")), trim);
+    cboTrim_ = new QComboBox(trim);
+    cboTrim_->setObjectName("cboTrim");
+    trimLabel->setBuddy(cboTrim_);
+    component->addWidget(trimLabel);
+    component->addWidget(cboTrim_);
+    component->addStretch(1);
+    trimLayout->addLayout(component);
+    auto* lists = new QHBoxLayout;
+    trimLayout->addLayout(lists, 1);
+    auto* fraList = new QGroupBox("Trim &List", trim);
+    auto* listGrid = new QGridLayout(fraList);
+    auto* availableLabel = new QLabel("&Available items:", fraList);
+    lstTrim_ = new QListWidget(fraList);
+    lstTrim_->setObjectName("lstTrim");
+    lstTrim_->setSelectionMode(QAbstractItemView::MultiSelection);
+    availableLabel->setBuddy(lstTrim_);
+    auto* selectedLabel = new QLabel("&Selected items:", fraList);
+    lstSelected_ = new QListWidget(fraList);
+    lstSelected_->setObjectName("lstSelected");
+    lstSelected_->setEnabled(false);
+    selectedLabel->setBuddy(lstSelected_);
+    listGrid->addWidget(availableLabel, 0, 0);
+    listGrid->addWidget(selectedLabel, 0, 1);
+    listGrid->addWidget(lstTrim_, 1, 0);
+    listGrid->addWidget(lstSelected_, 1, 1);
+    listGrid->setRowStretch(1, 1);
+    lists->addWidget(fraList, 1);
+    auto* gridColumn = new QVBoxLayout;
+    auto* gridLabel = new QLabel("Trim &grid:", trim);
+    ucTrimGrid_ = new InputAeroTrimGrid(env, trim);
+    ucTrimGrid_->setMinimumSize(4440 / kTwips, 3360 / kTwips);
+    gridLabel->setBuddy(&ucTrimGrid_->View());
+    gridColumn->addWidget(gridLabel);
+    gridColumn->addWidget(ucTrimGrid_, 1);
+    lists->addLayout(gridColumn, 1);
+  }
   ucTrimGrid_->SelectionChanged.Subscribe([this] { Refresh(); });
   connect(cboTrim_, &QComboBox::currentIndexChanged, this, [this] { TrimChosen(); });
   connect(cboAeromap_, &QComboBox::currentIndexChanged, this, [this] { AeromapChosen(); });
   connect(lstTrim_, &QListWidget::itemSelectionChanged, this, [this] { Refresh(); });
+  connect(optVariable_, &QRadioButton::clicked, this, [this] { AeroTypeControlsShow(); });
+  connect(optFixed_, &QRadioButton::clicked, this, [this] { AeroTypeControlsShow(); });
 
-  // Totals and description.
+  // Totals and description below the tabs.
   auto* fraTotals = new QGroupBox("Total Offsets (Wind Tunnel + Front Wing + Trim)", this);
-  fraTotals->setGeometry(Twips(0, 4920, 8400, 720));
+  auto* totals = new QHBoxLayout(fraTotals);
   const char* totalCaptions[] = {"Czf:", "Czr:", "Cx:"};
   const char* totalNames[] = {"labdClf", "labdClr", "labdCd"};
   for (int i = 0; i < 3; ++i) {
-    label(fraTotals, totalCaptions[i], Twips(120 + 2760 * i, 330, 600, 285));
-    totals_[i] = label(fraTotals, "", Twips(720 + 2760 * i, 300, 1440, 315));
-    totals_[i]->setObjectName(totalNames[i]);
-    totals_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    totals_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    totals->addWidget(new QLabel(totalCaptions[i], fraTotals));
+    totals_[i] = TotalLabel(totalNames[i], fraTotals);
+    totals->addWidget(totals_[i]);
+    totals->addStretch(1);
   }
-  auto* descLabel = label(this, "&Description:", Twips(0, 5760, 1200, 240));
+  layout->addWidget(fraTotals);
+  auto* descLabel = new QLabel("&Description:", this);
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 6000, 8400, 1440));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 4 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
   built_ = true;
 }
+
+NumberBox& InputAero::Box(const std::string& key) const { return form_->Box(key); }
+
+QLabel& InputAero::UnitsLabel(const std::string& key) const { return form_->Units(key); }
 
 void InputAero::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
   fileSpec_ = FileKindOf<velmora::Aero>().editor.fileFilter;
@@ -247,6 +299,7 @@ void InputAero::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
   MLibInputForm::ComponentFileListFill(*cboAeromap_, env.ProjectFolder(), "*.ext");
   MLibInputForm::ComponentFileListFill(*cboTrim_, env.ProjectFolder(), "*.trm");
   ucTrimGrid_->Initialise(eTrimGridSelection);
+  form_->ShowLabels();
   loading_ = false;
 }
 
@@ -254,6 +307,7 @@ void InputAero::EditObjectSet(velmora::DataComponent& aoEditObject) {
   auto* aero = dynamic_cast<velmora::Aero*>(&aoEditObject);
   if (aero == nullptr) platform::Raise(13, "InputAero.EditObjectSet", "Type mismatch");
   aero_ = aero;
+  if (model_ != nullptr) model_->SetComponent(*aero_);
 }
 
 std::unique_ptr<velmora::DataComponent> InputAero::NewObject() const { return std::make_unique<velmora::Aero>(); }
@@ -266,26 +320,16 @@ bool InputAero::DataGet() {
   try {
     const velmora::Aero& a = *aero_;
     shownDescription_ = a.Description();
-    txtDescription_->setPlainText(Q(shownDescription_));
-    const double area = values::Get(av::RefArea, a, -1);
-    txtRefArea_->SetValueShown(area, Q(env.Units().CExtStr(platform::Variant(area), velmora::eUCScalar_3dp)));
-    const bool fixed = values::Get(av::IsFixedAero, a);
+    if (txtDescription_->toPlainText().toStdString() != shownDescription_)
+      txtDescription_->setPlainText(Q(shownDescription_));
+    form_->Show();
+    const bool fixed = a.IsFixedAero();
     optVariable_->setChecked(!fixed);
     optFixed_->setChecked(fixed);
-    txtCl_->SetValue(values::Get(av::FixedCz, a, -1));
-    txtCd_->SetValue(values::Get(av::FixedCx, a, -1));
-    txtPcF_->SetValue(values::Get(av::FixedBalance, a, -1));
-    const std::string map = values::Get(av::AeroVariableComponentName, a);
+    const std::string map = a.AeroVariableComponentName();
     if (!SelectName(env, cboAeromap_, map))
       MLibInputForm::ComponentFileMissingMessage(env, "Aero Variable", map, "Aerodynamic");
-    offsets_[0]->SetValue(values::Get(av::WTOffsetCzf, a, -1));
-    offsets_[1]->SetValue(values::Get(av::WTOffsetCzr, a, -1));
-    offsets_[2]->SetValue(values::Get(av::WTOffsetCx, a, -1));
-    const values::Number<velmora::Aero>* modifiers[] = {&av::DownforceModifier, &av::DownforceModifierFront,
-                                                        &av::DownforceModifierRear, &av::DragModifier};
-    for (int i = 0; i < 4; ++i) modifiers_[i]->SetValue(values::Get(*modifiers[i], a, -1) * 100);
-    txtFWangle_->SetValue(values::Get(av::FrontWingAngle, a, -1));
-    const std::string trim = values::Get(av::AeroTrimSetComponentName, a);
+    const std::string trim = a.AeroTrimSetComponentName();
     if (SelectName(env, cboTrim_, trim)) {
       TrimListLoad();
       TrimListSelectionsShow();
@@ -308,29 +352,15 @@ bool InputAero::DataSet() {
     const std::string description = txtDescription_->toPlainText().toStdString();
     if (description != shownDescription_) a.SetDescription(description);
     // A box left as shown keeps its exact number, whatever its display rounded.
-    const auto number = [&a](NumberBox& box, const values::Number<velmora::Aero>& v, double scale) {
-      if (box.Changed()) values::Set(v, a, -1, box.Value() / scale);
-    };
-    number(*txtRefArea_, av::RefArea, 1);
+    form_->Store();
     const bool fixed = !optVariable_->isChecked();
-    if (fixed != values::Get(av::IsFixedAero, a)) values::Set(av::IsFixedAero, a, fixed);
-    number(*txtCl_, av::FixedCz, 1);
-    number(*txtCd_, av::FixedCx, 1);
-    number(*txtPcF_, av::FixedBalance, 1);
+    if (fixed != a.IsFixedAero()) a.SetIsFixedAero(fixed);
     // The file titles as the lists show them: a name the list holds shows exactly that, one found only in
     // another letter case is stored as the file is named, a missing one gives way to the list's choice.
     const std::string map = fixed ? std::string() : MLibInputForm::NoneToEmpty(cboAeromap_->currentText().toStdString());
-    if (map != values::Get(av::AeroVariableComponentName, a)) values::Set(av::AeroVariableComponentName, a, map);
-    number(*offsets_[0], av::WTOffsetCzf, 1);
-    number(*offsets_[1], av::WTOffsetCzr, 1);
-    number(*offsets_[2], av::WTOffsetCx, 1);
-    number(*modifiers_[0], av::DownforceModifier, 100);
-    number(*modifiers_[1], av::DownforceModifierFront, 100);
-    number(*modifiers_[2], av::DownforceModifierRear, 100);
-    number(*modifiers_[3], av::DragModifier, 100);
-    number(*txtFWangle_, av::FrontWingAngle, 1);
+    if (map != a.AeroVariableComponentName()) a.SetAeroVariableComponentName(map);
     const std::string trim = MLibInputForm::NoneToEmpty(cboTrim_->currentText().toStdString());
-    if (trim != values::Get(av::AeroTrimSetComponentName, a)) values::Set(av::AeroTrimSetComponentName, a, trim);
+    if (trim != a.AeroTrimSetComponentName()) a.SetAeroTrimSetComponentName(trim);
     std::vector<std::string> chosen;
     for (int i = 0; i < lstTrim_->count(); ++i)
       if (lstTrim_->item(i)->isSelected()) chosen.push_back(lstTrim_->item(i)->text().toStdString());
@@ -364,12 +394,8 @@ void InputAero::ShowTotals() {
 
 void InputAero::AeroTypeControlsShow() {
   const bool fixed = optFixed_->isChecked();
-  labValues_->setVisible(fixed);
-  for (QLabel* l : labFixed_) l->setVisible(fixed);
-  for (NumberBox* box : {txtCl_, txtCd_, txtPcF_}) box->setVisible(fixed);
-  labFilename_->setVisible(!fixed);
-  cboAeromap_->setVisible(!fixed);
-  fraAeroVar_->setVisible(!fixed);
+  SetShown(*fraFixed_, fixed);
+  SetShown(*fraAeroVar_, !fixed);
 }
 
 void InputAero::OffsetsLiveRefresh(QLineEdit& box) {
@@ -379,7 +405,9 @@ void InputAero::OffsetsLiveRefresh(QLineEdit& box) {
   const QString text = box.text();
   try {
     Refresh();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A keystroke's refresh shows nothing of a failure: the box keeps what was typed and the host's
+    // validity check judges the values at OK.
   }
   box.setText(text);
   box.setCursorPosition(caret);
@@ -388,7 +416,7 @@ void InputAero::OffsetsLiveRefresh(QLineEdit& box) {
 
 void InputAero::SpinStep(int spin, int direction) {
   if (spin < eSpinLift || spin > eSpinFrontWing || direction == 0) return;
-  NumberBox& box = spin == eSpinFrontWing ? *txtFWangle_ : *modifiers_[static_cast<std::size_t>(spin)];
+  NumberBox& box = form_->Box(kSpinKeys[spin]);
   const double value = fieldtext::TolerantNumber(box.text().toStdString()) + (direction > 0 ? 1 : -1) * kSpinSteps[spin];
   box.setText(Q(platform::NumberText(value)));
 }
@@ -398,8 +426,7 @@ bool InputAero::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
       for (int spin = eSpinLift; spin <= eSpinFrontWing; ++spin) {
-        const QObject* box = spin == eSpinFrontWing ? static_cast<QObject*>(txtFWangle_) : modifiers_[spin];
-        if (box == watched) {
+        if (&form_->Box(kSpinKeys[spin]) == watched) {
           SpinStep(spin, key == Qt::Key_Up ? 1 : -1);
           return true;
         }
@@ -430,14 +457,18 @@ void InputAero::AeromapChosen() {
     }
   }
   DataSet();
+  // Each step that fails is skipped: the map was read above, and what else the aero's refresh meets the
+  // host's validity check reports at OK.
   try {
     aero_->Refresh();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // The wing box below still starts at the map's reference angle.
   }
   try {
     // The front wing starts at the map's reference angle; the box's change refreshes.
-    txtFWangle_->setText(Q(platform::NumberText(aero_->AeroVariable().FrontWingAngleRef())));
-  } catch (...) {
+    form_->Box("FW ANGLE").setText(Q(platform::NumberText(aero_->AeroVariable().FrontWingAngleRef())));
+  } catch (const platform::Error&) {
+    // The box keeps the angle it showed.
   }
 }
 

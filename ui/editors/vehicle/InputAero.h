@@ -1,7 +1,10 @@
 // InputAero: the editor of the aero module: fixed coefficients or an aero map of the project folder,
-// the reference area, the four modifiers (shown x 100), the wind-tunnel offsets and the front wing
+// the reference area, the four modifiers (shown in percent), the wind-tunnel offsets and the front wing
 // angle, the trim component with the trim-list items and the trim-grid pairs switched on, and the total
-// offsets that result, which follow every keystroke in the offset and wing boxes.
+// offsets that result, which follow every keystroke in the offset and wing boxes. Its numbers are a
+// property form over the aero's declared fields (PropertyForm.h), each box named by its field's key; the
+// choice of fixed or map coefficients, the component lists and the trim lists are its own controls, all
+// laid out in Qt layouts. A text that is no number is stored as 0.
 #pragma once
 
 #include <QWidget>
@@ -15,7 +18,6 @@
 
 class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,6 +33,8 @@ namespace velmoraui::editors {
 
 class InputAeroTrimGrid;
 class NumberBox;
+class PropertyForm;
+class PropertyModel;
 class SpinButton;
 
 class InputAero : public QWidget, public IInputUI {
@@ -51,6 +55,8 @@ public:
 
   /// The spin buttons in their order: lift, front lift, rear lift, drag (1 %) and the front wing (0.5 deg).
   enum ESpin { eSpinLift, eSpinFrontLift, eSpinRearLift, eSpinDrag, eSpinFrontWing };
+  /// The key of the box a spin button steps ("CL MOD", ..., "FW ANGLE").
+  static const char* SpinKey(int spin);
   /// One step of a spin button: the box's number (0 for text that is no number) plus or minus the step.
   void SpinStep(int spin, int direction);
 
@@ -58,18 +64,16 @@ public:
   QTabWidget& Tabs() const noexcept { return *tabTab_; }
   QRadioButton& VariableOption() const noexcept { return *optVariable_; }
   QRadioButton& FixedOption() const noexcept { return *optFixed_; }
-  NumberBox& RefAreaBox() const noexcept { return *txtRefArea_; }
-  NumberBox& CzBox() const noexcept { return *txtCl_; }
-  NumberBox& CxBox() const noexcept { return *txtCd_; }
-  NumberBox& BalanceBox() const noexcept { return *txtPcF_; }
+  /// A number box by its field's key ("REFAREA", "CD MOD", "CLF WT OFFSET", "FW ANGLE").
+  NumberBox& Box(const std::string& key) const;
+  /// The units label beside a field's box, by the field's key.
+  QLabel& UnitsLabel(const std::string& key) const;
+  PropertyForm& Form() const noexcept { return *form_; }
   QComboBox& AeromapList() const noexcept { return *cboAeromap_; }
   QFrame& AeroVarFrame() const noexcept { return *fraAeroVar_; }
-  NumberBox& FrontWingBox() const noexcept { return *txtFWangle_; }
-  /// The modifier boxes: 0 lift, 1 front lift, 2 rear lift, 3 drag.
-  NumberBox& ModifierBox(int i) const { return *modifiers_.at(static_cast<std::size_t>(i)); }
+  /// The frame of the fixed coefficients.
+  QWidget& FixedFrame() const noexcept { return *fraFixed_; }
   SpinButton& Spin(int spin) const { return *spins_.at(static_cast<std::size_t>(spin)); }
-  /// The wind-tunnel offset boxes: 0 Czf, 1 Czr, 2 Cx.
-  NumberBox& OffsetBox(int i) const { return *offsets_.at(static_cast<std::size_t>(i)); }
   QComboBox& TrimList() const noexcept { return *cboTrim_; }
   QListWidget& TrimItems() const noexcept { return *lstTrim_; }
   QListWidget& SelectedItems() const noexcept { return *lstSelected_; }
@@ -101,22 +105,15 @@ private:
   static bool liveRefreshing_;
   std::string shownDescription_;
 
+  PropertyModel* model_ = nullptr;
+  PropertyForm* form_ = nullptr;
   QTabWidget* tabTab_ = nullptr;
   QRadioButton* optVariable_ = nullptr;
   QRadioButton* optFixed_ = nullptr;
-  NumberBox* txtRefArea_ = nullptr;
-  QLabel* labValues_ = nullptr;
-  std::array<QLabel*, 3> labFixed_{};
-  NumberBox* txtCl_ = nullptr;
-  NumberBox* txtCd_ = nullptr;
-  NumberBox* txtPcF_ = nullptr;
-  QLabel* labFilename_ = nullptr;
+  QWidget* fraFixed_ = nullptr;
   QComboBox* cboAeromap_ = nullptr;
   QFrame* fraAeroVar_ = nullptr;
-  NumberBox* txtFWangle_ = nullptr;
-  std::array<NumberBox*, 4> modifiers_{};
   std::array<SpinButton*, 5> spins_{};
-  std::array<NumberBox*, 3> offsets_{};
   QComboBox* cboTrim_ = nullptr;
   QListWidget* lstTrim_ = nullptr;
   QListWidget* lstSelected_ = nullptr;

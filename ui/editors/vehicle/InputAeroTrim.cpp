@@ -1,7 +1,10 @@
 // The aero trim set editor.
 #include "editors/vehicle/InputAeroTrim.h"
 
+#include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,11 +13,13 @@
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/FieldText.h"
+#include "editors/framework/PropertyForm.h"
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/AeroTrimGridModel.h"
 #include "editors/vehicle/AeroTrimListModel.h"
@@ -27,32 +32,34 @@
 namespace velmoraui::editors {
 
 namespace {
+// The list's smallest size, given in twips (15 to the pixel).
 constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-InputAeroTrim::InputAeroTrim(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputAeroTrim");
-  setFixedSize(8400 / kTwips, 6300 / kTwips);
-}
+InputAeroTrim::InputAeroTrim(QWidget* parent) : QWidget(parent) { setObjectName("InputAeroTrim"); }
 
 InputAeroTrim::~InputAeroTrim() = default;
 
 void InputAeroTrim::Build() {
   EditorEnvironment& env = host_->Environment();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
   tabMain_ = new QTabWidget(this);
   tabMain_->setObjectName("tabMain");
-  tabMain_->setGeometry(Twips(0, 0, 8400, 4560));
+  ShowTabsWhole(*tabMain_);
+  layout->addWidget(tabMain_, 1);
   auto* listPage = new QWidget;
   auto* gridPage = new QWidget;
   tabMain_->addTab(listPage, "Trim &List");
   tabMain_->addTab(gridPage, "Trim &Grid");
 
+  // The list with its caption on the left, the item's boxes and buttons on the right.
+  auto* listLayout = new QHBoxLayout(listPage);
+  auto* listColumn = new QVBoxLayout;
+  listLayout->addLayout(listColumn, 1);
   auto* listLabel = new QLabel("C&urrent trim items:", listPage);
-  listLabel->setGeometry(Twips(120, 120, 3000, 285));
+  listColumn->addWidget(listLabel);
   model_ = new AeroTrimListModel(this);
   sorted_ = new QSortFilterProxyModel(this);
   sorted_->setSourceModel(model_);
@@ -66,51 +73,66 @@ void InputAeroTrim::Build() {
   lvwTrimCoeffs_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lvwTrimCoeffs_->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvwTrimCoeffs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvwTrimCoeffs_->setGeometry(Twips(120, 420, 5160, 3600));
-  const int width = lvwTrimCoeffs_->width();
-  lvwTrimCoeffs_->setColumnWidth(0, static_cast<int>(width / 2.1));
-  for (int c = 1; c < 4; ++c) lvwTrimCoeffs_->setColumnWidth(c, width / 6);
+  lvwTrimCoeffs_->setMinimumSize(5160 / kTwips, 3600 / kTwips);
+  lvwTrimCoeffs_->header()->setStretchLastSection(false);
+  lvwTrimCoeffs_->installEventFilter(this);
+  listColumn->addWidget(lvwTrimCoeffs_, 1);
   listLabel->setBuddy(lvwTrimCoeffs_);
   connect(lvwTrimCoeffs_, &QTreeView::clicked, this, [this](const QModelIndex& index) { ShowItem(index.row()); });
 
   auto* fraItem = new QGroupBox("Trim Item", listPage);
-  fraItem->setGeometry(Twips(5400, 360, 2880, 3660));
-  const auto row = [fraItem](const char* caption, int top, const char* name) {
+  auto* item = new QGridLayout(fraItem);
+  const auto row = [fraItem, item](const char* caption, const char* name) {
+    const int line = item->rowCount();
     auto* label = new QLabel(caption, fraItem);
-    label->setGeometry(Twips(120, top, 840, 285));
     auto* box = new QLineEdit(fraItem);
     box->setObjectName(name);
-    box->setGeometry(Twips(960, top, 1800, 285));
     label->setBuddy(box);
+    item->addWidget(label, line, 0);
+    item->addWidget(box, line, 1);
     return box;
   };
-  txtTrim_ = row("&Name:", 360, "txtTrim");
-  values_[0] = row("Cz&f:", 780, "txtClf");
-  values_[1] = row("Cz&r:", 1200, "txtClr");
-  values_[2] = row("C&x:", 1620, "txtCd");
+  txtTrim_ = row("&Name:", "txtTrim");
+  values_[0] = row("Cz&f:", "txtClf");
+  values_[1] = row("Cz&r:", "txtClr");
+  values_[2] = row("C&x:", "txtCd");
   for (QLineEdit* box : values_) box->setText("0");
   cmdAdd_ = new QPushButton("&Add", fraItem);
   cmdAdd_->setObjectName("cmdAdd");
-  cmdAdd_->setGeometry(Twips(960, 2160, 1800, 375));
   cmdDelete_ = new QPushButton("&Delete", fraItem);
   cmdDelete_->setObjectName("cmdDelete");
-  cmdDelete_->setGeometry(Twips(960, 2640, 1800, 375));
+  item->addWidget(cmdAdd_, item->rowCount(), 1);
+  item->addWidget(cmdDelete_, item->rowCount(), 1);
+  item->setRowStretch(item->rowCount(), 1);
+  listLayout->addWidget(fraItem);
   connect(cmdAdd_, &QPushButton::clicked, this, &InputAeroTrim::AddClicked);
   connect(cmdDelete_, &QPushButton::clicked, this, &InputAeroTrim::DeleteClicked);
 
   ucAeroGrid_ = new InputAeroTrimGrid(env, gridPage);
-  ucAeroGrid_->setGeometry(Twips(120, 120, 8040, 3900));
+  auto* gridLayout = new QVBoxLayout(gridPage);
+  gridLayout->addWidget(ucAeroGrid_);
   connect(tabMain_, &QTabWidget::currentChanged, this, [this](int index) {
     if (host_ != nullptr) host_->RefreshUI(index == 1 ? eUIStateEdit : 0);
   });
 
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 4680, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 4920, 8400, 1320));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 4 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
   built_ = true;
+}
+
+bool InputAeroTrim::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lvwTrimCoeffs_ && event->type() == QEvent::Resize) {
+    // The item column takes the list's width / 2.1, each value column a sixth.
+    const int width = lvwTrimCoeffs_->width();
+    lvwTrimCoeffs_->setColumnWidth(0, static_cast<int>(width / 2.1));
+    for (int c = 1; c < 4; ++c) lvwTrimCoeffs_->setColumnWidth(c, width / 6);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void InputAeroTrim::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
@@ -202,7 +224,8 @@ void InputAeroTrim::Action(int32_t aeAction) {
     DataSet();
     ucAeroGrid_->TrimGridResize(*set_);
     DataGet();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A resize that fails leaves the grid as it was, without a message.
   }
 }
 

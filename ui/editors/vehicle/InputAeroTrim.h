@@ -1,6 +1,6 @@
 // InputAeroTrim: the editor of an aero trim component: the trim list, sorted by name, with boxes to add,
 // replace and delete items, and the trim grid in an InputAeroTrimGrid in edit mode, which the Edit
-// menu's resize reshapes.
+// menu's resize reshapes. It is laid out in Qt layouts; the list's columns keep their shares of its width.
 #pragma once
 
 #include <QWidget>
@@ -68,6 +68,10 @@ public:
   QPushButton& DeleteButton() const noexcept { return *cmdDelete_; }
   InputAeroTrimGrid& Grid() const noexcept { return *ucAeroGrid_; }
   QPlainTextEdit& DescriptionBox() const noexcept { return *txtDescription_; }
+
+protected:
+  /// Gives the list's columns their shares of its width when it is resized.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void Build();

@@ -2,18 +2,23 @@
 #include "editors/vehicle/InputAeroTrimGrid.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
 #include "editors/vehicle/AeroTrimGridModel.h"
+#include "foundation/ComponentFields.h"
 #include "platform/Variant.h"
 #include "shell/MMessage.h"
 #include "shell/Services.h"
@@ -23,12 +28,21 @@
 namespace velmoraui::editors {
 
 namespace {
-constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
+/// The least width of the rear item columns together [twips, 15 to the pixel].
+constexpr int kLeastRearWidth = 1400 / 15;
+
+/// A line of a caption and its box at the foot of a grid layout on a frame.
+template <class Box>
+Box* BoxLine(QGridLayout& lines, QWidget* frame, const char* caption, const char* name) {
+  const int line = lines.rowCount();
+  auto* label = new QLabel(caption, frame);
+  auto* box = new Box(frame);
+  box->setObjectName(name);
+  label->setBuddy(box);
+  lines.addWidget(label, line, 0);
+  lines.addWidget(box, line, 1);
+  return box;
 }
-/// The width of the detail boxes beside the grid in edit mode [twips].
-constexpr int kDetailWidth = 2760;
 }  // namespace
 
 InputAeroTrimGrid::InputAeroTrimGrid(EditorEnvironment& env, QWidget* parent)
@@ -42,39 +56,36 @@ InputAeroTrimGrid::InputAeroTrimGrid(EditorEnvironment& env, QWidget* parent)
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-  fraAeroValue_ = new QGroupBox(this);
+  // The grid, and in edit mode the current cell's values, availability and names beside it.
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(grid_, 1);
+  detail_ = new QWidget(this);
+  auto* detail = new QVBoxLayout(detail_);
+  detail->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(detail_);
+  fraAeroValue_ = new QGroupBox(detail_);
   fraAeroValue_->setObjectName("fraAeroValue");
-  const auto valueRow = [this](const char* caption, int top, const char* name) {
-    auto* label = new QLabel(caption, fraAeroValue_);
-    label->setGeometry(Twips(120, top, 720, 285));
-    auto* box = new NumberBox(fraAeroValue_);
-    box->setObjectName(name);
-    box->setGeometry(Twips(840, top, 1680, 285));
-    label->setBuddy(box);
+  auto* values = new QGridLayout(fraAeroValue_);
+  txtCzf_ = BoxLine<NumberBox>(*values, fraAeroValue_, "Cz&f:", "txtCzf");
+  txtCzr_ = BoxLine<NumberBox>(*values, fraAeroValue_, "Cz&r:", "txtCzr");
+  txtCx_ = BoxLine<NumberBox>(*values, fraAeroValue_, "C&x:", "txtCx");
+  for (NumberBox* box : {txtCzf_, txtCzr_, txtCx_})
     connect(box, &QLineEdit::textChanged, this, [this] { CurrentItemStore(); });
-    return box;
-  };
-  txtCzf_ = valueRow("Cz&f:", 240, "txtCzf");
-  txtCzr_ = valueRow("Cz&r:", 600, "txtCzr");
-  txtCx_ = valueRow("C&x:", 960, "txtCx");
-  chkAvailable_ = new QCheckBox("Item Is &Available", this);
+  detail->addWidget(fraAeroValue_);
+  chkAvailable_ = new QCheckBox("Item Is &Available", detail_);
   chkAvailable_->setObjectName("chkAvailable");
   connect(chkAvailable_, &QCheckBox::clicked, this, [this] {
     CurrentItemStore();
     CurrentItemShow();
   });
-  fraName_ = new QGroupBox("Item Name", this);
-  const auto nameRow = [this](const char* caption, int top, const char* name) {
-    auto* label = new QLabel(caption, fraName_);
-    label->setGeometry(Twips(120, top, 1080, 285));
-    auto* box = new QLineEdit(fraName_);
-    box->setObjectName(name);
-    box->setGeometry(Twips(1200, top, 1320, 285));
-    label->setBuddy(box);
-    return box;
-  };
-  txtAeroGridFrontItemName_ = nameRow("Fr&ont name:", 300, "txtAeroGridFrontItemName");
-  txtAeroGridRearItemName_ = nameRow("R&ear name:", 660, "txtAeroGridRearItemName");
+  detail->addWidget(chkAvailable_);
+  fraName_ = new QGroupBox("Item Name", detail_);
+  auto* names = new QGridLayout(fraName_);
+  txtAeroGridFrontItemName_ = BoxLine<QLineEdit>(*names, fraName_, "Fr&ont name:", "txtAeroGridFrontItemName");
+  txtAeroGridRearItemName_ = BoxLine<QLineEdit>(*names, fraName_, "R&ear name:", "txtAeroGridRearItemName");
+  detail->addWidget(fraName_);
+  detail->addStretch(1);
   connect(txtAeroGridFrontItemName_, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (loading_ || !model_->IsDataCell(model_->CurrentRow(), model_->CurrentColumn())) return;
     model_->SetFrontName(model_->CurrentRow() - 1, text.toStdString());
@@ -101,26 +112,8 @@ InputAeroTrimGrid::~InputAeroTrimGrid() = default;
 void InputAeroTrimGrid::Initialise(int32_t aeGridMode) {
   mode_ = aeGridMode == eTrimGridSelection ? eTrimGridSelection : eTrimGridEdit;
   model_->SetMode(mode_);
-  const bool edit = mode_ == eTrimGridEdit;
-  fraAeroValue_->setVisible(edit);
-  chkAvailable_->setVisible(edit);
-  fraName_->setVisible(edit);
-  LayOut();
-}
-
-void InputAeroTrimGrid::resizeEvent(QResizeEvent*) { LayOut(); }
-
-void InputAeroTrimGrid::LayOut() {
-  if (mode_ == eTrimGridSelection) {
-    grid_->setGeometry(0, 0, width(), height());
-    return;
-  }
-  const int detail = kDetailWidth / kTwips;
-  const int left = std::max(width() - detail, 0);
-  grid_->setGeometry(0, 0, std::max(left - 120 / kTwips, 0), height());
-  fraAeroValue_->setGeometry(left, 0, detail, 1380 / kTwips);
-  chkAvailable_->setGeometry(left + 120 / kTwips, 1500 / kTwips, detail, 285 / kTwips);
-  fraName_->setGeometry(left, 1920 / kTwips, detail, 1080 / kTwips);
+  // In selection mode the grid fills the control.
+  SetShown(*detail_, mode_ == eTrimGridEdit);
 }
 
 void InputAeroTrimGrid::SpansAndWidths() {
@@ -131,7 +124,7 @@ void InputAeroTrimGrid::SpansAndWidths() {
   if (nF > 1) grid_->setSpan(2, 0, nF, 1);
   grid_->resizeColumnsToContents();
   if (nR > 0) {
-    const int least = 1400 / kTwips / nR;
+    const int least = kLeastRearWidth / nR;
     for (int c = 0; c < model_->columnCount(); ++c) grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), least));
   }
 }
@@ -195,9 +188,13 @@ void InputAeroTrimGrid::CurrentItemShow() {
   loading_ = true;
   txtAeroGridFrontItemName_->setText(QString::fromStdString(model_->FrontName(row - 1)));
   txtAeroGridRearItemName_->setText(QString::fromStdString(model_->RearName(column - 1)));
-  txtCzf_->SetValue(item->CzF());
-  txtCzr_->SetValue(item->CzR());
-  txtCx_->SetValue(item->Cx());
+  // Six significant digits shown; the boxes give back the exact numbers while left as shown.
+  const auto show = [](NumberBox& box, double value) {
+    box.SetValueShown(value, QString::fromStdString(velmora::ShownNumberText(value, velmora::kSignificantDecimals)));
+  };
+  show(*txtCzf_, item->CzF());
+  show(*txtCzr_, item->CzR());
+  show(*txtCx_, item->Cx());
   chkAvailable_->setChecked(item->IsAvailable());
   fraAeroValue_->setEnabled(item->IsAvailable());
   const QString fill = item->IsAvailable() ? "#ffffff" : "#e0e0e0";
@@ -229,26 +226,25 @@ frmResizeAeroTrimGrid::frmResizeAeroTrimGrid(EditorEnvironment& env, QWidget* pa
   setObjectName("frmResizeAeroTrimGrid");
   setWindowTitle("Resize Grid");
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  const auto row = [this](const char* caption, int top) {
-    auto* label = new QLabel(caption, this);
-    label->setGeometry(Twips(120, top, 2640, 285));
-    auto* box = new QLineEdit(this);
-    box->setGeometry(Twips(2760, top, 735, 285));
-    label->setBuddy(box);
-    return box;
-  };
-  txtRowOrdinateCount_ = row("Number of front items:", 360);
-  txtRowOrdinateCount_->setObjectName("txtRowOrdinateCount");
-  txtColOrdinateCount_ = row("Number of rear items:", 840);
-  txtColOrdinateCount_->setObjectName("txtColOrdinateCount");
+  // The two counts on the left, the buttons on the right; the dialog takes the size its texts need.
+  auto* layout = new QHBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  auto* counts = new QGridLayout;
+  txtRowOrdinateCount_ = BoxLine<QLineEdit>(*counts, this, "Number of front items:", "txtRowOrdinateCount");
+  txtColOrdinateCount_ = BoxLine<QLineEdit>(*counts, this, "Number of rear items:", "txtColOrdinateCount");
+  for (QLineEdit* box : {txtRowOrdinateCount_, txtColOrdinateCount_})
+    box->setFixedWidth(box->fontMetrics().horizontalAdvance(QString(6, QLatin1Char('0'))) + 12);
+  layout->addLayout(counts);
+  auto* buttons = new QVBoxLayout;
   cmdOk_ = new QPushButton("OK", this);
   cmdOk_->setDefault(true);
-  cmdOk_->setGeometry(Twips(3720, 360, 1095, 375));
   cmdCancel_ = new QPushButton("Cancel", this);
-  cmdCancel_->setGeometry(Twips(3720, 840, 1095, 375));
+  buttons->addWidget(cmdOk_);
+  buttons->addWidget(cmdCancel_);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
   connect(cmdOk_, &QPushButton::clicked, this, &frmResizeAeroTrimGrid::OkClicked);
   connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
-  setFixedSize(4980 / kTwips, 1500 / kTwips);
 }
 
 bool frmResizeAeroTrimGrid::Raise(int32_t& anItemCountF, int32_t& anItemCountR) {

@@ -2,7 +2,7 @@
 // mode (the trim set editor) boxes beside the grid edit the names, the values and the availability of
 // the current cell; in selection mode (the aero editor) the grid fills the control and a check box per
 // cell switches that front and rear pair on. frmResizeAeroTrimGrid asks for the new numbers of front and
-// rear items.
+// rear items. Both are laid out in Qt layouts.
 #pragma once
 
 #include <QDialog>
@@ -65,11 +65,7 @@ public:
   QLineEdit& FrontNameBox() const noexcept { return *txtAeroGridFrontItemName_; }
   QLineEdit& RearNameBox() const noexcept { return *txtAeroGridRearItemName_; }
 
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-
 private:
-  void LayOut();
   void CurrentItemShow();
   void CurrentItemStore();
   void SpansAndWidths();
@@ -78,6 +74,7 @@ private:
   EditorEnvironment& env_;
   AeroTrimGridModel* model_;
   QTableView* grid_;
+  QWidget* detail_;  ///< the boxes beside the grid, in edit mode
   QGroupBox* fraAeroValue_;
   NumberBox* txtCzf_;
   NumberBox* txtCzr_;

@@ -3,12 +3,16 @@
 
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QVBoxLayout>
+
+#include <exception>
 
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/VelmoraGrid.h"
@@ -27,34 +31,36 @@ namespace velmoraui::editors {
 
 namespace {
 
+// The grid's and the plot's smallest sizes, given in twips (15 to the pixel).
 constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
 
 /// Runs one step of the plot's set-up; a failure of the plot control does not stop the next step.
 template <class F>
 void Step(F&& f) noexcept {
   try {
     f();
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The plot control's failures are passed over: the plot shows what the steps that worked gave it.
   }
 }
 
 }  // namespace
 
-InputAeroVar::InputAeroVar(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputAeroVar");
-  setFixedSize(11400 / kTwips, 6600 / kTwips);
-}
+InputAeroVar::InputAeroVar(QWidget* parent) : QWidget(parent) { setObjectName("InputAeroVar"); }
 
 InputAeroVar::~InputAeroVar() = default;
 
 void InputAeroVar::Build() {
   EditorEnvironment& env = host_->Environment();
+  // The grid on the left, the plot and its type on the right, the description below both.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* sides = new QHBoxLayout;
+  layout->addLayout(sides, 1);
   ucAeroGrid_ = new VelmoraGrid(env, this);
   ucAeroGrid_->setObjectName("ucAeroGrid");
-  ucAeroGrid_->setGeometry(Twips(0, 0, 5400, 4920));
+  ucAeroGrid_->setMinimumSize(5400 / kTwips, 4920 / kTwips);
+  sides->addWidget(ucAeroGrid_, 1);
   ucAeroGrid_->PageChanged.Subscribe([this](int32_t index, const std::string& name) {
     pageIndex_ = index;
     pageName_ = name;
@@ -62,16 +68,21 @@ void InputAeroVar::Build() {
   });
   Surface1_ = new bksurface::widget::SurfaceWidget(this);
   Surface1_->setObjectName("Surface1");
-  Surface1_->setGeometry(Twips(5520, 0, 5880, 4320));
+  Surface1_->setMinimumSize(5880 / kTwips, 4320 / kTwips);
   Step([this] { Surface1_->Control().SetBorderStyle(1); });
   auto* fraPlotType = new QGroupBox("Plot Type", this);
-  fraPlotType->setGeometry(Twips(5520, 4380, 5880, 540));
+  auto* plotType = new QHBoxLayout(fraPlotType);
   opt2D_ = new QRadioButton("2D ", fraPlotType);
   opt2D_->setObjectName("opt2D");
-  opt2D_->setGeometry(Twips(240, 240, 1200, 255));
   opt3D_ = new QRadioButton("3D", fraPlotType);
   opt3D_->setObjectName("opt3D");
-  opt3D_->setGeometry(Twips(1560, 240, 1200, 255));
+  plotType->addWidget(opt2D_);
+  plotType->addWidget(opt3D_);
+  plotType->addStretch(1);
+  auto* plot = new QVBoxLayout;
+  plot->addWidget(Surface1_, 1);
+  plot->addWidget(fraPlotType);
+  sides->addLayout(plot, 1);
   connect(opt2D_, &QRadioButton::toggled, this, [this](bool on) {
     if (on) PlotRefresh(pageIndex_);
   });
@@ -79,11 +90,12 @@ void InputAeroVar::Build() {
     if (on) PlotRefresh(pageIndex_);
   });
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 5040, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 5280, 11400, 1260));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 4 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
   built_ = true;
 }
 
@@ -174,7 +186,8 @@ void InputAeroVar::Action(int32_t aeAction) {
       case eActionResize: ucAeroGrid_->ResizeTable(); break;
       default: break;
     }
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A table command that fails leaves the table as it was, without a message.
   }
 }
 

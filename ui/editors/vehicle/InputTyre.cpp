@@ -4,19 +4,22 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <optional>
 
-#include "editors/framework/ComponentValues.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/FieldText.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/TableTypes.h"
 #include "editors/framework/VelmoraGrid.h"
@@ -35,132 +38,161 @@
 namespace velmoraui::editors {
 
 namespace {
+// The tables' and charts' smallest sizes, given in twips (15 to the pixel).
 constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
-namespace tv = values::tyre;
 using velmora::eUCAngle;
 using velmora::eUCDisplacement;
 using velmora::eUCForce;
 using velmora::eUCSpeed;
 using velmora::eUCTorque;
 constexpr int kShape = 0, kLoaded = 1, kRolling = 2;
+const char* const kStateFileKey = "LOADED RADIUS COMPONENT NAME";
 }  // namespace
 
-InputTyre::InputTyre(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputTyre");
-  setFixedSize(10335 / kTwips, 7710 / kTwips);
-}
+InputTyre::InputTyre(QWidget* parent) : QWidget(parent) { setObjectName("InputTyre"); }
 
 InputTyre::~InputTyre() = default;
 
 void InputTyre::Build() {
   EditorEnvironment& env = host_->Environment();
+  model_ = new PropertyModel(env.Units(), this);
+  // Every box is read tolerantly: a text that is no number is stored as 0, and the host's validity check
+  // judges the values.
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetComponent(*tyre_);
+  form_ = new PropertyForm(*model_, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
   tabTab_ = new QTabWidget(this);
   tabTab_->setObjectName("tabTab");
-  tabTab_->setGeometry(Twips(0, 0, 10335, 6495));
+  ShowTabsWhole(*tabTab_);
+  layout->addWidget(tabTab_);
   const char* captions[] = {"&General", "Lateral &Force", "&Shape Factor", "&Aligning Torque", "&Loaded Radius",
                             "&Rolling Radius"};
   std::array<QWidget*, 6> pages{};
+  std::array<QVBoxLayout*, 6> pageLayouts{};
   for (int i = 0; i < 6; ++i) {
     pages[i] = new QWidget;
+    // The general page is laid out by its grid of fields, the others by a column of their own.
+    if (i != kGeneral) pageLayouts[i] = new QVBoxLayout(pages[i]);
     tabTab_->addTab(pages[i], captions[i]);
   }
-  const auto box = [](QWidget* parent, const char* name, const char* caption, const char* unit, int top) {
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(Twips(480, top, 2700, 285));
-    auto* b = new NumberBox(parent);
-    b->setObjectName(name);
-    b->setGeometry(Twips(3240, top, 1000, 285));
-    label->setBuddy(b);
-    if (unit != nullptr) (new QLabel(unit, parent))->setGeometry(Twips(4320, top, 1200, 285));
-    return b;
-  };
-  txtSlipRatioRefPC_ = box(pages[kGeneral], "txtSlipRatioRefPC", "L&ongitudinal slip:", "%", 480);
-  txtRollingResistance_ = box(pages[kGeneral], "txtRollingResistance", "Rolling resistance &coefficient: ", nullptr, 960);
-  txtLossCoeff_ = box(pages[kGeneral], "txtLossCoeff", "&Loss coefficient:", nullptr, 1440);
-  txtSlipAngleModifier_ = box(pages[kGeneral], "txtSlipAngleModifier", "Cornering stiffness &modifier:", "%", 1920);
-
-  const auto gridPair = [this, &env](int index, QWidget* parent, QRect gridRect, QRect chartRect, const char* name) {
+  // A table and its chart side by side, the chart under a widget of its own when given.
+  const auto gridPair = [this, &env](int index, QWidget* parent, QBoxLayout* into, const char* name,
+                                     QWidget* aboveChart) {
     auto* grid = new VelmoraGrid(env, parent);
     grid->setObjectName(name);
-    grid->setGeometry(gridRect);
+    grid->setMinimumSize(4935 / kTwips, 5040 / kTwips);
     charts_[index] = new TableChart(parent);
-    charts_[index]->setGeometry(chartRect);
+    charts_[index]->setMinimumSize(5055 / kTwips, 5040 / kTwips);
+    auto* row = new QHBoxLayout;
+    row->addWidget(grid, 1);
+    auto* chart = new QVBoxLayout;
+    if (aboveChart != nullptr) chart->addWidget(aboveChart);
+    chart->addWidget(charts_[index], 1);
+    row->addLayout(chart, 1);
+    into->addLayout(row, 1);
     return grid;
   };
-  ucLateralForce_ = gridPair(0, pages[kLateralForce], Twips(60, 120, 4935, 5400), Twips(5100, 480, 5055, 5040),
-                             "ucLateralForce");
+  // A frame without a border holding the fields of one choice.
+  const auto plain = [this](QWidget* page, QBoxLayout* into, const char* name) {
+    auto* frame = new QFrame(page);
+    frame->setObjectName(name);
+    into->addWidget(frame);
+    return frame;
+  };
+  // The Fixed and Variable option buttons of a flag in a frame; the flag's caption is that of Fixed.
+  const auto options = [this](QWidget* page, QBoxLayout* into, const char* title, const char* key,
+                              const char* variableCaption, QRadioButton*& fixed, QRadioButton*& variable) {
+    auto* frame = new QGroupBox(title, page);
+    auto* row = new QHBoxLayout(frame);
+    fixed = new QRadioButton(model_->Caption(model_->NeedRow(key)), frame);
+    variable = new QRadioButton(variableCaption, frame);
+    row->addWidget(fixed);
+    row->addWidget(variable);
+    row->addStretch(1);
+    auto* line = new QHBoxLayout;
+    line->addWidget(frame);
+    line->addStretch(1);
+    into->addLayout(line);
+    return frame;
+  };
+
+  // General.
+  {
+    PropertyGrid general(*form_, *pages[kGeneral], 1);
+    for (const char* key : {"SLIP RATIO REF", "ROLLING RESISTANCE COEFF", "LOSS COEFF", "SLIP ANGLE MODIFIER"})
+      general.Line({key});
+    general.End();
+  }
+  // Lateral force.
   chkViewAsCoeffs_ = new QCheckBox("View as coefficients (data cannot be edited)", pages[kLateralForce]);
   chkViewAsCoeffs_->setObjectName("chkViewAsCoeffs");
-  chkViewAsCoeffs_->setGeometry(Twips(5100, 120, 5000, 285));
-
-  auto* shapeFrame = new QGroupBox("Shape Factor", pages[kShapeFactor]);
-  shapeFrame->setGeometry(Twips(60, 60, 3000, 700));
-  optShapeFactorFixed_ = new QRadioButton("Fixed", shapeFrame);
-  optShapeFactorFixed_->setGeometry(Twips(120, 300, 1200, 285));
-  optShapeFactorVariable_ = new QRadioButton("Variable", shapeFrame);
-  optShapeFactorVariable_->setGeometry(Twips(1440, 300, 1400, 285));
-  fraFixedShapeFactor_ = new QFrame(pages[kShapeFactor]);
-  fraFixedShapeFactor_->setGeometry(Twips(0, 900, 10000, 600));
-  txtShapeFactor_ = box(fraFixedShapeFactor_, "txtShapeFactor", "&Shape factor:", nullptr, 120);
-  fraVariableShapeFactor_ = new QFrame(pages[kShapeFactor]);
-  fraVariableShapeFactor_->setGeometry(Twips(0, 900, 10200, 5100));
-  ucShapeFactor_ = gridPair(1, fraVariableShapeFactor_, Twips(60, 0, 4935, 5040), Twips(5100, 0, 5055, 5040),
-                            "ucShapeFactor");
-
-  ucSATTable_ = gridPair(2, pages[kAligningTorque], Twips(60, 120, 4935, 5400), Twips(5100, 120, 5055, 5400),
-                         "ucSATTable");
-
-  const auto radiusTab = [&](QWidget* page, int index, const char* frameTitle, const char* fixedCaption,
-                             const char* variableCaption, QGroupBox*& frame, QRadioButton*& fixed,
-                             QRadioButton*& variable, QFrame*& fixedFrame, QFrame*& variableFrame, VelmoraGrid*& grid,
-                             const char* gridName) {
-    frame = new QGroupBox(frameTitle, page);
-    frame->setGeometry(Twips(60, 60, 3000, 700));
-    fixed = new QRadioButton(fixedCaption, frame);
-    fixed->setGeometry(Twips(120, 300, 1200, 285));
-    variable = new QRadioButton(variableCaption, frame);
-    variable->setGeometry(Twips(1440, 300, 1400, 285));
-    fixedFrame = new QFrame(page);
-    fixedFrame->setGeometry(Twips(0, 900, 10000, 600));
-    variableFrame = new QFrame(page);
-    variableFrame->setGeometry(Twips(0, 900, 10200, 5100));
-    grid = gridPair(index, variableFrame, Twips(60, 0, 4935, 5040), Twips(5100, 0, 5055, 5040), gridName);
-  };
-  radiusTab(pages[kLoadedRadius], 3, "Spring Rate", "&Fixed", "&Variable", fraLoadedRadius_, optLoadedRadiusFixed_,
-            optLoadedRadiusVariable_, fraFixedLoadedRadius_, fraVariableLoadedRadius_, ucLoadedRadius_,
-            "ucLoadedRadius");
-  txtKtyre_ = box(fraFixedLoadedRadius_, "txtKtyre", "&Tyre rate:", nullptr, 120);
-  labSRateUnits_ = new QLabel(fraFixedLoadedRadius_);
-  labSRateUnits_->setGeometry(Twips(4320, 120, 1200, 285));
-  fraExternalLoadedRadius_ = new QFrame(pages[kLoadedRadius]);
-  fraExternalLoadedRadius_->setGeometry(Twips(0, 120, 10000, 700));
-  auto* stateLabel = new QLabel("&Loaded radius file for external tyre model:", fraExternalLoadedRadius_);
-  stateLabel->setGeometry(Twips(120, 120, 3600, 285));
-  txtLoadedRadiusFilename_ = new QLineEdit(fraExternalLoadedRadius_);
-  txtLoadedRadiusFilename_->setObjectName("txtLoadedRadiusFilename");
-  txtLoadedRadiusFilename_->setGeometry(Twips(3720, 120, 3000, 285));
-  stateLabel->setBuddy(txtLoadedRadiusFilename_);
-  cmdLoadedRadiusFileNameBrowser_ = new QPushButton("...", fraExternalLoadedRadius_);
-  cmdLoadedRadiusFileNameBrowser_->setObjectName("cmdLoadedRadiusFileNameBrowser");
-  cmdLoadedRadiusFileNameBrowser_->setGeometry(Twips(6780, 100, 450, 325));
-  radiusTab(pages[kRollingRadius], 4, "&Rolling Radius Type", "Fixed", "Variable", fraRollingRadius_,
-            optRollingRadiusFixed_, optRollingRadiusVariable_, fraFixedRollingRadius_, fraVariableRollingRadius_,
-            ucRollingRadius_, "ucRollingRadius");
-  txtRollingRad_ = box(fraFixedRollingRadius_, "txtRollingRad", "&Rolling radius:", nullptr, 120);
-  labDispUnits_ = new QLabel(fraFixedRollingRadius_);
-  labDispUnits_->setGeometry(Twips(4320, 120, 1200, 285));
-  labExternalRollingRadius_ = new QLabel("See Loaded Radius tab for external model properties", pages[kRollingRadius]);
-  labExternalRollingRadius_->setGeometry(Twips(120, 240, 6000, 285));
+  ucLateralForce_ = gridPair(0, pages[kLateralForce], pageLayouts[kLateralForce], "ucLateralForce", chkViewAsCoeffs_);
+  // Shape factor.
+  {
+    QVBoxLayout* page = pageLayouts[kShapeFactor];
+    options(pages[kShapeFactor], page, "Shape Factor", "FIXED SHAPE FACTOR", "Variable", optShapeFactorFixed_,
+            optShapeFactorVariable_);
+    fraFixedShapeFactor_ = plain(pages[kShapeFactor], page, "fraFixedShapeFactor");
+    PropertyGrid fixed(*form_, *fraFixedShapeFactor_, 1);
+    fixed.Line({"SHAPE FACTOR"});
+    fraVariableShapeFactor_ = plain(pages[kShapeFactor], page, "fraVariableShapeFactor");
+    auto* variable = new QVBoxLayout(fraVariableShapeFactor_);
+    variable->setContentsMargins(0, 0, 0, 0);
+    ucShapeFactor_ = gridPair(1, fraVariableShapeFactor_, variable, "ucShapeFactor", nullptr);
+    page->addStretch(1);
+  }
+  // Aligning torque.
+  ucSATTable_ = gridPair(2, pages[kAligningTorque], pageLayouts[kAligningTorque], "ucSATTable", nullptr);
+  // Loaded radius: a tyre rate, a table or the external model's state file.
+  {
+    QVBoxLayout* page = pageLayouts[kLoadedRadius];
+    fraLoadedRadius_ = options(pages[kLoadedRadius], page, "Spring Rate", "FIXED SPRING RATE", "&Variable",
+                               optLoadedRadiusFixed_, optLoadedRadiusVariable_);
+    fraLoadedRadius_->setObjectName("fraLoadedRadius");
+    fraFixedLoadedRadius_ = plain(pages[kLoadedRadius], page, "fraFixedLoadedRadius");
+    PropertyGrid fixed(*form_, *fraFixedLoadedRadius_, 1);
+    fixed.Line({"K TYRE"});
+    fraVariableLoadedRadius_ = plain(pages[kLoadedRadius], page, "fraVariableLoadedRadius");
+    auto* variable = new QVBoxLayout(fraVariableLoadedRadius_);
+    variable->setContentsMargins(0, 0, 0, 0);
+    ucLoadedRadius_ = gridPair(3, fraVariableLoadedRadius_, variable, "ucLoadedRadius", nullptr);
+    fraExternalLoadedRadius_ = plain(pages[kLoadedRadius], page, "fraExternalLoadedRadius");
+    PropertyGrid external(*form_, *fraExternalLoadedRadius_, 1);
+    external.Line({kStateFileKey});
+    cmdLoadedRadiusFileNameBrowser_ = new QPushButton("...", fraExternalLoadedRadius_);
+    cmdLoadedRadiusFileNameBrowser_->setObjectName("cmdLoadedRadiusFileNameBrowser");
+    external.Beside(kStateFileKey, cmdLoadedRadiusFileNameBrowser_);
+    page->addStretch(1);
+  }
+  // Rolling radius: a radius or a table.
+  {
+    QVBoxLayout* page = pageLayouts[kRollingRadius];
+    labExternalRollingRadius_ = new QLabel("See Loaded Radius tab for external model properties", pages[kRollingRadius]);
+    labExternalRollingRadius_->setObjectName("labExternalRollingRadius");
+    page->addWidget(labExternalRollingRadius_);
+    fraRollingRadius_ = options(pages[kRollingRadius], page, "&Rolling Radius Type", "FIXED ROLLING RADIUS", "Variable",
+                                optRollingRadiusFixed_, optRollingRadiusVariable_);
+    fraRollingRadius_->setObjectName("fraRollingRadius");
+    fraFixedRollingRadius_ = plain(pages[kRollingRadius], page, "fraFixedRollingRadius");
+    PropertyGrid fixed(*form_, *fraFixedRollingRadius_, 1);
+    fixed.Line({"RADIUS"});
+    fraVariableRollingRadius_ = plain(pages[kRollingRadius], page, "fraVariableRollingRadius");
+    auto* variable = new QVBoxLayout(fraVariableRollingRadius_);
+    variable->setContentsMargins(0, 0, 0, 0);
+    ucRollingRadius_ = gridPair(4, fraVariableRollingRadius_, variable, "ucRollingRadius", nullptr);
+    page->addStretch(1);
+  }
 
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 6600, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 6840, 10275, 852));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 3 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
 
   connect(optShapeFactorFixed_, &QRadioButton::clicked, this, [this] { OptionClicked(kShape, true); });
   connect(optShapeFactorVariable_, &QRadioButton::clicked, this, [this] { OptionClicked(kShape, false); });
@@ -173,6 +205,12 @@ void InputTyre::Build() {
   connect(cmdLoadedRadiusFileNameBrowser_, &QPushButton::clicked, this, [this] { StateFileBrowse(); });
   built_ = true;
 }
+
+NumberBox& InputTyre::Box(const std::string& key) const { return form_->Box(key); }
+
+QLabel& InputTyre::UnitsLabel(const std::string& key) const { return form_->Units(key); }
+
+QLineEdit& InputTyre::StateFileBox() const { return form_->TextBox(kStateFileKey); }
 
 QWidget& InputTyre::Frame(const std::string& name) const {
   QWidget* found = nullptr;
@@ -208,9 +246,7 @@ void InputTyre::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
   paged(ucSATTable_, charts_[2], false, "Slip Angle", eUCAngle, "Aligning Torque", eUCTorque);
   paged(ucLoadedRadius_, charts_[3], true, "Speed", eUCSpeed, "Loaded Radius", eUCDisplacement);
   paged(ucRollingRadius_, charts_[4], true, "Speed", eUCSpeed, "Rolling Radius", eUCDisplacement);
-  const velmora::UnitsConverter& units = host_->Environment().Units();
-  labSRateUnits_->setText(QString::fromStdString(units.UnitsName(velmora::eUCSpringRate)));
-  labDispUnits_->setText(QString::fromStdString(units.UnitsName(eUCDisplacement)));
+  form_->ShowLabels();
   updating_ = false;
 }
 
@@ -218,6 +254,7 @@ void InputTyre::EditObjectSet(velmora::DataComponent& aoEditObject) {
   auto* tyre = dynamic_cast<velmora::Tyre*>(&aoEditObject);
   if (tyre == nullptr) platform::Raise(13, "InputTyre.EditObjectSet", "Type mismatch");
   tyre_ = tyre;
+  if (model_ != nullptr) model_->SetComponent(*tyre_);
 }
 
 std::unique_ptr<velmora::DataComponent> InputTyre::NewObject() const { return std::make_unique<velmora::Tyre>(); }
@@ -226,23 +263,17 @@ bool InputTyre::DataGet() {
   const velmora::UnitsConverter& units = host_->Environment().Units();
   const int32_t force = units.Units(eUCForce), speed = units.Units(eUCSpeed), disp = units.Units(eUCDisplacement),
                 torque = units.Units(eUCTorque);
-  velmora::Tyre& t = *tyre_;
+  const velmora::Tyre& t = *tyre_;
   shownDescription_ = t.Description();
-  txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
-  txtLossCoeff_->SetValue(values::Get(tv::FELossCoefficient, t, 0));
-  optLoadedRadiusFixed_->setChecked(values::Get(tv::IsFixedSpringRate, t));
-  txtKtyre_->SetValue(values::Get(tv::SpringRate, t, units.Units(velmora::eUCSpringRate)));
-  txtRollingResistance_->SetValue(values::Get(tv::RollingResistanceCoeff, t, 0));
-  shownStateFile_ = values::Get(tv::LoadedRadiusComponentName, t);
-  txtLoadedRadiusFilename_->setText(QString::fromStdString(shownStateFile_));
-  txtSlipRatioRefPC_->SetValue(values::Get(tv::SlipRatioFixed, t, 0) * 100);
+  if (txtDescription_->toPlainText().toStdString() != shownDescription_)
+    txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
+  form_->Show();
+  // Only the Fixed buttons are set here; Refresh sets their Variable partners.
+  optLoadedRadiusFixed_->setChecked(t.IsFixedSpringRate());
+  optRollingRadiusFixed_->setChecked(t.IsFixedRollingRadius());
+  optShapeFactorFixed_->setChecked(t.IsFixedFEShapeFactor());
   ucLoadedRadius_->DataTableLet(t.LoadedRadiusDataTable(force, speed, disp));
-  optRollingRadiusFixed_->setChecked(values::Get(tv::IsFixedRollingRadius, t));
-  txtRollingRad_->SetValue(values::Get(tv::RollingRadius, t, disp));
   ucRollingRadius_->DataTableLet(t.RollingRadiusDataTable(force, speed, disp));
-  txtShapeFactor_->SetValue(values::Get(tv::FEShapeFactorFixed, t, 0));
-  optShapeFactorFixed_->setChecked(values::Get(tv::IsFixedFEShapeFactor, t));
-  txtSlipAngleModifier_->SetValue(values::Get(tv::SlipAngleModifier, t, 0) * 100);
   ucLateralForce_->DataTableLet(t.LateralForceDataTable(force));
   ucSATTable_->DataTableLet(t.AligningTorqueDataTable(force, torque));
   ucShapeFactor_->DataTableLet(Services::ArrayTranspose(t.FEShapeFactorTable(force)));
@@ -257,32 +288,22 @@ bool InputTyre::DataSet() {
                 torque = units.Units(eUCTorque);
   velmora::Tyre& t = *tyre_;
   std::string field = "Description";
-  const auto number = [&field](NumberBox* box, const char* name, double scale, auto&& store) {
-    field = name;
-    if (box->Changed()) store(fieldtext::TolerantNumber(box->text().toStdString()) / scale);
-  };
   try {
     const std::string description = txtDescription_->toPlainText().toStdString();
     if (description != shownDescription_) t.SetDescription(description);
-    values::Set(tv::IsFixedFEShapeFactor, t, optShapeFactorFixed_->isChecked());
-    number(txtShapeFactor_, "Shape factor", 1, [&t](double v) { values::Set(tv::FEShapeFactorFixed, t, 0, v); });
-    number(txtLossCoeff_, "Loss coefficient", 1, [&t](double v) { values::Set(tv::FELossCoefficient, t, 0, v); });
-    values::Set(tv::IsFixedSpringRate, t, optLoadedRadiusFixed_->isChecked());
-    number(txtKtyre_, "Tyre rate", 1,
-           [&](double v) { values::Set(tv::SpringRate, t, units.Units(velmora::eUCSpringRate), v); });
-    number(txtRollingResistance_, "Rolling resistance coefficient", 1,
-           [&t](double v) { values::Set(tv::RollingResistanceCoeff, t, 0, v); });
-    field = "Loaded radius file for external tyre model";
-    const std::string stateFile = txtLoadedRadiusFilename_->text().toStdString();
-    if (stateFile != shownStateFile_) values::Set(tv::LoadedRadiusComponentName, t, stateFile);
+    // The flags the Fixed buttons show, then every box the user changed (each number before its table),
+    // then the tables. The rolling radius flag is written by its buttons' clicks only.
+    field = "the shape factor";
+    if (optShapeFactorFixed_->isChecked() != t.IsFixedFEShapeFactor())
+      t.SetIsFixedFEShapeFactor(optShapeFactorFixed_->isChecked());
+    field = "the spring rate";
+    if (optLoadedRadiusFixed_->isChecked() != t.IsFixedSpringRate()) t.SetIsFixedSpringRate(optLoadedRadiusFixed_->isChecked());
+    field = "the tyre";
+    form_->Store();
     field = "the loaded radius table";
     if (ucLoadedRadius_->IsEdited()) t.SetLoadedRadiusDataTable(ucLoadedRadius_->DataTableGet(), force, speed, disp);
-    number(txtRollingRad_, "Rolling radius", 1, [&](double v) { values::Set(tv::RollingRadius, t, disp, v); });
     field = "the rolling radius table";
     if (ucRollingRadius_->IsEdited()) t.SetRollingRadiusDataTable(ucRollingRadius_->DataTableGet(), force, speed, disp);
-    number(txtSlipRatioRefPC_, "Longitudinal slip", 100, [&t](double v) { values::Set(tv::SlipRatioFixed, t, 0, v); });
-    number(txtSlipAngleModifier_, "Cornering stiffness modifier", 100,
-           [&t](double v) { values::Set(tv::SlipAngleModifier, t, 0, v); });
     field = "the lateral force table";
     if (!viewAsCoeffs_ && (ucLateralForce_->IsEdited() || imported_[0]))
       t.SetLateralForceDataTable(ucLateralForce_->DataTableGet(), force);
@@ -311,33 +332,33 @@ void InputTyre::Refresh() {
 }
 
 void InputTyre::ShapeFactorOptionShow() {
-  const bool fixed = values::Get(tv::IsFixedFEShapeFactor, *tyre_);
+  const bool fixed = tyre_->IsFixedFEShapeFactor();
   optShapeFactorFixed_->setChecked(fixed);
   optShapeFactorVariable_->setChecked(!fixed);
-  fraFixedShapeFactor_->setVisible(fixed);
-  fraVariableShapeFactor_->setVisible(!fixed);
+  SetShown(*fraFixedShapeFactor_, fixed);
+  SetShown(*fraVariableShapeFactor_, !fixed);
   UIStateSet(tabTab_->currentIndex());
 }
 
 void InputTyre::LoadedRadiusOptionShow() {
-  const bool x = AltTyreUse(), f = values::Get(tv::IsFixedSpringRate, *tyre_);
+  const bool x = AltTyreUse(), f = tyre_->IsFixedSpringRate();
   optLoadedRadiusFixed_->setChecked(f);
   optLoadedRadiusVariable_->setChecked(!f);
-  fraLoadedRadius_->setVisible(!x);
-  fraFixedLoadedRadius_->setVisible(f && !x);
-  fraVariableLoadedRadius_->setVisible(!f && !x);
-  fraExternalLoadedRadius_->setVisible(x);
+  SetShown(*fraLoadedRadius_, !x);
+  SetShown(*fraFixedLoadedRadius_, f && !x);
+  SetShown(*fraVariableLoadedRadius_, !f && !x);
+  SetShown(*fraExternalLoadedRadius_, x);
   UIStateSet(tabTab_->currentIndex());
 }
 
 void InputTyre::RollingRadiusOptionShow() {
-  const bool x = AltTyreUse(), f = values::Get(tv::IsFixedRollingRadius, *tyre_);
+  const bool x = AltTyreUse(), f = tyre_->IsFixedRollingRadius();
   optRollingRadiusFixed_->setChecked(f);
   optRollingRadiusVariable_->setChecked(!f);
-  fraRollingRadius_->setVisible(!x);
-  fraFixedRollingRadius_->setVisible(f && !x);
-  fraVariableRollingRadius_->setVisible(!f && !x);
-  labExternalRollingRadius_->setVisible(x);
+  SetShown(*fraRollingRadius_, !x);
+  SetShown(*fraFixedRollingRadius_, f && !x);
+  SetShown(*fraVariableRollingRadius_, !f && !x);
+  SetShown(*labExternalRollingRadius_, x);
   UIStateSet(tabTab_->currentIndex());
 }
 
@@ -370,15 +391,15 @@ void InputTyre::OptionClicked(int which, bool fixed) {
   try {
     switch (which) {
       case kShape:
-        values::Set(tv::IsFixedFEShapeFactor, *tyre_, fixed);
+        tyre_->SetIsFixedFEShapeFactor(fixed);
         ShapeFactorOptionShow();
         break;
       case kLoaded:
-        values::Set(tv::IsFixedSpringRate, *tyre_, fixed);
+        tyre_->SetIsFixedSpringRate(fixed);
         LoadedRadiusOptionShow();
         break;
       default:
-        values::Set(tv::IsFixedRollingRadius, *tyre_, fixed);
+        tyre_->SetIsFixedRollingRadius(fixed);
         RollingRadiusOptionShow();
         break;
     }
@@ -505,8 +526,8 @@ void InputTyre::ImportTyreModel() {
 void InputTyre::StateFileBrowse() {
   if (!stateFile_) stateFile_ = std::make_unique<TyreStateFile>();
   const std::optional<std::string> name =
-      stateFile_->Edit(host_->Environment(), txtLoadedRadiusFilename_->text().toStdString());
-  if (name) txtLoadedRadiusFilename_->setText(QString::fromStdString(*name));
+      stateFile_->Edit(host_->Environment(), StateFileBox().text().toStdString());
+  if (name) StateFileBox().setText(QString::fromStdString(*name));
 }
 
 }  // namespace velmoraui::editors

@@ -2,7 +2,10 @@
 // table (also shown as friction coefficients), the friction-ellipse shape factor (one value or a
 // table), the aligning torque table, the loaded radius (tyre rate, table, or the external model's state
 // file with its own dialogue) and the rolling radius. Its import fills the lateral force, shape factor
-// and aligning torque tables from Magic Formula coefficients.
+// and aligning torque tables from Magic Formula coefficients. Its values are a property form over the
+// tyre's declared fields (PropertyForm.h), each box named by its field's key; the tables and charts are
+// pages of their own, the Fixed and Variable choices its own option buttons, all laid out in Qt layouts.
+// A text that is no number is stored as 0.
 #pragma once
 
 #include <QWidget>
@@ -31,6 +34,8 @@ class Tyre;
 namespace velmoraui::editors {
 
 class NumberBox;
+class PropertyForm;
+class PropertyModel;
 class TableChart;
 class TyreStateFile;
 class VelmoraGrid;
@@ -65,14 +70,13 @@ public:
 
   // --- controls, for tests ---
   QTabWidget& Tabs() const noexcept { return *tabTab_; }
-  NumberBox& SlipRatioBox() const noexcept { return *txtSlipRatioRefPC_; }
-  NumberBox& RollingResistanceBox() const noexcept { return *txtRollingResistance_; }
-  NumberBox& LossBox() const noexcept { return *txtLossCoeff_; }
-  NumberBox& SlipAngleModifierBox() const noexcept { return *txtSlipAngleModifier_; }
-  NumberBox& ShapeFactorBox() const noexcept { return *txtShapeFactor_; }
-  NumberBox& SpringRateBox() const noexcept { return *txtKtyre_; }
-  NumberBox& RollingRadiusBox() const noexcept { return *txtRollingRad_; }
-  QLineEdit& StateFileBox() const noexcept { return *txtLoadedRadiusFilename_; }
+  /// A number box by its field's key ("SLIP RATIO REF", "K TYRE", "RADIUS").
+  NumberBox& Box(const std::string& key) const;
+  /// The units label beside a field's box, by the field's key.
+  QLabel& UnitsLabel(const std::string& key) const;
+  PropertyForm& Form() const noexcept { return *form_; }
+  /// The box of the external model's state file.
+  QLineEdit& StateFileBox() const;
   QPushButton& StateFileButton() const noexcept { return *cmdLoadedRadiusFileNameBrowser_; }
   QCheckBox& ViewAsCoefficientsBox() const noexcept { return *chkViewAsCoeffs_; }
   QRadioButton& ShapeFixed() const noexcept { return *optShapeFactorFixed_; }
@@ -87,8 +91,6 @@ public:
   VelmoraGrid& AligningTorqueGrid() const noexcept { return *ucSATTable_; }
   VelmoraGrid& LoadedRadiusGrid() const noexcept { return *ucLoadedRadius_; }
   VelmoraGrid& RollingRadiusGrid() const noexcept { return *ucRollingRadius_; }
-  QLabel& SpringRateUnits() const noexcept { return *labSRateUnits_; }
-  QLabel& DisplacementUnits() const noexcept { return *labDispUnits_; }
   QPlainTextEdit& DescriptionBox() const noexcept { return *txtDescription_; }
   bool ViewAsCoefficients() const noexcept { return viewAsCoeffs_; }
   /// The import dialog (made at the first import, kept so that it shows its entries again).
@@ -114,15 +116,13 @@ private:
   bool updating_ = false;
   bool viewAsCoeffs_ = false;
   std::array<bool, 3> imported_{};  ///< lateral force, shape factor, aligning torque filled by the import
-  std::string shownDescription_, shownStateFile_;
+  std::string shownDescription_;
   std::unique_ptr<frmTyreModel> tyreModel_;
   std::unique_ptr<TyreStateFile> stateFile_;
 
+  PropertyModel* model_ = nullptr;
+  PropertyForm* form_ = nullptr;
   QTabWidget* tabTab_ = nullptr;
-  NumberBox* txtSlipRatioRefPC_ = nullptr;
-  NumberBox* txtRollingResistance_ = nullptr;
-  NumberBox* txtLossCoeff_ = nullptr;
-  NumberBox* txtSlipAngleModifier_ = nullptr;
   QCheckBox* chkViewAsCoeffs_ = nullptr;
   QRadioButton* optShapeFactorFixed_ = nullptr;
   QRadioButton* optShapeFactorVariable_ = nullptr;
@@ -130,13 +130,7 @@ private:
   QRadioButton* optLoadedRadiusVariable_ = nullptr;
   QRadioButton* optRollingRadiusFixed_ = nullptr;
   QRadioButton* optRollingRadiusVariable_ = nullptr;
-  NumberBox* txtShapeFactor_ = nullptr;
-  NumberBox* txtKtyre_ = nullptr;
-  NumberBox* txtRollingRad_ = nullptr;
-  QLineEdit* txtLoadedRadiusFilename_ = nullptr;
   QPushButton* cmdLoadedRadiusFileNameBrowser_ = nullptr;
-  QLabel* labSRateUnits_ = nullptr;
-  QLabel* labDispUnits_ = nullptr;
   QLabel* labExternalRollingRadius_ = nullptr;
   QFrame* fraFixedShapeFactor_ = nullptr;
   QFrame* fraVariableShapeFactor_ = nullptr;

@@ -1,6 +1,9 @@
 // InputTyreSet: the editor of the tyre set: the tyre component file of each corner chosen among the
 // project folder's tyre files, each corner's toe-in, the axle and overall grip modifiers and the
-// cornering drag. Without asymmetric entry the right-hand corners follow the left-hand ones.
+// cornering drag. Without asymmetric entry the right-hand corners follow the left-hand ones, and a
+// right-hand toe-in box that follows its left one stores the left one's number. Its numbers are a property
+// form over the tyre set's declared fields (PropertyForm.h), each box named by its field's key; the tyre
+// lists are its own, all laid out in Qt layouts. A text that is no number is stored as 0.
 #pragma once
 
 #include <QWidget>
@@ -14,6 +17,7 @@
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
 
@@ -24,6 +28,9 @@ class TyreSet;
 namespace velmoraui::editors {
 
 class NumberBox;
+class PropertyForm;
+class PropertyGrid;
+class PropertyModel;
 class SpinButton;
 
 class InputTyreSet : public QWidget, public IInputUI {
@@ -46,15 +53,19 @@ public:
   static std::string TyreFilePattern(bool altTyreUse, int32_t interfaceVersion);
   /// Steps a corner's toe-in by 0.1 degree in the direction's sign (corners 4 to 7).
   void ToeInStep(int corner, int direction);
+  /// The key of a corner's toe-in ("TOE IN4" to "TOE IN7"); "" for another corner.
+  static const char* ToeInKey(int corner);
 
   // --- controls, for tests (corners 4 front left, 5 front right, 6 rear left, 7 rear right) ---
   QTabWidget& Tabs() const noexcept { return *tabTyres_; }
   QComboBox& TyreList(int corner) const { return *cboTyres_.at(corner - 4); }
-  NumberBox& ToeInBox(int corner) const { return *txtToeIn_.at(corner - 4); }
+  /// A number box by its field's key ("TOE IN4", "CORNER DRAG", "GRIP MOD", "GRIP MOD AXLE 1").
+  NumberBox& Box(const std::string& key) const;
+  /// The units label beside a field's line, by the field's key.
+  QLabel& UnitsLabel(const std::string& key) const;
+  PropertyForm& Form() const noexcept { return *form_; }
+  NumberBox& ToeInBox(int corner) const { return Box(ToeInKey(corner)); }
   SpinButton& ToeInSpin(int corner) const { return *spnSpin_.at(corner - 4); }
-  NumberBox& DragBox() const noexcept { return *txtDragFactor_; }
-  NumberBox& GripBox() const noexcept { return *txtGripModifier_; }
-  NumberBox& AxleGripBox(int axle) const { return axle == 1 ? *txtGripModiferAxleF_ : *txtGripModiferAxleR_; }
   SpinButton& DragSpin() const noexcept { return *spnSpin2_; }
   QGroupBox& GeneralFrame() const noexcept { return *fraGeneral_; }
   QFrame& AxleGripFrame(int axle) const { return axle == 1 ? *fraAxleGripF_ : *fraAxleGripR_; }
@@ -65,6 +76,8 @@ private:
   void RightSideMirrorLists();
   void RightSideMirrorToeIn();
   bool Asymmetric() const;
+  /// Makes the arrows of a box of whole percent, laid out beside it.
+  SpinButton* PercentSpin(PropertyGrid& grid, const char* key, double minimum, double maximum);
 
   frmInput* host_ = nullptr;
   velmora::TyreSet* tyreSet_ = nullptr;
@@ -72,17 +85,15 @@ private:
   bool built_ = false;
   std::string shownDescription_;
 
+  PropertyModel* model_ = nullptr;
+  PropertyForm* form_ = nullptr;
   QTabWidget* tabTyres_ = nullptr;
   std::array<QComboBox*, 4> cboTyres_{};
   std::array<NumberBox*, 4> txtToeIn_{};
   std::array<SpinButton*, 4> spnSpin_{};
   QFrame* fraAxleGripF_ = nullptr;
   QFrame* fraAxleGripR_ = nullptr;
-  NumberBox* txtGripModiferAxleF_ = nullptr;
-  NumberBox* txtGripModiferAxleR_ = nullptr;
   QGroupBox* fraGeneral_ = nullptr;
-  NumberBox* txtDragFactor_ = nullptr;
-  NumberBox* txtGripModifier_ = nullptr;
   SpinButton* spnSpin2_ = nullptr;
   QPlainTextEdit* txtDescription_ = nullptr;
 };

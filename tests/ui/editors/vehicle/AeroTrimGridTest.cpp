@@ -224,7 +224,7 @@ TEST_F(AeroTrimGridTest, EditModeShowsAndStoresTheCurrentItem) {
   EXPECT_EQ(grid.CxBox().text(), "1.1");
   grid.SetCurrentCell(2, 3);
   EXPECT_EQ(grid.RearNameBox().text(), "R2");
-  EXPECT_EQ(grid.CzrBox().text().toStdString(), "0.123456789012346");
+  EXPECT_EQ(grid.CzrBox().text().toStdString(), "0.123457") << "six significant digits shown";
   EXPECT_TRUE(grid.AvailableBox().isChecked());
   EXPECT_TRUE(grid.ValueFrame().isEnabled());
   // Typing a value stores it; the boxes left alone give back their exact numbers.

@@ -1,9 +1,10 @@
 // The aero module editor in the host: values and modifiers (x 100) kept exactly unless typed, fixed or
 // map coefficients, the wing and offset boxes that keep their typed text while the totals follow, spin
 // steps, the map's reference angle, the trim component and its list and grid selections, the messages
-// for missing and unreadable files, Cancel leaving everything as it was, and pictures of both tabs.
+// for missing and unreadable files, Cancel leaving everything as it was, and every text fitting on both tabs at two fonts.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 #include "AeroEditorsSupport.h"
 
 #include <QComboBox>
@@ -91,8 +92,8 @@ TEST_F(AeroEditorTest, OpeningAndOkWithoutEditsKeepTheExactValues) {
   UseMapAndTrims();
   const std::string before = aero_.State();
   InputAero& e = Open();
-  EXPECT_EQ(e.RefAreaBox().text(), "1.235");
-  EXPECT_EQ(e.ModifierBox(3).text(), "95");
+  EXPECT_EQ(e.Box("REFAREA").text(), "1.235");
+  EXPECT_EQ(e.Box("CD MOD").text(), "95");
   EXPECT_EQ(e.AeromapList().currentText(), "front");
   EXPECT_EQ(e.TrimList().currentText(), "trims");
   // Opening refreshed, and a further refresh stores every box: none of them rounds what it shows.
@@ -108,21 +109,21 @@ TEST_F(AeroEditorTest, OpeningAndOkWithoutEditsKeepTheExactValues) {
 TEST_F(AeroEditorTest, ModifiersAreShownTimesAHundredAndTypedValuesStoredAsFractions) {
   aero_.SetDragModifier(0.95);
   InputAero& e = Open();
-  EXPECT_EQ(e.ModifierBox(3).text(), "95");
-  EXPECT_EQ(e.ModifierBox(0).text(), "100");
-  Type(e.ModifierBox(3), "102.5");
-  Type(e.RefAreaBox(), "1.5");
-  Type(e.CxBox(), "abc");
+  EXPECT_EQ(e.Box("CD MOD").text(), "95");
+  EXPECT_EQ(e.Box("CL MOD").text(), "100");
+  Type(e.Box("CD MOD"), "102.5");
+  Type(e.Box("REFAREA"), "1.5");
+  Type(e.Box("CD"), "abc");
   ASSERT_TRUE(e.DataSet());
   EXPECT_DOUBLE_EQ(Copy().DragModifier(), 1.025);
   EXPECT_EQ(Copy().RefArea(), 1.5);
   EXPECT_EQ(Copy().FixedCx(), 0);
   // Spin steps of 1 %, with the arrows and the Up and Down keys.
   e.Spin(InputAero::eSpinLift).UpClick();
-  EXPECT_EQ(e.ModifierBox(0).text(), "101");
-  e.ModifierBox(1).setFocus();
-  QTest::keyClick(&e.ModifierBox(1), Qt::Key_Down);
-  EXPECT_EQ(e.ModifierBox(1).text(), "99");
+  EXPECT_EQ(e.Box("CL MOD").text(), "101");
+  e.Box("CLF MOD").setFocus();
+  QTest::keyClick(&e.Box("CLF MOD"), Qt::Key_Down);
+  EXPECT_EQ(e.Box("CLF MOD").text(), "99");
   ASSERT_TRUE(e.DataSet());
   EXPECT_DOUBLE_EQ(Copy().DownforceModifier(), 1.01);
   EXPECT_DOUBLE_EQ(Copy().DownforceModifierFront(), 0.99);
@@ -133,10 +134,10 @@ TEST_F(AeroEditorTest, FixedOrMapCoefficients) {
   InputAero& e = Open();
   EXPECT_TRUE(e.VariableOption().isChecked());
   EXPECT_FALSE(e.AeroVarFrame().isHidden());
-  EXPECT_TRUE(e.CzBox().isHidden());
+  EXPECT_FALSE(e.Box("CL").isVisibleTo(&e));
   e.FixedOption().click();
   EXPECT_TRUE(e.AeroVarFrame().isHidden());
-  EXPECT_FALSE(e.CzBox().isHidden());
+  EXPECT_TRUE(e.Box("CL").isVisibleTo(&e));
   // Fixed stores no map, whatever the list shows.
   ASSERT_TRUE(e.DataSet());
   EXPECT_TRUE(Copy().IsFixedAero());
@@ -149,31 +150,31 @@ TEST_F(AeroEditorTest, TheWingAndOffsetBoxesKeepTheirTypingWhileTheTotalsFollow)
   InputAero& e = Open();
   EXPECT_EQ(e.TotalOffset(0).text().toStdString(), platform::FormatNumber(Copy().OffsetCzf(), "0.000"));
   // "2." stays as typed with the caret after the point, and 2.5 is what is stored.
-  Type(e.FrontWingBox(), "2.");
-  EXPECT_EQ(e.FrontWingBox().text(), "2.");
-  EXPECT_EQ(e.FrontWingBox().cursorPosition(), 2);
-  QTest::keyClicks(&e.FrontWingBox(), "5");
-  EXPECT_EQ(e.FrontWingBox().text(), "2.5");
+  Type(e.Box("FW ANGLE"), "2.");
+  EXPECT_EQ(e.Box("FW ANGLE").text(), "2.");
+  EXPECT_EQ(e.Box("FW ANGLE").cursorPosition(), 2);
+  QTest::keyClicks(&e.Box("FW ANGLE"), "5");
+  EXPECT_EQ(e.Box("FW ANGLE").text(), "2.5");
   EXPECT_EQ(Copy().FrontWingAngle(), 2.5);
   // The wing's delta is (2.5 - 3.5) x 0.01 on Czf; the offset box adds its own, and the totals follow.
   const double wing = Copy().OffsetCzf();
-  Type(e.OffsetBox(0), "0.1");
-  EXPECT_EQ(e.OffsetBox(0).text(), "0.1");
+  Type(e.Box("CLF WT OFFSET"), "0.1");
+  EXPECT_EQ(e.Box("CLF WT OFFSET").text(), "0.1");
   EXPECT_NEAR(Copy().OffsetCzf(), wing + 0.1, 1e-12);
   EXPECT_EQ(e.TotalOffset(0).text().toStdString(), platform::FormatNumber(wing + 0.1, "0.000"));
-  Type(e.OffsetBox(2), "-");
-  EXPECT_EQ(e.OffsetBox(2).text(), "-");
-  EXPECT_EQ(e.OffsetBox(2).cursorPosition(), 1);
+  Type(e.Box("CD WT OFFSET"), "-");
+  EXPECT_EQ(e.Box("CD WT OFFSET").text(), "-");
+  EXPECT_EQ(e.Box("CD WT OFFSET").cursorPosition(), 1);
   // The wing spin: 0.5 degree, also on text that is no number.
-  e.FrontWingBox().setText("2");
+  e.Box("FW ANGLE").setText("2");
   e.Spin(InputAero::eSpinFrontWing).UpClick();
-  EXPECT_EQ(e.FrontWingBox().text(), "2.5");
-  e.FrontWingBox().setText("x");
+  EXPECT_EQ(e.Box("FW ANGLE").text(), "2.5");
+  e.Box("FW ANGLE").setText("x");
   e.Spin(InputAero::eSpinFrontWing).UpClick();
-  EXPECT_EQ(e.FrontWingBox().text(), "0.5");
-  e.FrontWingBox().setFocus();
-  QTest::keyClick(&e.FrontWingBox(), Qt::Key_Up);
-  EXPECT_EQ(e.FrontWingBox().text(), "1");
+  EXPECT_EQ(e.Box("FW ANGLE").text(), "0.5");
+  e.Box("FW ANGLE").setFocus();
+  QTest::keyClick(&e.Box("FW ANGLE"), Qt::Key_Up);
+  EXPECT_EQ(e.Box("FW ANGLE").text(), "1");
   EXPECT_EQ(Copy().FrontWingAngle(), 1);
 }
 
@@ -188,7 +189,7 @@ TEST_F(AeroEditorTest, AChosenMapSetsTheWingToItsReferenceAngleAndAnUnreadableOn
   }();
   EXPECT_EQ(entries, (QStringList{" none", "Other", "broken", "front"}));
   Choose(e.AeromapList(), "front");
-  EXPECT_EQ(e.FrontWingBox().text(), "3.5");
+  EXPECT_EQ(e.Box("FW ANGLE").text(), "3.5");
   EXPECT_EQ(Copy().AeroVariableComponentName(), "front");
   EXPECT_EQ(Copy().FrontWingAngle(), 3.5);
   EXPECT_EQ(Copy().AeroVariable().FrontWingAngleRef(), 3.5);
@@ -198,7 +199,7 @@ TEST_F(AeroEditorTest, AChosenMapSetsTheWingToItsReferenceAngleAndAnUnreadableOn
   EXPECT_EQ(Copy().AeroVariableComponentName(), "front");
   // A map whose extension is in capitals is read too.
   Choose(e.AeromapList(), "Other");
-  EXPECT_EQ(e.FrontWingBox().text(), "1");
+  EXPECT_EQ(e.Box("FW ANGLE").text(), "1");
   EXPECT_EQ(Copy().AeroVariableComponentName(), "Other");
 }
 
@@ -307,8 +308,8 @@ TEST_F(AeroEditorTest, CancelAfterEditsLeavesTheAeroItsMapAndItsTrimSetAsTheyWer
   aero_.Refresh();
   const std::string aero = aero_.State(), map = aero_.AeroVariable().State(), trims = aero_.AeroTrimSet().State();
   InputAero& e = Open();
-  Type(e.OffsetBox(1), "0.3");
-  Type(e.ModifierBox(2), "80");
+  Type(e.Box("CLR WT OFFSET"), "0.3");
+  Type(e.Box("CLR MOD"), "80");
   e.TrimItems().item(1)->setSelected(true);
   AeroTrimGridModel& grid = e.TrimGrid().Model();
   ASSERT_TRUE(grid.setData(grid.index(2, 3), Qt::Checked, Qt::CheckStateRole));
@@ -324,14 +325,33 @@ TEST_F(AeroEditorTest, CancelAfterEditsLeavesTheAeroItsMapAndItsTrimSetAsTheyWer
   EXPECT_FALSE(aero_.AeroTrimSet().TrimGridItems()(1, 2)->IsSelected());
 }
 
-TEST_F(AeroEditorTest, PicturesOfBothTabs) {
+TEST_F(AeroEditorTest, PicturesAndEveryTextFitsAtTheDefaultFontAndALargerOne) {
   UseMapAndTrims();
   aero_.SetAeroTrimListSelections(Names({"flap"}));
   aero_.SetAeroTrimGridSelections(Names({"High~Flat"}));
   aero_.SetDescription("Low downforce");
+  aero_.SetDownforceModifierFront(1.0 / 3);
+  aero_.SetWTOffsetCzr(-0.0123456789);
   aero_.Refresh();
+  Open();
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputAero"), 2);
+  dialog_.reject();
+  // The fixed coefficients, hidden with a map, are measured too.
+  aero_.SetIsFixedAero(true);
+  aero_.SetFixedCz(-3.14159265358979);
+  aero_.Refresh();
+  editor_testing::ScaledFont larger(1.25);
   InputAero& e = Open();
-  EXPECT_EQ(editor_testing::SaveTabPictures(dialog_, e.Tabs(), "InputAero"), 2);
+  EXPECT_EQ(e.Box("CLF MOD").text(), "33.3333") << "a modifier in percent to six significant digits";
+  EXPECT_EQ(e.Box("CLR WT OFFSET").text(), "-0.0123457");
+  EXPECT_EQ(e.Box("CL").text(), "-3.14159");
+  EXPECT_EQ(e.UnitsLabel("REFAREA").text(), "m^2");
+  EXPECT_EQ(e.UnitsLabel("CD MOD").text(), "%");
+  EXPECT_EQ(e.UnitsLabel("FW ANGLE").text(), "deg");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputAero-larger-font"), 2);
+  const std::string before = Copy().State();
+  ASSERT_TRUE(e.DataSet());
+  EXPECT_EQ(Copy().State(), before) << "the rounded boxes gave back the numbers they showed";
 }
 
 }  // namespace

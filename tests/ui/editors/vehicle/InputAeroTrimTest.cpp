@@ -1,8 +1,9 @@
 // The trim set editor in the host: the sorted list over its own model, add, replace and delete with their
 // refusals, values kept as read or as typed, a list with repeated names, the grid tab's resize, and
-// pictures of both tabs.
+// every text fitting on both tabs and in the resize dialog at two fonts.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 #include "AeroEditorsSupport.h"
 
 #include <QAction>
@@ -202,11 +203,22 @@ TEST_F(AeroTrimEditorTest, CancelAfterEditsLeavesTheTrimSetAsItWas) {
   EXPECT_TRUE(set->TrimGridItems()(1, 1)->IsAvailable());
 }
 
-TEST_F(AeroTrimEditorTest, PicturesOfBothTabs) {
+TEST_F(AeroTrimEditorTest, PicturesAndEveryTextFitsAtTheDefaultFontAndALargerOne) {
   auto set = Trims({Item("flap", 0.5, 0.25, 0.01), Item("Gurney", 0.05, 0.01, 0.002), Item("dive plane", 0.1, 0, 0.004)});
   set->SetDescription("Trim options");
+  Open(*set);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputAeroTrim"), 2);
+  dialog_.reject();
+  editor_testing::ScaledFont larger(1.25);
   InputAeroTrim& e = Open(*set);
-  EXPECT_EQ(editor_testing::SaveTabPictures(dialog_, e.Tabs(), "InputAeroTrim"), 2);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputAeroTrim-larger-font"), 2);
+  // The list's columns keep their shares of its width, whatever it was laid out to.
+  const QTreeView& list = e.List();
+  EXPECT_EQ(list.columnWidth(0), static_cast<int>(list.width() / 2.1));
+  EXPECT_EQ(list.columnWidth(3), list.width() / 6);
+  // The resize dialog, at the larger font too.
+  frmResizeAeroTrimGrid resize(env_, &e);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(resize, "frmResizeAeroTrimGrid-larger-font"), 1);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The aero map editor: the plot grid of a page alone (counts, order, values), and the editor in the host:
 // the three named pages in the user's units, the first plot in 2-D, 3-D and back, maps too small to draw,
-// an edited cell redrawn, copy and save of the plot, Cancel, and pictures of the map in 2-D and 3-D.
+// an edited cell redrawn, copy and save of the plot, Cancel, pictures of the map in 2-D and 3-D, and every
+// text fitting at two fonts.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 #include "AeroEditorsSupport.h"
 
 #include <QClipboard>
@@ -119,6 +121,19 @@ TEST_F(AeroMapEditorTest, TheFirstPlotShowsTheDownforcePageIn2D) {
   EXPECT_EQ(s.PlotType(), bksurface::bkcPlotType2D);
   EXPECT_EQ(s.Zoom(), 0.9);
   EXPECT_EQ(e.PageShown(), 2);
+}
+
+TEST_F(AeroMapEditorTest, EveryTextFitsAtTheDefaultFontAndALargerOne) {
+  auto map = Map(5, 4, 0);
+  map->SetDescription("Ride height map");
+  Open(*map);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputAeroVar-fit"), 1);
+  dialog_.reject();
+  editor_testing::ScaledFont larger(1.25);
+  Open(*map);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputAeroVar-larger-font"), 1);
+  ASSERT_TRUE(dialog_.Editor()->DataSet());
+  EXPECT_EQ(Copy().State(), map->State());
 }
 
 TEST_F(AeroMapEditorTest, AMapTooSmallToDrawLeavesThePlotResetAndTheTableEditable) {

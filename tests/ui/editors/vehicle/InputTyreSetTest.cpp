@@ -1,8 +1,9 @@
 // The tyre set editor: the tyre file lists (".td1" in any case, ".stt" for the external model from
 // interface 210), right-hand corners that follow the left ones unless asymmetric, toe-in steps, a
-// missing tyre file, the grip boxes and their formats, and a picture of both tabs.
+// missing tyre file, the grip boxes and their formats, and every text fitting on both tabs at two fonts.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -145,16 +146,16 @@ TEST_F(TyreSetTest, GripBoxesAndTheirFormats) {
   set.SetGripModifierGlobal(1);
   set.SetGripModifierAxle(2, 0.98765);
   InputTyreSet& e = Open(set);
-  EXPECT_EQ(e.DragBox().text(), "12.5");
-  EXPECT_EQ(e.GripBox().text(), "100.0");
+  EXPECT_EQ(e.Box("CORNER DRAG").text(), "12.5");
+  EXPECT_EQ(e.Box("GRIP MOD").text(), "100.0");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().State(), set.State());
   set.SetCorneringDragFactor(0.12345);  // shown rounded, kept exact
   InputTyreSet& again = Open(set);
-  EXPECT_EQ(again.DragBox().text(), "12.3");
+  EXPECT_EQ(again.Box("CORNER DRAG").text(), "12.3");
   ASSERT_TRUE(again.DataSet());
   EXPECT_EQ(Copy().State(), set.State());
-  Type(again.AxleGripBox(1), "95");
+  Type(again.Box("GRIP MOD AXLE 1"), "95");
   again.DragSpin().UpClick();
   ASSERT_TRUE(again.DataSet());
   EXPECT_DOUBLE_EQ(Copy().GripModifierAxle(1), 0.95);
@@ -169,19 +170,34 @@ TEST_F(TyreSetTest, ManoeuvreModeHidesTheGripBoxesButStoresThem) {
   EXPECT_TRUE(e.GeneralFrame().isHidden());
   EXPECT_TRUE(e.AxleGripFrame(1).isHidden());
   EXPECT_TRUE(e.AxleGripFrame(2).isHidden());
-  e.GripBox().setText("90");
+  e.Box("GRIP MOD").setText("90");
   ASSERT_TRUE(e.DataSet());
   EXPECT_DOUBLE_EQ(Copy().GripModifierGlobal(), 0.9);
 }
 
-TEST_F(TyreSetTest, PicturesOfBothTabs) {
+TEST_F(TyreSetTest, PicturesAndEveryTextFitsAtTheDefaultFontAndALargerOne) {
   auto set = velmora::TyreSet::CreateSampleTyreSet();
   set->SetTyreComponentName(4, "soft");
   set->SetTyreComponentName(5, "soft");
   set->SetTyreComponentName(6, "HARD");
   set->SetTyreComponentName(7, "HARD");
+  set->SetToeIn(4, -0.123456789);
+  set->SetToeIn(5, -0.123456789);
+  set->SetToeIn(7, set->ToeIn(6));  // the right-hand corners follow the left ones
+  set->SetGripModifierAxle(2, 0.987654321);
+  Open(*set);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTyreSet"), 2);
+  dialog_.reject();
+  editor_testing::ScaledFont larger(1.25);
   InputTyreSet& e = Open(*set);
-  EXPECT_EQ(editor_testing::SaveTabPictures(dialog_, e.Tabs(), "InputTyreSet"), 2);
+  EXPECT_EQ(e.ToeInBox(4).text(), "-0.123457") << "a toe-in to six significant digits";
+  EXPECT_EQ(e.Box("GRIP MOD AXLE 2").text(), "98.7654");
+  EXPECT_EQ(e.UnitsLabel("TOE IN4").text(), "deg");
+  EXPECT_EQ(e.UnitsLabel("GRIP MOD AXLE 2").text(), "%");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTyreSet-larger-font"), 2);
+  const std::string before = Copy().State();
+  ASSERT_TRUE(e.DataSet());
+  EXPECT_EQ(Copy().State(), before) << "the rounded boxes gave back the numbers they showed";
 }
 
 }  // namespace
@@ -214,9 +230,9 @@ TEST_F(TyreSetTest, AccessKeysReachTheirControls) {
   QTest::keyClick(&dialog_, Qt::Key_T, Qt::AltModifier);
   EXPECT_TRUE(e.TyreList(4).hasFocus());
   QTest::keyClick(&dialog_, Qt::Key_C, Qt::AltModifier);
-  EXPECT_TRUE(e.DragBox().hasFocus());
+  EXPECT_TRUE(e.Box("CORNER DRAG").hasFocus());
   QTest::keyClick(&dialog_, Qt::Key_G, Qt::AltModifier);
-  EXPECT_TRUE(e.GripBox().hasFocus());
+  EXPECT_TRUE(e.Box("GRIP MOD").hasFocus());
 }
 
 }  // namespace

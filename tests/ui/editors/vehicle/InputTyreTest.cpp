@@ -2,9 +2,10 @@
 // OK keeps, what switching back stores), option frames and menus by tab, the external model's tabs,
 // the shape factor travelling transposed, the import from Magic Formula coefficients (cancel, lateral
 // only, while the coefficient view is on), the state file button against a stand-in library (names
-// refused, empty name, a long path written back, a replaced text, the library absent) and pictures.
+// refused, empty name, a long path written back, a replaced text, the library absent) and every text fitting on every tab at two fonts.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include "editors/tyremodel/widgets/frmTyreModel.h"
 #include "editors/vehicle/InputTyre.h"
 #include "editors/vehicle/TyreStateFile.h"
+#include "foundation/ComponentFields.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Settings.h"
@@ -106,8 +108,8 @@ TEST_F(TyreTest, OkWithoutEditsLeavesTheStateAsItWas) {
   InputTyre& e = Open(*tyre_);
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().State(), tyre_->State());
-  Type(e.SlipAngleModifierBox(), "50");
-  Type(e.LossBox(), "abc");
+  Type(e.Box("SLIP ANGLE MODIFIER"), "50");
+  Type(e.Box("LOSS COEFF"), "abc");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().SlipAngleModifier(), 0.5);
   EXPECT_EQ(Copy().FELossCoefficient(), 0);
@@ -125,11 +127,11 @@ TEST_F(TyreTest, CoefficientViewKeepsTheForcesAndTheOtherTabsEdits) {
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().LateralForceDataTable(), forces);
   // Edits made while the view is on survive switching it off.
-  Type(e.RollingResistanceBox(), "0.0123");
+  Type(e.Box("ROLLING RESISTANCE COEFF"), "0.0123");
   e.ViewAsCoefficientsBox().click();
   EXPECT_FALSE(e.ViewAsCoefficients());
   EXPECT_TRUE(e.LateralForceGrid().Enabled());
-  EXPECT_EQ(e.RollingResistanceBox().text(), "0.0123");
+  EXPECT_EQ(e.Box("ROLLING RESISTANCE COEFF").text(), "0.0123");
   EXPECT_EQ(e.LateralForceGrid().DataTableGet(), forces);
 }
 
@@ -317,12 +319,32 @@ TEST_F(StateFileTest, AbsentLibraryIsReportedEveryTime) {
   EXPECT_EQ(e.StateFileBox().text(), "wet");
 }
 
-TEST_F(TyreTest, PicturesOfEveryTab) {
+TEST_F(TyreTest, PicturesAndEveryTextFitsAtTheDefaultFontAndALargerOne) {
   tyre_->SetIsFixedFEShapeFactor(false);
   tyre_->SetIsFixedSpringRate(false);
   tyre_->SetIsFixedRollingRadius(false);
+  Open(*tyre_);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTyre"), 6);
+  dialog_.reject();
+  // The fixed values, and numbers of many digits.
+  tyre_->SetIsFixedFEShapeFactor(true);
+  tyre_->SetIsFixedSpringRate(true);
+  tyre_->SetIsFixedRollingRadius(true);
+  tyre_->SetSpringRate(443.577552645399, velmora::eUCSpringRate_N_per_mm);
+  tyre_->SetSlipRatioFixed(0.0812345678);
+  tyre_->SetFEShapeFactorFixed(1.23456789012);
+  editor_testing::ScaledFont larger(1.25);
   InputTyre& e = Open(*tyre_);
-  EXPECT_EQ(editor_testing::SaveTabPictures(dialog_, e.Tabs(), "InputTyre"), 6);
+  EXPECT_EQ(e.Box("SLIP RATIO REF").text(), "8.12346") << "a slip ratio in percent to six significant digits";
+  EXPECT_EQ(e.Box("SHAPE FACTOR").text(), "1.23457");
+  EXPECT_EQ(e.Box("K TYRE").text().toStdString(),
+            velmora::ShownNumberText(tyre_->SpringRate(env_.Units().Units(velmora::eUCSpringRate)), velmora::kSignificantDecimals));
+  EXPECT_EQ(e.UnitsLabel("SLIP RATIO REF").text(), "%");
+  EXPECT_EQ(e.UnitsLabel("LOSS COEFF").text(), "");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTyre-larger-font"), 6);
+  const std::string before = Copy().State();
+  ASSERT_TRUE(e.DataSet());
+  EXPECT_EQ(Copy().State(), before) << "the rounded boxes gave back the numbers they showed";
 }
 
 }  // namespace
@@ -333,12 +355,12 @@ TEST_F(TyreTest, RatesRadiiAndTablesInTheUsersUnits) {
   env_.Units().SetUnits(velmora::eUCSpringRate, velmora::eUCSpringRate_lb_per_in);
   env_.Units().SetUnits(velmora::eUCForce, velmora::eUCForce_lb);
   InputTyre& e = Open(*tyre_);
-  EXPECT_EQ(e.SpringRateUnits().text().toStdString(), env_.Units().UnitsName(velmora::eUCSpringRate));
-  EXPECT_EQ(e.DisplacementUnits().text().toStdString(), env_.Units().UnitsName(velmora::eUCDisplacement));
-  EXPECT_DOUBLE_EQ(e.SpringRateBox().Value(), tyre_->SpringRate(velmora::eUCSpringRate_lb_per_in));
+  EXPECT_EQ(e.UnitsLabel("K TYRE").text().toStdString(), env_.Units().UnitsName(velmora::eUCSpringRate));
+  EXPECT_EQ(e.UnitsLabel("RADIUS").text().toStdString(), env_.Units().UnitsName(velmora::eUCDisplacement));
+  EXPECT_DOUBLE_EQ(e.Box("K TYRE").Value(), tyre_->SpringRate(velmora::eUCSpringRate_lb_per_in));
   const platform::DoubleArray shown = e.LateralForceGrid().DataTableGet();
   EXPECT_DOUBLE_EQ(shown(1, 1, 1), tyre_->LateralForceDataTable(velmora::eUCForce_lb)(1, 1, 1));
-  Type(e.SpringRateBox(), "1000");
+  Type(e.Box("K TYRE"), "1000");
   ASSERT_TRUE(e.DataSet());
   EXPECT_NEAR(Copy().SpringRate(velmora::eUCSpringRate_lb_per_in), 1000, 1e-9);
   EXPECT_EQ(Copy().LateralForceDataTable(), tyre_->LateralForceDataTable());

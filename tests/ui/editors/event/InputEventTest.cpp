@@ -20,6 +20,7 @@
 #include "event/SimEvent.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
 
 namespace {
 
@@ -208,7 +209,9 @@ TEST_F(EventTest, SpeedsShowInTheUsersUnitsAndTheIterationTolerancesAsTheSolverC
                {"SSSlipAngleTolerance", nullptr, "deg"},
                {"ANGLE BANK", nullptr, "deg"}};
   for (const auto& c : cases) {
-    if (c.shown != nullptr) EXPECT_EQ(e.Box(c.key).text(), c.shown) << c.key;
+    if (c.shown != nullptr) {
+      EXPECT_EQ(e.Box(c.key).text(), c.shown) << c.key;
+    }
     EXPECT_EQ(e.UnitsLabel(c.key).text().toStdString(), c.units) << c.key;
   }
   EXPECT_EQ(e.UnitsLabel("MIN LAT").text(), "g");
@@ -259,6 +262,17 @@ TEST_F(EventTest, ASwitchTheLibraryRefusesIsSaidAndOkStaysOpen) {
   EXPECT_TRUE(Shown("the Aero Use switch"));
   EXPECT_FALSE(e.UseBox(InputEvent::eAero).isChecked());
   EXPECT_FALSE(Copy().AltAeroUse());
+}
+
+TEST_F(EventTest, AViewsRefreshThatFailsAfterTheCommitIsSaidAndTheCommitStands) {
+  env_.eventLoadedRefresh = [] { platform::Raise(5, "Views.Refresh", "The track map could not be drawn"); };
+  InputEvent& e = Open();
+  e.DescriptionBox().setPlainText("Race");
+  dialog_.OkClicked();
+  EXPECT_TRUE(dialog_.WasEdited());
+  EXPECT_EQ(event_.Description(), "Race");
+  EXPECT_TRUE(Shown("There was an error after committing the changes"));
+  EXPECT_TRUE(Shown("The track map could not be drawn"));
 }
 
 TEST_F(EventTest, PowertrainTypeAndDescriptionAreWritten) {

@@ -9,6 +9,7 @@
 #include "EditorBench.h"
 #include "TestSupport.h"
 #include "editors/framework/frmInput.h"
+#include "event/SimEvent.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
@@ -74,5 +75,20 @@ void BM_OpenTrack(benchmark::State& state) { OpenEditor<velmora::Track>(state, "
 BENCHMARK(BM_OpenTrack)->Unit(benchmark::kMillisecond);
 void BM_OpenEnvironment(benchmark::State& state) { OpenEditor<velmora::Environment>(state, "ambient.env"); }
 BENCHMARK(BM_OpenEnvironment)->Unit(benchmark::kMillisecond);
+
+/// The event editor on the sample event itself (its modules read with it).
+void BM_OpenEvent(benchmark::State& state) {
+  SampleBench b;
+  velmora::SimEvent event(b.engine);
+  if (!event.DataRead(b.scratch.File("sample.evt"))) {
+    state.SkipWithError("the sample event was not read");
+    return;
+  }
+  for (auto _ : state) {
+    frmInput dialog(b.env);
+    if (!dialog.Prepare(event, 0, eInputModeModule)) state.SkipWithError("the editor did not open");
+  }
+}
+BENCHMARK(BM_OpenEvent)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -183,16 +183,20 @@ void InputEvent::Build() {
   {
     QFont bold = font();
     bold.setBold(true);
+    // The frames' contents in the plain font (set as such, so that it is not taken from the bold frame).
+    QFont plain = font();
+    plain.setBold(false);
     auto* driving = new QGroupBox("Driving Variable");
     driving->setFont(bold);
     sweepPage->addWidget(driving);
     auto* inside = new QWidget(driving);
-    inside->setFont(font());
+    inside->setFont(plain);
     (new QVBoxLayout(driving))->addWidget(inside);
     PropertyGrid grid(*sweep_, *inside, 3);
     grid.Layout().setContentsMargins(0, 0, 0, 0);
-    grid.Headings({"Min", "Max", "Step"}, "Variable");
-    if (auto* head = qobject_cast<QLabel*>(grid.Layout().itemAtPosition(0, 0)->widget())) head->setFont(bold);
+    auto* variable = new QLabel("Variable", inside);
+    variable->setFont(bold);
+    grid.Layout().addWidget(variable, grid.Headings({"Min", "Max", "Step"}), 0);
     for (int v = 0; v < 3; ++v) {
       const int line =
           grid.Line(QString(), {kSweepKeys[v][eMin], kSweepKeys[v][eMax], kSweepKeys[v][eStep]});
@@ -208,7 +212,7 @@ void InputEvent::Build() {
     grid.Layout().addWidget(optVariable_[3], history, 0);
     grid.Layout().addWidget(cmdImport_, history, 1);
     grid.Layout().addWidget(labHistoryFile_, history, 2, 1, 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{optVariable_[3], cmdImport_, labHistoryFile_}) w->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{optVariable_[3], cmdImport_, labHistoryFile_}) SetShown(*w, false);
     optVariable_[0]->setChecked(true);
 
     auto* surface = new QGroupBox("Track Surface Orientation");
@@ -218,7 +222,7 @@ void InputEvent::Build() {
     surfaceRow->addWidget(surface);
     sweepPage->addLayout(surfaceRow);
     auto* angles = new QWidget(surface);
-    angles->setFont(font());
+    angles->setFont(plain);
     (new QVBoxLayout(surface))->addWidget(angles);
     PropertyGrid angleGrid(*sweep_, *angles);
     angleGrid.Layout().setContentsMargins(0, 0, 0, 0);

@@ -95,7 +95,6 @@ TEST_F(EventTest, LapModeShowsTheLapTypeOfTheEventAndWritesTheOneTheOptionsGive)
   EXPECT_FALSE(e.StartSpeedBox().isEnabled());  // lap type 5 has no start speed
   EXPECT_EQ(e.FileSpec(), "EVENT files (*.EVT)|*.evt");
   EXPECT_EQ(e.Name(), "Event");
-  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputEvent-lap"), 4);
 }
 
 TEST_F(EventTest, SweepModeClearsTheScaleLinkOfTheSweptChannelOnlyAfterTheCommit) {
@@ -110,15 +109,30 @@ TEST_F(EventTest, SweepModeClearsTheScaleLinkOfTheSweptChannelOnlyAfterTheCommit
   Type(e.SweepBox(1, InputEvent::eMax), "12");
   ASSERT_TRUE(e.DataSet());
   EXPECT_TRUE(calls_.empty());  // DataSet alone (a file command, a cancelled check) touches nothing outside
-  {
-    editor_testing::ScaledFont larger(1.25);
-    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputEvent-sweep-larger-font"), 4);
-  }
   dialog_.OkClicked();
   ASSERT_TRUE(dialog_.WasEdited());
   EXPECT_EQ(calls_, (std::vector<std::string>{"clear AY", "refresh"}));
   EXPECT_EQ(event_.RPVariable(), 1);
   EXPECT_DOUBLE_EQ(event_.RPLatMax(env_.Units().Units(velmora::eUCAcceleration)), 12);
+}
+
+TEST_F(EventTest, EveryPageOfEitherModeFitsAtTheDefaultFontAndALargerOne) {
+  const struct {
+    int32_t mode;
+    double scale;
+    const char* name;
+  } cases[] = {{4, 1.0, "InputEvent-lap"},
+               {4, 1.25, "InputEvent-lap-larger-font"},
+               {2, 1.0, "InputEvent-sweep"},
+               {2, 1.25, "InputEvent-sweep-larger-font"}};
+  for (const auto& c : cases) {
+    app_.AppMode = c.mode;
+    editor_testing::ScaledFont font(c.scale);
+    Open();
+    // Four pages each: the run page of the mode, the solver, the external models and the powertrain.
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, c.name), 4) << c.name;
+    dialog_.reject();
+  }
 }
 
 TEST_F(EventTest, BoxesAreReadTolerantlyWithWholeNumbersRounded) {

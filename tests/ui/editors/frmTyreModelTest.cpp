@@ -416,7 +416,8 @@ TEST_F(TyreModelDialogTest, EveryTextFitsAtTheDefaultFontAndALargerOne) {
     const char* load[3] = {"1000", "12000.5", "250"};
     const char* camber[3] = {"-4", "4", "0.5"};
     SetRanges(slip, load, camber);
-    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, scale == 1.0 ? "frmTyreModel" : "frmTyreModel-larger-font"), 1);
+    const char* name = scale == 1.0 ? "frmTyreModel" : "frmTyreModel-larger-font";
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, name), 1);
     dialog_.hide();
   }
 }

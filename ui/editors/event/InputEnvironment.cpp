@@ -86,9 +86,12 @@ void InputEnvironment::Build() {
     const char* key;
     int index;
     double step, minimum, maximum;
-  } spins[] = {{&windGrid, wind_, "DIRECTION", 0, 5, -360, 360},     {&windGrid, wind_, "WINDSPEED", 1, 1, 0, 100},
-               {&air, atmosphere_, "PRESSURE", 2, 2, 0, 1200},       {&air, atmosphere_, "ALTITUDE", 3, 5, -1000, 1000},
-               {&air, atmosphere_, "TEMPERATURE", 4, 1, 0, 100},     {&air, atmosphere_, "RELATIVE HUMIDITY", 5, 1, 0, 100}};
+  } spins[] = {{&windGrid, wind_, "DIRECTION", 0, 5, -360, 360},
+               {&windGrid, wind_, "WINDSPEED", 1, 1, 0, 100},
+               {&air, atmosphere_, "PRESSURE", 2, 2, 0, 1200},
+               {&air, atmosphere_, "ALTITUDE", 3, 5, -1000, 1000},
+               {&air, atmosphere_, "TEMPERATURE", 4, 1, 0, 100},
+               {&air, atmosphere_, "RELATIVE HUMIDITY", 5, 1, 0, 100}};
   for (const auto& s : spins) {
     spin_[s.index] = new SpinButton(&s.grid->Parent());
     s.grid->Beside(s.key, spin_[s.index]);

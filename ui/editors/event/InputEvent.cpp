@@ -44,11 +44,17 @@ namespace {
 using velmora::SimEvent;
 
 /// The solver settings' keys, by InputEvent::ESolverBox.
-const char* const kSolverKeys[InputEvent::kSolverBoxes] = {
-    "SSSlipAngleTolerance",   "SSSpeedwayWarmUpTolerance", "SSSpeedwayLapsMax",
-    "SSMinimumAllowedCornerSpeed", "SSEquilibriumLoops",   "SSAXIterationTolerance",
-    "SSSCIterationTolerance", "SSRHToleranceAdjustments",  "SSGeneral.CornerMaxStateIterations",
-    "SSGeneral.CornerThrottleSettling", "SSGeneral.CornerRideHeightSettling"};
+const char* const kSolverKeys[InputEvent::kSolverBoxes] = {"SSSlipAngleTolerance",
+                                                           "SSSpeedwayWarmUpTolerance",
+                                                           "SSSpeedwayLapsMax",
+                                                           "SSMinimumAllowedCornerSpeed",
+                                                           "SSEquilibriumLoops",
+                                                           "SSAXIterationTolerance",
+                                                           "SSSCIterationTolerance",
+                                                           "SSRHToleranceAdjustments",
+                                                           "SSGeneral.CornerMaxStateIterations",
+                                                           "SSGeneral.CornerThrottleSettling",
+                                                           "SSGeneral.CornerRideHeightSettling"};
 /// The solver's switches shown as check boxes of their own.
 const char* const kSolverFlags[] = {"SSIterateUTYM", "SSRetryFromStatic"};
 /// The corner solver's speed rounding: on when not 0, written -1 or 0 from its check box.
@@ -102,8 +108,8 @@ private:
   Value Find(std::string_view key) const {
     for (const auto& [k, v] : values_)
       if (k == key) return v;
-    platform::Raise(platform::err::kSubscriptOutOfRange, "InputEvent", "The event declares no field \"" +
-                                                                           std::string(key) + "\"");
+    platform::Raise(platform::err::kSubscriptOutOfRange, "InputEvent",
+                    "The event declares no field \"" + std::string(key) + "\"");
   }
   std::vector<std::pair<std::string, Value>> values_;
 };
@@ -198,8 +204,7 @@ void InputEvent::Build() {
     variable->setFont(bold);
     grid.Layout().addWidget(variable, grid.Headings({"Min", "Max", "Step"}), 0);
     for (int v = 0; v < 3; ++v) {
-      const int line =
-          grid.Line(QString(), {kSweepKeys[v][eMin], kSweepKeys[v][eMax], kSweepKeys[v][eStep]});
+      const int line = grid.Line(QString(), {kSweepKeys[v][eMin], kSweepKeys[v][eMax], kSweepKeys[v][eStep]});
       optVariable_[v] = new QRadioButton(model_->Caption(model_->NeedRow(kSweepKeys[v][eMin])), inside);
       grid.Layout().addWidget(optVariable_[v], line, 0);
     }
@@ -212,7 +217,8 @@ void InputEvent::Build() {
     grid.Layout().addWidget(optVariable_[3], history, 0);
     grid.Layout().addWidget(cmdImport_, history, 1);
     grid.Layout().addWidget(labHistoryFile_, history, 2, 1, 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{optVariable_[3], cmdImport_, labHistoryFile_}) SetShown(*w, false);
+    for (QWidget* w : std::initializer_list<QWidget*>{optVariable_[3], cmdImport_, labHistoryFile_})
+      SetShown(*w, false);
     optVariable_[0]->setChecked(true);
 
     auto* surface = new QGroupBox("Track Surface Orientation");

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "editors/framework/EditorEnvironment.h"
@@ -156,8 +157,10 @@ frmTyreModel::frmTyreModel(EditorEnvironment& env, const velmora::UnitsConverter
   cboModel_ = new QComboBox(this);
   cboModel_->setEditable(false);
   cboModel_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  for (int32_t v = 0; v < kModelVersionCount; ++v) cboModel_->addItem(QString::fromUtf8(ModelVersionName(v).data(),
-                                                                                          static_cast<int>(ModelVersionName(v).size())), v);
+  for (int32_t v = 0; v < kModelVersionCount; ++v) {
+    const std::string_view name = ModelVersionName(v);
+    cboModel_->addItem(QString::fromUtf8(name.data(), static_cast<int>(name.size())), v);
+  }
   cboModel_->setCurrentIndex(-1);
   labModel->setBuddy(cboModel_);
   auto* labSign = new QLabel("Sign con&vention:", this);

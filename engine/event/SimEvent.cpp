@@ -42,6 +42,18 @@ platform::VariantArray SampleArguments() {
 
 // --- the file's fields ----------------------------------------------------------------------------
 
+namespace {
+// The sweep's values of one variable (minimum, maximum and step) share its caption.
+constexpr const char* kSpeedCaption = "S&peed";
+constexpr const char* kLatCaption = "L&ateral acceleration";
+constexpr const char* kLongCaption = "Lo&ngitudinal acceleration";
+/// The powertrains by EPowertrainType.
+constexpr const char* kPowertrainTypes[] = {"&Conventional (ICE only)", "&All electric",
+                                            "ICE + electric &boost acting through ICE powertrain",
+                                            "ICE + electric boost acting i&ndependently of ICE powertrain",
+                                            "ICE + full electric &MGU acting through ICE powertrain"};
+}  // namespace
+
 const FieldList<SimEvent::Data>& SimEvent::Fields() {
   using F = FieldList<Data>;
   static const F fields{
@@ -74,35 +86,42 @@ const FieldList<SimEvent::Data>& SimEvent::Fields() {
           [](Data&, const ReadContext&) {},
           [](const Data& a, const Data& b) { return a.extGenericUse && a.genericName != b.genericName; }),
       F::Text("GENERIC IDENT", &Data::genericIdent).NotCompared().WrittenWhen([](const Data& d) { return d.extGenericUse; }),
-      F::Integer("POWERTRAIN TYPE", &Data::powertrainType),
+      F::Integer("POWERTRAIN TYPE", &Data::powertrainType).Caption("Powertrain Type").Choices(kPowertrainTypes),
       F::Integer("LAP TYPE", &Data::lapType),
-      F::Number("ANGLE BANK", &Data::angleBank).Compare(3),
-      F::Number("ANGLE GRADE", &Data::angleGrade).Compare(3),
-      F::Number("MAX LAT", kRPLatMax).Compare(3),
-      F::Number("MAX LONG", kRPLongMax).Compare(3),
-      F::Number("MAX SPEED", kRPSpeedMax).Compare(3),
-      F::Number("MIN LAT", kRPLatMin).Compare(3),
-      F::Number("MIN LONG", kRPLongMin).Compare(3),
-      F::Number("MIN SPEED", kRPSpeedMin).Compare(3),
-      F::Number("STEP LAT", kRPLatStep).Compare(3),
-      F::Number("STEP LONG", kRPLongStep).Compare(3),
-      F::Number("STEP SPEED", kRPSpeedStep).Compare(3),
-      F::Number("ROLLING START SPEED", kRPRollingStartSpeed).Compare(3),
+      F::Number("ANGLE BANK", &Data::angleBank).Compare(3).Caption("&Bank angle:").UnitsLabel("deg"),
+      F::Number("ANGLE GRADE", &Data::angleGrade).Compare(3).Caption("&Grade angle:").UnitsLabel("deg"),
+      F::Number("MAX LAT", kRPLatMax).Compare(3).Caption(kLatCaption),
+      F::Number("MAX LONG", kRPLongMax).Compare(3).Caption(kLongCaption),
+      F::Number("MAX SPEED", kRPSpeedMax).Compare(3).Caption(kSpeedCaption),
+      F::Number("MIN LAT", kRPLatMin).Compare(3).Caption(kLatCaption),
+      F::Number("MIN LONG", kRPLongMin).Compare(3).Caption(kLongCaption),
+      F::Number("MIN SPEED", kRPSpeedMin).Compare(3).Caption(kSpeedCaption),
+      F::Number("STEP LAT", kRPLatStep).Compare(3).Caption(kLatCaption),
+      F::Number("STEP LONG", kRPLongStep).Compare(3).Caption(kLongCaption),
+      F::Number("STEP SPEED", kRPSpeedStep).Compare(3).Caption(kSpeedCaption),
+      F::Number("ROLLING START SPEED", kRPRollingStartSpeed).Compare(3).Caption("St&art speed:"),
       F::Integer("STATE VARIABLE", &Data::variable),
-      F::Number("SSGeneral.CornerThrottleSettling", &Data::general, 0).Compare(6),
-      F::Number("SSGeneral.CornerRideHeightSettling", &Data::general, 1).Compare(5),
-      F::Number("SSGeneral.CornerMaxStateIterations", &Data::general, 2).Compare(kExact),
-      F::Number("SSGeneral.CornerRoundSpeeds", &Data::general, 3).Compare(kExact),
-      F::Number("SSAXIterationTolerance", &Data::axTolerance).Units(eUCAcceleration).Compare(5),
-      F::Number("SSSCIterationTolerance", &Data::scTolerance).Units(eUCSpeed).Compare(5),
-      F::Integer("SSEquilibriumLoops", &Data::equilibriumLoops),
-      F::Flag("SSIterateUTYM", &Data::iterateUTYM),
-      F::Number("SSMinimumAllowedCornerSpeed", kSSMinimumAllowedCornerSpeed).Compare(3),
-      F::Flag("SSRetryFromStatic", &Data::retryFromStatic),
-      F::Integer("SSRHToleranceAdjustments", &Data::rhToleranceAdjustments),
-      F::Number("SSSlipAngleTolerance", &Data::slipAngleTolerance).Units(eUCAngle).Compare(5),
-      F::Number("SSSpeedwayWarmUpTolerance", kSSSpeedwayWarmUpTolerance).Compare(5),
-      F::Integer("SSSpeedwayLapsMax", &Data::speedwayLapsMax),
+      F::Number("SSGeneral.CornerThrottleSettling", &Data::general, 0).Compare(6).Caption("CTH &iteration tolerance:"),
+      F::Number("SSGeneral.CornerRideHeightSettling", &Data::general, 1).Compare(5)
+          .Caption("CRH iteration to&lerance:"),
+      F::Number("SSGeneral.CornerMaxStateIterations", &Data::general, 2).Compare(kExact)
+          .Caption("CS iteration loo&ps:"),
+      F::Number("SSGeneral.CornerRoundSpeeds", &Data::general, 3).Compare(kExact).Caption("&CSP rounding"),
+      F::Number("SSAXIterationTolerance", &Data::axTolerance).Units(eUCAcceleration).Compare(5)
+          .Caption("A&X iteration tolerance:"),
+      F::Number("SSSCIterationTolerance", &Data::scTolerance).Units(eUCSpeed).Compare(5)
+          .Caption("SC iter&ation tolerance:"),
+      F::Integer("SSEquilibriumLoops", &Data::equilibriumLoops).Caption("Equili&brium loops:"),
+      F::Flag("SSIterateUTYM", &Data::iterateUTYM).Caption("Iterate UT&YM"),
+      F::Number("SSMinimumAllowedCornerSpeed", kSSMinimumAllowedCornerSpeed).Compare(3)
+          .Caption("Minim&um allowed corner speed"),
+      F::Flag("SSRetryFromStatic", &Data::retryFromStatic).Caption("Retry &from static"),
+      F::Integer("SSRHToleranceAdjustments", &Data::rhToleranceAdjustments).Caption("RH tolera&nce adjustments:"),
+      F::Number("SSSlipAngleTolerance", &Data::slipAngleTolerance).Units(eUCAngle).Compare(5)
+          .Caption("Slip an&gle tolerance:"),
+      F::Number("SSSpeedwayWarmUpTolerance", kSSSpeedwayWarmUpTolerance).Compare(5)
+          .Caption("&Speedway warm up tolerance:"),
+      F::Integer("SSSpeedwayLapsMax", &Data::speedwayLapsMax).Caption("Speedway laps &max:"),
   };
   return fields;
 }

@@ -58,13 +58,15 @@ const FieldList<Environment::Data>& Environment::Fields() {
   // "ENV 2.0" lacks some of these keys: an absent number reads as 0 and an absent switch as False.
   // Altitude and its switch take no part in the comparison (see DiffersFromSnapshot).
   static const F fields{
-      F::Number("ALTITUDE", kAltitude).NotCompared(),
-      F::Number("PRESSURE", kPressure).Compare(3).AbsentReads(0),
-      F::Number("TEMPERATURE", kTemperature).Compare(3).AbsentReads(0),
-      F::Number("RELATIVE HUMIDITY", &Data::relativeHumidity).Compare(5),
-      F::Number("DIRECTION", &Data::windDirection).Compare(3),
+      F::Number("ALTITUDE", kAltitude).NotCompared().Caption("&Elevation:"),
+      F::Number("PRESSURE", kPressure).Compare(3).AbsentReads(0).Caption("P&ressure:").Check(FieldCheck::Above(0)),
+      F::Number("TEMPERATURE", kTemperature).Compare(3).AbsentReads(0).Caption("&Temperature:"),
+      F::Number("RELATIVE HUMIDITY", &Data::relativeHumidity).Units(eUCScalar_percent).Compare(5)
+          .Caption("Relative H&umidity:").Check(FieldCheck::Within(0, 1)),
+      F::Number("DIRECTION", &Data::windDirection).Compare(3).Caption("D&irection:").UnitsLabel("degrees")
+          .Tip("Counter-clockwise from North on the Track map"),
       F::Flag("USE ALTITUDE", &Data::useAltitude).NotCompared().AbsentReads(0),
-      F::Number("WINDSPEED", kWindSpeed).Compare(3),
+      F::Number("WINDSPEED", kWindSpeed).Compare(3).Caption("S&peed:"),
   };
   return fields;
 }

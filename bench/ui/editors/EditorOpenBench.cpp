@@ -8,7 +8,10 @@
 
 #include "EditorBench.h"
 #include "TestSupport.h"
+#include "editors/event/InputEnvironment.h"
+#include "editors/framework/NumberBox.h"
 #include "editors/framework/frmInput.h"
+#include "event/SimEvent.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
@@ -80,5 +83,47 @@ void BM_OpenTrack(benchmark::State& state) { OpenEditor<velmora::Track>(state, "
 BENCHMARK(BM_OpenTrack)->Unit(benchmark::kMillisecond);
 void BM_OpenEnvironment(benchmark::State& state) { OpenEditor<velmora::Environment>(state, "ambient.env"); }
 BENCHMARK(BM_OpenEnvironment)->Unit(benchmark::kMillisecond);
+
+/// One keystroke's text in the environment editor's pressure box: the atmosphere written, derived and shown.
+[[gnu::noinline]] void TypeIntoPressureBox(InputEnvironment& editor, const QString& text) {
+  editor.PressureBox().setText(text);
+}
+
+/// Typing into the pressure box of the sample's environment, one text change an iteration.
+void BM_EnvironmentPressureKeystroke(benchmark::State& state) {
+  SampleBench b;
+  velmora::Environment environment;
+  environment.SetEnvironment(&b.engine);
+  if (!environment.DataRead(b.scratch.File("ambient.env"))) {
+    state.SkipWithError("the sample module was not read");
+    return;
+  }
+  environment.Refresh();
+  frmInput dialog(b.env);
+  if (!dialog.Prepare(environment, 0, eInputModeModule)) {
+    state.SkipWithError("the editor did not open");
+    return;
+  }
+  auto& editor = *dynamic_cast<InputEnvironment*>(dialog.Editor());
+  const QString texts[2] = {QStringLiteral("1001"), QStringLiteral("1002")};
+  int i = 0;
+  for (auto _ : state) TypeIntoPressureBox(editor, texts[i++ % 2]);
+}
+BENCHMARK(BM_EnvironmentPressureKeystroke)->Unit(benchmark::kMicrosecond);
+
+/// The event editor on the sample event itself (its modules read with it).
+void BM_OpenEvent(benchmark::State& state) {
+  SampleBench b;
+  velmora::SimEvent event(b.engine);
+  if (!event.DataRead(b.scratch.File("sample.evt"))) {
+    state.SkipWithError("the sample event was not read");
+    return;
+  }
+  for (auto _ : state) {
+    frmInput dialog(b.env);
+    if (!dialog.Prepare(event, 0, eInputModeModule)) state.SkipWithError("the editor did not open");
+  }
+}
+BENCHMARK(BM_OpenEvent)->Unit(benchmark::kMillisecond);
 
 }  // namespace

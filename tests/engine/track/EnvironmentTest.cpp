@@ -5,6 +5,7 @@
 
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
+#include "DeclaredChecks.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -180,6 +181,11 @@ TEST(Environment, ValidityReportsPressureAndHumidityInThatOrder) {
     EXPECT_EQ(e.IsValid(status), c.status == nullptr) << c.pressure << " " << c.humidity;
     EXPECT_EQ(status, c.status ? c.status : "as passed");
   }
+}
+
+TEST(Environment, DeclaredBoundsAreTheOnesTheValidityCheckApplies) {
+  EXPECT_EQ(testing_support::ExpectDeclaredChecksAreTheValidityChecks(Environment()),
+            (std::set<std::string>{"PRESSURE", "RELATIVE HUMIDITY"}));
 }
 
 TEST(Environment, ComparisonUsesItsFieldsAndTolerances) {

@@ -159,6 +159,22 @@ TEST_F(PropertyModelTest, ATypedTextIsStoredConvertedRefusedNamingTheFieldOrTake
   EXPECT_FALSE(model_.StoreText(Row("SEATS"), "abc"));
 }
 
+TEST_F(PropertyModelTest, AFieldShownAsHeldKeepsItsInternalUnitThroughANewComponent) {
+  units_.SetUnits(velmora::eUCDisplacement, velmora::eUCDisplacement_in);
+  car_.data_.length = 12.5;
+  model_.ShowAsHeld("LENGTH");
+  EXPECT_EQ(model_.ShownText(Row("LENGTH")), "12.5");
+  EXPECT_EQ(model_.UnitsText(Row("LENGTH")), "");
+  EXPECT_EQ(model_.Hint(Row("LENGTH")), "Bumper to bumper\nMust be greater than 0");
+  Car other;
+  other.data_.length = 7;
+  model_.SetComponent(other);
+  ASSERT_TRUE(model_.StoreText(Row("LENGTH"), "8.25"));
+  EXPECT_EQ(other.data_.length, 8.25) << "read back unconverted";
+  EXPECT_EQ(model_.ShownText(Row("OFFSET")), "0") << "the other fields are converted as before";
+  EXPECT_EQ(model_.UnitsText(Row("OFFSET")), "in aside");
+}
+
 TEST_F(PropertyModelTest, TheFormGivesBackWhatWasShownExactlyAndStoresAllOrNothing) {
   car_.data_.length = 4123.456789012;
   car_.data_.share = 0.1 + 0.2;  // 0.30000000000000004, shown "30"

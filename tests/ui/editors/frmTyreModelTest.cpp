@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "EditorTestSupport.h"
+#include "TextFit.h"
 #include "editors/tyremodel/widgets/frmTyreModel.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
@@ -95,7 +96,7 @@ TEST_F(TyreModelDialogTest, FirstShowingAndTheForceUnitOfEachShowing) {
   windows_.onDialog = [](QDialog&) { return QDialog::Rejected; };
   dialog_.Raise();
   EXPECT_EQ(dialog_.pos(), QPoint(100, 50));
-  EXPECT_EQ(dialog_.size(), QSize(585, 545));
+  EXPECT_EQ(dialog_.size(), dialog_.sizeHint()) << "the size its layout needs";
   EXPECT_EQ(dialog_.ModelList().currentIndex(), -1);
   EXPECT_EQ(dialog_.ModelList().count(), 4);
   EXPECT_EQ(dialog_.ModelList().itemText(3).toStdString(), "MF-Tyre 6.1");
@@ -452,6 +453,22 @@ TEST_F(TyreModelDialogTest, ClearContentsOfTheColumnOrTheSelection) {
   const Lines v = Values(0);
   EXPECT_EQ(Lines(v.begin(), v.begin() + 6), (Lines{"", "", "", "", "", "1"}));
   EXPECT_EQ(dialog_.Coefficients(0).Name(2), "LFz0");
+}
+
+TEST_F(TyreModelDialogTest, EveryTextFitsAtTheDefaultFontAndALargerOne) {
+  for (const double scale : {1.0, 1.25}) {
+    editor_testing::ScaledFont font(scale);
+    Choose(eMF61);
+    Lateral();
+    Set("pDy1", "1867.4480914");  // a value of twelve characters reads whole
+    const char* slip[3] = {"-12.5", "12.5", "0.25"};
+    const char* load[3] = {"1000", "12000.5", "250"};
+    const char* camber[3] = {"-4", "4", "0.5"};
+    SetRanges(slip, load, camber);
+    const char* name = scale == 1.0 ? "frmTyreModel" : "frmTyreModel-larger-font";
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, name), 1);
+    dialog_.hide();
+  }
 }
 
 TEST_F(TyreModelDialogTest, PicturesOfEachVersion) {

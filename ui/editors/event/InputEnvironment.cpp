@@ -2,13 +2,20 @@
 #include "editors/event/InputEnvironment.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <string_view>
 
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/FieldText.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/SpinButton.h"
 #include "editors/framework/frmInput.h"
 #include "foundation/UnitsClasses.h"
@@ -23,80 +30,102 @@
 namespace velmoraui::editors {
 
 namespace {
-constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
+
+/// The atmosphere's boxes: what the user gives, and the value derived from it.
+const char* const kAtmosphereKeys[] = {"PRESSURE", "ALTITUDE", "TEMPERATURE", "RELATIVE HUMIDITY"};
+
 }  // namespace
 
-InputEnvironment::InputEnvironment(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputEnvironment");
-  setFixedSize(7560 / kTwips, 4125 / kTwips);
-}
+InputEnvironment::InputEnvironment(QWidget* parent) : QWidget(parent) { setObjectName("InputEnvironment"); }
 
 InputEnvironment::~InputEnvironment() = default;
 
 void InputEnvironment::Build() {
+  model_ = new PropertyModel(host_->Environment().Units(), this);
+  // OK reads every box tolerantly: a text that is no number is stored as 0.
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetComponent(*environment_);
+  wind_ = new PropertyForm(*model_, this);
+  atmosphere_ = new PropertyForm(*model_, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* frames = new QHBoxLayout;
+  layout->addLayout(frames);
   auto* wind = new QGroupBox("Wind", this);
-  wind->setGeometry(Twips(0, 0, 3372, 1332));
   auto* atmosphere = new QGroupBox("Atmosphere", this);
-  atmosphere->setGeometry(Twips(3600, 0, 3897, 3012));
+  frames->addWidget(wind, 0, Qt::AlignTop);
+  frames->addWidget(atmosphere, 0, Qt::AlignTop);
+  frames->addStretch(1);
 
-  // One row: caption (label or option), box, spin button, units label.
-  const auto row = [this](QWidget* frame, QWidget* caption, NumberBox*& box, int spinIndex, int top, int width,
-                          double step, double minimum, double maximum, const QString& units, const char* objectName) {
-    caption->setGeometry(Twips(120, top, 1300, 285));
-    box = new NumberBox(frame);
-    box->setObjectName(objectName);
-    box->setGeometry(Twips(1440, top, width, 285));
-    if (auto* label = qobject_cast<QLabel*>(caption)) label->setBuddy(box);
-    if (spinIndex >= 0) {
-      spin_[spinIndex] = new SpinButton(frame);
-      spin_[spinIndex]->setGeometry(Twips(1440 + width, top, 255, 285));
-      spin_[spinIndex]->Bind(box, step, minimum, maximum);
-    }
-    auto* label = new QLabel(units, frame);
-    label->setGeometry(Twips(1440 + width + 300, top, 900, 285));
-    return label;
-  };
-  units_[0] = row(wind, new QLabel("S&peed:", wind), txtSpeed_, 1, 360, 612, 1, 0, 100, "", "txtSpeed");
-  row(wind, new QLabel("D&irection:", wind), txtDirection_, 0, 840, 612, 5, -360, 360, "degrees", "txtDirection");
-  txtSpeed_->setText("0");
-  txtDirection_->setText("0");
-  txtDirection_->setToolTip("Counter-clockwise from North on the Track map");
-
-  optPressure_ = new QRadioButton("P&ressure:", atmosphere);
+  PropertyGrid windGrid(*wind_, *wind);
+  windGrid.Line({"WINDSPEED"});
+  windGrid.Line({"DIRECTION"});
+  windGrid.End();
+  PropertyGrid air(*atmosphere_, *atmosphere);
+  optPressure_ = new QRadioButton(model_->Caption(model_->NeedRow("PRESSURE")), atmosphere);
   optPressure_->setChecked(true);
-  optElevation_ = new QRadioButton("&Elevation:", atmosphere);
-  units_[1] = row(atmosphere, optPressure_, txtPressure_, 2, 480, 720, 2, 0, 1200, "", "txtPressure");
-  units_[2] = row(atmosphere, optElevation_, txtElevation_, 3, 960, 720, 5, -1000, 1000, "", "txtElevation");
-  units_[3] = row(atmosphere, new QLabel("&Temperature:", atmosphere), txtTemp_, 4, 1440, 720, 1, 0, 100, "", "txtTemp");
-  units_[4] = row(atmosphere, new QLabel("Relative H&umidity:", atmosphere), txtRelativeHumidity_, 5, 1920, 720, 1, 0,
-                  100, "", "txtRelativeHumidity");
-  txtElevation_->setEnabled(false);
-  spin_[3]->setEnabled(false);
-  auto* densityCaption = new QLabel("Air density:", atmosphere);
-  densityCaption->setGeometry(Twips(120, 2400, 1300, 285));
-  labDensity_ = new QLabel(atmosphere);
+  optElevation_ = new QRadioButton(model_->Caption(model_->NeedRow("ALTITUDE")), atmosphere);
+  air.Layout().addWidget(optPressure_, air.Line(QString(), {"PRESSURE"}), 0);
+  air.Layout().addWidget(optElevation_, air.Line(QString(), {"ALTITUDE"}), 0);
+  air.Line({"TEMPERATURE"});
+  air.Line({"RELATIVE HUMIDITY"});
+  labDensity_ = new QLabel;
   labDensity_->setObjectName("labDensity");
   labDensity_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  labDensity_->setGeometry(Twips(1440, 2400, 720, 285));
-  (new QLabel("kg/m3", atmosphere))->setGeometry(Twips(2460, 2400, 900, 285));
+  // Room for the density's three decimals and more digits than air ever has.
+  labDensity_->setMinimumWidth(labDensity_->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")) + 8);
+  const int densityLine = air.Derived("Air density:", labDensity_);
+  air.Layout().addWidget(new QLabel("kg/m3", atmosphere), densityLine, air.UnitsColumn());
+  air.End();
+
+  // The spin arrows beside the boxes: their steps and ranges are the editor's own.
+  const struct {
+    PropertyGrid* grid;
+    PropertyForm* form;
+    const char* key;
+    int index;
+    double step, minimum, maximum;
+  } spins[] = {{&windGrid, wind_, "DIRECTION", 0, 5, -360, 360},
+               {&windGrid, wind_, "WINDSPEED", 1, 1, 0, 100},
+               {&air, atmosphere_, "PRESSURE", 2, 2, 0, 1200},
+               {&air, atmosphere_, "ALTITUDE", 3, 5, -1000, 1000},
+               {&air, atmosphere_, "TEMPERATURE", 4, 1, 0, 100},
+               {&air, atmosphere_, "RELATIVE HUMIDITY", 5, 1, 0, 100}};
+  for (const auto& s : spins) {
+    spin_[s.index] = new SpinButton(&s.grid->Parent());
+    s.grid->Beside(s.key, spin_[s.index]);
+    spin_[s.index]->Bind(&s.form->Box(s.key), s.step, s.minimum, s.maximum);
+  }
+  Box("WINDSPEED").setText("0");
+  Box("DIRECTION").setText("0");
+  Box("ALTITUDE").setEnabled(false);
+  spin_[3]->setEnabled(false);
 
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 3060, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 3270, 7530, 852));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 4 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
+  layout->addStretch(1);
 
-  for (NumberBox* box : {txtPressure_, txtElevation_, txtTemp_, txtRelativeHumidity_})
-    connect(box, &QLineEdit::textChanged, this, [this, box] { AtmosphereEdited(box); });
-  connect(txtSpeed_, &QLineEdit::textChanged, this, [this] { WindSpeedEdited(); });
-  connect(txtDirection_, &QLineEdit::textChanged, this, [this] { DirectionEdited(); });
+  for (const char* key : kAtmosphereKeys)
+    connect(&Box(key), &QLineEdit::textChanged, this, [this, key] { AtmosphereEdited(key); });
+  connect(&Box("WINDSPEED"), &QLineEdit::textChanged, this, [this] { WindSpeedEdited(); });
+  connect(&Box("DIRECTION"), &QLineEdit::textChanged, this, [this] { DirectionEdited(); });
   connect(optPressure_, &QRadioButton::clicked, this, [this] { UseAltitudeApply(); });
   connect(optElevation_, &QRadioButton::clicked, this, [this] { UseAltitudeApply(); });
   built_ = true;
+}
+
+NumberBox& InputEnvironment::Box(const std::string& key) const {
+  return wind_->Placed(key) ? wind_->Box(key) : atmosphere_->Box(key);
+}
+
+QLabel& InputEnvironment::UnitsLabel(const std::string& key) const {
+  return wind_->Placed(key) ? wind_->Units(key) : atmosphere_->Units(key);
 }
 
 void InputEnvironment::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
@@ -107,10 +136,8 @@ void InputEnvironment::Init(frmInput& aoParent, velmora::DataComponent& aoEditOb
   aoParent.RefreshUI(0);
   busy_ = true;
   if (!built_) Build();
-  const velmora::UnitsConverter& units = aoParent.Environment().Units();
-  const int32_t classes[5] = {velmora::eUCSpeed, velmora::eUCPressure, velmora::eUCDistance, velmora::eUCTemperature,
-                              velmora::eUCScalar_percent};
-  for (int i = 0; i < 5; ++i) units_[i]->setText(QString::fromStdString(units.UnitsName(classes[i])));
+  wind_->ShowLabels();
+  atmosphere_->ShowLabels();
   busy_ = false;
 }
 
@@ -118,6 +145,7 @@ void InputEnvironment::EditObjectSet(velmora::DataComponent& aoEditObject) {
   auto* environment = dynamic_cast<velmora::Environment*>(&aoEditObject);
   if (environment == nullptr) platform::Raise(13, "InputEnvironment.EditObjectSet", "Type mismatch");
   environment_ = environment;
+  if (model_ != nullptr) model_->SetComponent(*environment_);
 }
 
 std::unique_ptr<velmora::DataComponent> InputEnvironment::NewObject() const {
@@ -126,9 +154,7 @@ std::unique_ptr<velmora::DataComponent> InputEnvironment::NewObject() const {
 
 bool InputEnvironment::DataGet() {
   busy_ = true;
-  const velmora::UnitsConverter& units = host_->Environment().Units();
-  txtDirection_->SetValue(environment_->WindDirection());
-  txtSpeed_->SetValue(environment_->WindSpeed(units.Units(velmora::eUCSpeed)));
+  wind_->Show();
   shownDescription_ = environment_->Description();
   txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
   AtmosphereGet();
@@ -140,24 +166,20 @@ bool InputEnvironment::DataGet() {
 }
 
 void InputEnvironment::Refresh() {
-  // A refresh that cannot derive the atmosphere leaves the stored values to be shown and edited.
   try {
     environment_->Refresh();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // An atmosphere that cannot be derived (an elevation beyond the standard atmosphere, a pressure below
+    // 0) leaves the stored values to be shown and edited; the host's validity check reports them on OK.
   }
   DataGet();
 }
 
 void InputEnvironment::AtmosphereGet() {
-  const velmora::UnitsConverter& units = host_->Environment().Units();
-  const velmora::Environment& e = *environment_;
-  txtElevation_->SetValue(e.Altitude(units.Units(velmora::eUCDistance)));
-  txtTemp_->SetValue(e.Temperature(units.Units(velmora::eUCTemperature)));
-  txtPressure_->SetValue(e.Pressure(units.Units(velmora::eUCPressure)));
-  txtRelativeHumidity_->SetValue(e.RelativeHumidity() * 100);
-  labDensity_->setText(
-      QString::fromStdString(platform::FormatNumber(e.Density(velmora::eUCDensity_kg_per_m3), "0.000")));
-  if (e.UseAltitude())
+  atmosphere_->Show();
+  labDensity_->setText(QString::fromStdString(
+      platform::FormatNumber(environment_->Density(velmora::eUCDensity_kg_per_m3), "0.000")));
+  if (environment_->UseAltitude())
     optElevation_->setChecked(true);
   else
     optPressure_->setChecked(true);
@@ -166,35 +188,26 @@ void InputEnvironment::AtmosphereGet() {
 
 void InputEnvironment::UseAltitudeApply() {
   const bool elevation = optElevation_->isChecked();
-  txtElevation_->setEnabled(elevation);
+  Box("ALTITUDE").setEnabled(elevation);
   spin_[3]->setEnabled(elevation);
-  txtPressure_->setEnabled(!elevation);
+  Box("PRESSURE").setEnabled(!elevation);
   spin_[2]->setEnabled(!elevation);
   if (environment_ != nullptr && environment_->UseAltitude() != elevation) environment_->SetUseAltitude(elevation);
 }
 
-void InputEnvironment::AtmosphereEdited(NumberBox* box) {
+void InputEnvironment::AtmosphereEdited(const char* key) {
   if (busy_) return;
-  try {
-    const velmora::UnitsConverter& units = host_->Environment().Units();
-    const std::string text = box->text().toStdString();
-    velmora::Environment& e = *environment_;
-    if (box == txtElevation_) {
-      if (const auto v = fieldtext::StrictNumber(text)) e.SetAltitude(*v, units.Units(velmora::eUCDistance));
-    } else if (box == txtTemp_) {
-      if (const auto v = fieldtext::StrictNumber(text)) e.SetTemperature(*v, units.Units(velmora::eUCTemperature));
-    } else if (box == txtPressure_) {
-      e.SetPressure(fieldtext::TolerantNumber(text), units.Units(velmora::eUCPressure));
-    } else if (box == txtRelativeHumidity_) {
-      e.SetRelativeHumidity(fieldtext::TolerantNumber(text) / 100);
-    }
-  } catch (...) {
-  }
-  try {
-    LiveRefresh(box);
-  } catch (...) {
-    busy_ = false;
-  }
+  NumberBox& box = Box(key);
+  const int row = model_->NeedRow(key);
+  const std::string text = box.text().toStdString();
+  // The elevation and the temperature take a typed number only, so that a half-typed entry leaves the
+  // derived values as they were; the pressure and the humidity take a text that is no number as 0.
+  const bool strict = std::string_view(key) == "ALTITUDE" || std::string_view(key) == "TEMPERATURE";
+  if (!strict)
+    model_->StoreShown(row, fieldtext::TolerantNumber(text));
+  else if (const std::optional<double> v = fieldtext::StrictNumber(text))
+    model_->StoreShown(row, *v);
+  LiveRefresh(&box);
 }
 
 void InputEnvironment::LiveRefresh(QLineEdit* box) {
@@ -208,7 +221,9 @@ void InputEnvironment::LiveRefresh(QLineEdit* box) {
   }
   try {
     environment_->Refresh();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // A half-typed entry the atmosphere cannot be derived from leaves the derived values as they were;
+    // the typed text stays in its box.
   }
   AtmosphereGet();
   if (box != nullptr) {
@@ -219,33 +234,30 @@ void InputEnvironment::LiveRefresh(QLineEdit* box) {
 }
 
 void InputEnvironment::WindSpeedEdited() {
-  const std::string text = txtSpeed_->text().toStdString();
-  if (platform::LeadingNumber(text) < 0) txtSpeed_->setText("0");
+  NumberBox& box = Box("WINDSPEED");
+  if (platform::LeadingNumber(box.text().toStdString()) < 0) box.setText("0");
 }
 
 void InputEnvironment::DirectionEdited() {
-  const double v = platform::LeadingNumber(txtDirection_->text().toStdString());
+  NumberBox& box = Box("DIRECTION");
+  const double v = platform::LeadingNumber(box.text().toStdString());
   if (v < -360)
-    txtDirection_->setText("-360");
+    box.setText("-360");
   else if (v > 360)
-    txtDirection_->setText("360");
+    box.setText("360");
 }
 
 bool InputEnvironment::DataSet() {
   try {
-    const velmora::UnitsConverter& units = host_->Environment().Units();
-    velmora::Environment& e = *environment_;
     const std::string description = txtDescription_->toPlainText().toStdString();
-    if (description != shownDescription_) e.SetDescription(description);
+    if (description != shownDescription_) environment_->SetDescription(description);
     // A box the user left alone keeps the stored value exactly (no round trip through the display units).
-    if (txtTemp_->Changed()) e.SetTemperature(txtTemp_->Value(), units.Units(velmora::eUCTemperature));
-    if (txtPressure_->Changed()) e.SetPressure(txtPressure_->Value(), units.Units(velmora::eUCPressure));
-    if (txtRelativeHumidity_->Changed()) e.SetRelativeHumidity(txtRelativeHumidity_->Value() / 100);
-    if (txtDirection_->Changed()) e.SetWindDirection(txtDirection_->Value());
-    if (txtSpeed_->Changed()) e.SetWindSpeed(txtSpeed_->Value(), units.Units(velmora::eUCSpeed));
+    // The elevation and its switch are kept current while the user types and are not stored again.
+    for (const char* key : {"TEMPERATURE", "PRESSURE", "RELATIVE HUMIDITY"})
+      if (Box(key).Changed()) model_->StoreText(model_->NeedRow(key), Box(key).text());
+    wind_->Store();
     return true;
-  } catch (...) {
-    const platform::Error err = platform::CurrentError();
+  } catch (const platform::Error& err) {
     host_->Environment().messages.MessageShow(
         ProcedureErrorText(err.Number(), err.Description(), 0, "DataSet", "UserControl", "InputEnvironment"), 0, "");
     return false;

@@ -2,6 +2,8 @@
 // given by its pressure or by the elevation, with temperature and humidity. The atmosphere is written
 // into the edited environment while the user types and the derived pressure or elevation and the air
 // density are shown at once, the typed text and caret kept; wind and description are written on OK.
+// Every value box is the environment's declared field (caption, units, hint and check from its
+// declaration); a text that is no number is stored as 0 on OK.
 #pragma once
 
 #include <QWidget>
@@ -23,6 +25,8 @@ class Environment;
 namespace velmoraui::editors {
 
 class NumberBox;
+class PropertyForm;
+class PropertyModel;
 class SpinButton;
 
 class InputEnvironment : public QWidget, public IInputUI {
@@ -42,18 +46,22 @@ public:
   void Refresh() override;
 
   // --- controls, for tests ---
-  NumberBox& SpeedBox() const noexcept { return *txtSpeed_; }
-  NumberBox& DirectionBox() const noexcept { return *txtDirection_; }
-  NumberBox& PressureBox() const noexcept { return *txtPressure_; }
-  NumberBox& ElevationBox() const noexcept { return *txtElevation_; }
-  NumberBox& TemperatureBox() const noexcept { return *txtTemp_; }
-  NumberBox& HumidityBox() const noexcept { return *txtRelativeHumidity_; }
+  /// A field's box by key ("PRESSURE", "ALTITUDE", "TEMPERATURE", "RELATIVE HUMIDITY", "WINDSPEED",
+  /// "DIRECTION").
+  NumberBox& Box(const std::string& key) const;
+  /// A field's units label by key.
+  QLabel& UnitsLabel(const std::string& key) const;
+  NumberBox& SpeedBox() const { return Box("WINDSPEED"); }
+  NumberBox& DirectionBox() const { return Box("DIRECTION"); }
+  NumberBox& PressureBox() const { return Box("PRESSURE"); }
+  NumberBox& ElevationBox() const { return Box("ALTITUDE"); }
+  NumberBox& TemperatureBox() const { return Box("TEMPERATURE"); }
+  NumberBox& HumidityBox() const { return Box("RELATIVE HUMIDITY"); }
   QLabel& DensityLabel() const noexcept { return *labDensity_; }
   QRadioButton& PressureOption() const noexcept { return *optPressure_; }
   QRadioButton& ElevationOption() const noexcept { return *optElevation_; }
   /// 0 direction, 1 wind speed, 2 pressure, 3 elevation, 4 temperature, 5 humidity.
   SpinButton& Spin(int index) const { return *spin_[index]; }
-  QLabel& UnitsLabel(int index) const { return *units_[index]; }  ///< 0 speed, 1 pressure, 2 elevation, 3 temperature, 4 humidity
   QPlainTextEdit& DescriptionBox() const noexcept { return *txtDescription_; }
 
 private:
@@ -61,7 +69,7 @@ private:
   void AtmosphereGet();
   void LiveRefresh(QLineEdit* box);
   void UseAltitudeApply();
-  void AtmosphereEdited(NumberBox* box);
+  void AtmosphereEdited(const char* key);
   void WindSpeedEdited();
   void DirectionEdited();
 
@@ -72,17 +80,15 @@ private:
   bool built_ = false;
   std::string shownDescription_;
 
-  NumberBox* txtSpeed_ = nullptr;
-  NumberBox* txtDirection_ = nullptr;
+  /// The declared fields of the edited copy; the wind and the atmosphere each have a form of their own,
+  /// since the atmosphere is shown afresh while the user types and the wind only from the stored values.
+  PropertyModel* model_ = nullptr;
+  PropertyForm* wind_ = nullptr;
+  PropertyForm* atmosphere_ = nullptr;
   QRadioButton* optPressure_ = nullptr;
   QRadioButton* optElevation_ = nullptr;
-  NumberBox* txtPressure_ = nullptr;
-  NumberBox* txtElevation_ = nullptr;
-  NumberBox* txtTemp_ = nullptr;
-  NumberBox* txtRelativeHumidity_ = nullptr;
   QLabel* labDensity_ = nullptr;
   SpinButton* spin_[6] = {};
-  QLabel* units_[5] = {};
   QPlainTextEdit* txtDescription_ = nullptr;
 };
 

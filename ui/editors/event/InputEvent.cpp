@@ -4,21 +4,31 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFont>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
-#include <cmath>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "editors/event/EventChoices.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/FieldText.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/frmInput.h"
 #include "event/SimEvent.h"
+#include "foundation/ComponentFields.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
@@ -30,66 +40,34 @@
 namespace velmoraui::editors {
 
 namespace {
-constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
 
 using velmora::SimEvent;
 
-/// One solver setting of tab 2: caption, units (none, degrees or the speed class), how it is read and
-/// written (speed values in the unit code given), and whether the box holds a whole number.
-struct SolverSetting {
-  const char* caption;
-  const char* objectName;
-  int units;  ///< 0 none, 1 "deg", 2 speed
-  bool whole;
-  double (*get)(const SimEvent&, int32_t speedUnits);
-  void (*set)(SimEvent&, int32_t speedUnits, double value);
-};
+/// The solver settings' keys, by InputEvent::ESolverBox.
+const char* const kSolverKeys[InputEvent::kSolverBoxes] = {"SSSlipAngleTolerance",
+                                                           "SSSpeedwayWarmUpTolerance",
+                                                           "SSSpeedwayLapsMax",
+                                                           "SSMinimumAllowedCornerSpeed",
+                                                           "SSEquilibriumLoops",
+                                                           "SSAXIterationTolerance",
+                                                           "SSSCIterationTolerance",
+                                                           "SSRHToleranceAdjustments",
+                                                           "SSGeneral.CornerMaxStateIterations",
+                                                           "SSGeneral.CornerThrottleSettling",
+                                                           "SSGeneral.CornerRideHeightSettling"};
+/// The solver's switches shown as check boxes of their own.
+const char* const kSolverFlags[] = {"SSIterateUTYM", "SSRetryFromStatic"};
+/// The corner solver's speed rounding: on when not 0, written -1 or 0 from its check box.
+constexpr const char* kCspKey = "SSGeneral.CornerRoundSpeeds";
+/// The corner solver's trials: held as a number, typed as a whole one.
+constexpr const char* kCsLoopsKey = "SSGeneral.CornerMaxStateIterations";
+/// The solver settings the engine compares as held, whatever the user's units.
+const char* const kHeldKeys[] = {"SSAXIterationTolerance", "SSSCIterationTolerance"};
 
-const SolverSetting kSolverSettings[InputEvent::kSolverBoxes] = {
-    {"Slip an&gle tolerance:", "txtSlipAngleTolerance", 1, false,
-     [](const SimEvent& e, int32_t) { return e.SSSlipAngleTolerance(); },
-     [](SimEvent& e, int32_t, double v) { e.SetSSSlipAngleTolerance(v); }},
-    {"&Speedway warm up tolerance:", "txtSpeedwayTolerance", 2, false,
-     [](const SimEvent& e, int32_t u) { return e.DeclaredValue(SimEvent::kSSSpeedwayWarmUpTolerance, u); },
-     [](SimEvent& e, int32_t u, double v) { e.SetDeclaredValue(SimEvent::kSSSpeedwayWarmUpTolerance, v, u); }},
-    {"Speedway laps &max:", "txtSpeedwayLapsMax", 0, true,
-     [](const SimEvent& e, int32_t) { return static_cast<double>(e.SSSpeedwayLapsMax()); },
-     [](SimEvent& e, int32_t, double v) { e.SetSSSpeedwayLapsMax(static_cast<int32_t>(v)); }},
-    {"Minim&um allowed corner speed", "txtMinAllowedCornerSpeed", 2, false,
-     [](const SimEvent& e, int32_t u) { return e.DeclaredValue(SimEvent::kSSMinimumAllowedCornerSpeed, u); },
-     [](SimEvent& e, int32_t u, double v) { e.SetDeclaredValue(SimEvent::kSSMinimumAllowedCornerSpeed, v, u); }},
-    {"Equili&brium loops:", "txtEquilibriumLoops", 0, true,
-     [](const SimEvent& e, int32_t) { return static_cast<double>(e.SSEquilibriumLoops()); },
-     [](SimEvent& e, int32_t, double v) { e.SetSSEquilibriumLoops(static_cast<int32_t>(v)); }},
-    {"A&X iteration tolerance:", "txtAXIterationTolerance", 0, false,
-     [](const SimEvent& e, int32_t) { return e.SSAXIterationTolerance(); },
-     [](SimEvent& e, int32_t, double v) { e.SetSSAXIterationTolerance(v); }},
-    {"SC iter&ation tolerance:", "txtSCTolerance", 0, false,
-     [](const SimEvent& e, int32_t) { return e.SSSCIterationTolerance(); },
-     [](SimEvent& e, int32_t, double v) { e.SetSSSCIterationTolerance(v); }},
-    {"RH tolera&nce adjustments:", "txtRHToleranceAdjustments", 0, true,
-     [](const SimEvent& e, int32_t) { return static_cast<double>(e.SSRHToleranceAdjustments()); },
-     [](SimEvent& e, int32_t, double v) { e.SetSSRHToleranceAdjustments(static_cast<int32_t>(v)); }},
-    {"CS iteration loo&ps:", "txtCSIterationLoops", 0, true,
-     [](const SimEvent& e, int32_t) { return e.SSGeneralValues(2); },
-     [](SimEvent& e, int32_t, double v) { e.SetSSGeneralValues(2, v); }},
-    {"CTH &iteration tolerance:", "txtCTHIterationTolerance", 0, false,
-     [](const SimEvent& e, int32_t) { return e.SSGeneralValues(0); },
-     [](SimEvent& e, int32_t, double v) { e.SetSSGeneralValues(0, v); }},
-    {"CRH iteration to&lerance:", "txtCRHIterationTolerance", 0, false,
-     [](const SimEvent& e, int32_t) { return e.SSGeneralValues(1); },
-     [](SimEvent& e, int32_t, double v) { e.SetSSGeneralValues(1, v); }},
-};
-
-/// The sweep values of tab 1 as the event declares them: variable by min, max, step.
-const velmora::Quantity<SimEvent::Data>* const kSweep[3][3] = {
-    {&SimEvent::kRPSpeedMin, &SimEvent::kRPSpeedMax, &SimEvent::kRPSpeedStep},
-    {&SimEvent::kRPLatMin, &SimEvent::kRPLatMax, &SimEvent::kRPLatStep},
-    {&SimEvent::kRPLongMin, &SimEvent::kRPLongMax, &SimEvent::kRPLongStep},
-};
+/// The sweep's values of tab 1: variable by min, max, step.
+const char* const kSweepKeys[3][3] = {{"MIN SPEED", "MAX SPEED", "STEP SPEED"},
+                                      {"MIN LAT", "MAX LAT", "STEP LAT"},
+                                      {"MIN LONG", "MAX LONG", "STEP LONG"}};
 
 const char* const kLibraryCaptions[4] = {"&Aero:", "E&ngine:", "&Tyre:", "&Generic:"};
 const char* const kLibraryNames[4] = {"Aero", "Engine", "Tyre", "Generic"};
@@ -111,200 +89,217 @@ void SetUseOf(SimEvent& e, int row, bool use) {
   }
 }
 
-/// The number a whole-number box writes: its text rounded, halves to even.
-double WholeOf(const NumberBox& box) { return fieldtext::TolerantWhole(box.text().toStdString()); }
+/// The numbers, whole numbers and flags of a component's declared fields, by key.
+class FieldValues final : public velmora::FieldVisitor {
+public:
+  explicit FieldValues(velmora::DataComponent& component) { component.VisitFields(*this); }
+  void Number(const velmora::FieldInfo& info, double& value) override { values_.emplace_back(info.key, &value); }
+  void Integer(const velmora::FieldInfo& info, int32_t& value) override { values_.emplace_back(info.key, &value); }
+  void Flag(const velmora::FieldInfo& info, bool& value) override { values_.emplace_back(info.key, &value); }
+  void Text(const velmora::FieldInfo&, std::string&) override {}
+  void Table(const velmora::FieldInfo&, platform::DoubleArray&) override {}
+  /// Gives one field the value the same field holds in `from`.
+  void Take(const FieldValues& from, std::string_view key) {
+    std::visit([&](auto* to) { *to = *std::get<decltype(to)>(from.Find(key)); }, Find(key));
+  }
+
+private:
+  using Value = std::variant<double*, int32_t*, bool*>;
+  Value Find(std::string_view key) const {
+    for (const auto& [k, v] : values_)
+      if (k == key) return v;
+    platform::Raise(platform::err::kSubscriptOutOfRange, "InputEvent",
+                    "The event declares no field \"" + std::string(key) + "\"");
+  }
+  std::vector<std::pair<std::string, Value>> values_;
+};
+
+/// A page of the tab control: its layout holds its frames from the top.
+QVBoxLayout* Page(QTabWidget& tabs, const QString& caption) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  tabs.addTab(page, caption);
+  return layout;
+}
+
 }  // namespace
 
-InputEvent::InputEvent(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputEvent");
-  setFixedSize(5895 / kTwips, 6030 / kTwips);
-}
+InputEvent::InputEvent(QWidget* parent) : QWidget(parent) { setObjectName("InputEvent"); }
 
 InputEvent::~InputEvent() = default;
 
 void InputEvent::Build() {
+  const velmora::UnitsConverter& units = host_->Environment().Units();
+  // Every box is read tolerantly: a text that is no number is stored as 0, a whole number's rounded.
+  model_ = new PropertyModel(units, this);
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetComponent(*event_);
+  lap_ = new PropertyForm(*model_, this);
+  sweep_ = new PropertyForm(*model_, this);
+  solverModel_ = new PropertyModel(units, this);
+  solverModel_->SetTextRule(PropertyModel::TextRule::Zero);
+  for (const char* key : kHeldKeys) solverModel_->ShowAsHeld(key);
+  solverModel_->SetComponent(*event_);
+  solver_ = new PropertyForm(*solverModel_, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
   tabMain_ = new QTabWidget(this);
   tabMain_->setObjectName("tabMain");
-  tabMain_->setGeometry(Twips(0, 0, 5895, 4815));
-  const QString captions[5] = {"&Run Settings", "&Run Settings", "Sol&ver Settings", "&External Models", "Po&wertrain"};
-  QWidget* pages[5];
-  for (int i = 0; i < 5; ++i) {
-    pages[i] = new QWidget;
-    tabMain_->addTab(pages[i], captions[i]);
-  }
-  const auto unitsLabel = [this](QWidget* parent, int index, int left, int top) {
-    units_[index] = new QLabel(parent);
-    units_[index]->setGeometry(Twips(left, top, 900, 285));
-  };
+  ShowTabsWhole(*tabMain_);
+  layout->addWidget(tabMain_);
+  QVBoxLayout* lapPage = Page(*tabMain_, "&Run Settings");
+  QVBoxLayout* sweepPage = Page(*tabMain_, "&Run Settings");
+  QVBoxLayout* solverPage = Page(*tabMain_, "Sol&ver Settings");
+  QVBoxLayout* externalPage = Page(*tabMain_, "&External Models");
+  QVBoxLayout* powertrainPage = Page(*tabMain_, "Po&wertrain");
 
   // Tab 0: the lap run.
-  auto* lapFrame = new QWidget(pages[0]);
-  lapFrame->setGeometry(Twips(240, 720, 5295, 2772));
-  auto* lapType = new QGroupBox("Lap Type", lapFrame);
-  lapType->setGeometry(Twips(0, 0, 5055, 1215));
-  optRollingStart_ = new QRadioButton("Rolli&ng start", lapType);
-  optRollingStart_->setGeometry(Twips(240, 300, 1800, 285));
-  optFlyingLap_ = new QRadioButton("&Flying lap", lapType);
-  optFlyingLap_->setGeometry(Twips(240, 720, 1800, 285));
-  optFlyingLap_->setChecked(true);
-  auto* startLabel = new QLabel("St&art speed:", lapType);
-  startLabel->setGeometry(Twips(2280, 300, 1100, 285));
-  txtRollingStartSpeed_ = new NumberBox(lapType);
-  txtRollingStartSpeed_->setObjectName("txtRollingStartSpeed");
-  txtRollingStartSpeed_->setGeometry(Twips(3420, 300, 800, 285));
-  startLabel->setBuddy(txtRollingStartSpeed_);
-  unitsLabel(lapType, 2, 4300, 300);
-  auto* trackType = new QGroupBox("Track Type", lapFrame);
-  trackType->setGeometry(Twips(0, 1440, 2412, 1212));
-  optSpeedway_ = new QRadioButton("S&peedway", trackType);
-  optSpeedway_->setGeometry(Twips(240, 300, 1800, 285));
-  optSpeedway_->setChecked(true);
-  optRoadCourse_ = new QRadioButton("Road &course", trackType);
-  optRoadCourse_->setGeometry(Twips(240, 720, 1800, 285));
+  {
+    auto* lapType = new QGroupBox("Lap Type");
+    lapPage->addWidget(lapType);
+    auto* lapLayout = new QHBoxLayout(lapType);
+    auto* options = new QVBoxLayout;
+    lapLayout->addLayout(options);
+    optRollingStart_ = new QRadioButton("Rolli&ng start", lapType);
+    optFlyingLap_ = new QRadioButton("&Flying lap", lapType);
+    optFlyingLap_->setChecked(true);
+    options->addWidget(optRollingStart_);
+    options->addWidget(optFlyingLap_);
+    auto* start = new QWidget(lapType);
+    lapLayout->addWidget(start, 0, Qt::AlignTop);
+    PropertyGrid grid(*lap_, *start);
+    grid.Layout().setContentsMargins(0, 0, 0, 0);
+    grid.Line({"ROLLING START SPEED"});
+    auto* trackType = new QGroupBox("Track Type");
+    auto* trackRow = new QHBoxLayout;
+    trackRow->addWidget(trackType);
+    trackRow->addStretch(1);
+    lapPage->addLayout(trackRow);
+    auto* trackLayout = new QVBoxLayout(trackType);
+    optSpeedway_ = new QRadioButton("S&peedway", trackType);
+    optSpeedway_->setChecked(true);
+    optRoadCourse_ = new QRadioButton("Road &course", trackType);
+    trackLayout->addWidget(optSpeedway_);
+    trackLayout->addWidget(optRoadCourse_);
+    lapPage->addStretch(1);
+  }
 
-  // Tab 1: the steady-state sweep.
-  auto* sweepFrame = new QWidget(pages[1]);
-  sweepFrame->setGeometry(Twips(120, 120, 5600, 4100));
-  QFont bold = sweepFrame->font();
-  bold.setBold(true);
-  auto* driving = new QGroupBox("Driving Variable", sweepFrame);
-  driving->setFont(bold);
-  driving->setGeometry(Twips(0, 0, 5412, 2532));
-  const char* heads[4] = {"Variable", "Min", "Max", "Step"};
-  const int columnLeft[4] = {120, 2520, 3360, 4200};
-  for (int c = 0; c < 4; ++c) {
-    auto* head = new QLabel(heads[c], driving);
-    head->setFont(bold);
-    head->setGeometry(Twips(columnLeft[c], 300, 800, 240));
-  }
-  const char* variables[4] = {"S&peed", "L&ateral acceleration", "Lo&ngitudinal acceleration", "&Time history"};
-  QFont plain = font();
-  for (int v = 0; v < 4; ++v) {
-    const int top = 600 + v * 420;
-    optVariable_[v] = new QRadioButton(variables[v], driving);
-    optVariable_[v]->setFont(plain);
-    optVariable_[v]->setGeometry(Twips(120, top, 2380, 285));
-    if (v == 3) break;
-    for (int p = 0; p < 3; ++p) {
-      txtSweep_[v][p] = new NumberBox(driving);
-      txtSweep_[v][p]->setFont(plain);
-      txtSweep_[v][p]->setGeometry(Twips(columnLeft[p + 1], top, 780, 285));
+  // Tab 1: the steady-state sweep, its frames' titles and headings bold.
+  {
+    QFont bold = font();
+    bold.setBold(true);
+    // The frames' contents in the plain font (set as such, so that it is not taken from the bold frame).
+    QFont plain = font();
+    plain.setBold(false);
+    auto* driving = new QGroupBox("Driving Variable");
+    driving->setFont(bold);
+    sweepPage->addWidget(driving);
+    auto* inside = new QWidget(driving);
+    inside->setFont(plain);
+    (new QVBoxLayout(driving))->addWidget(inside);
+    PropertyGrid grid(*sweep_, *inside, 3);
+    grid.Layout().setContentsMargins(0, 0, 0, 0);
+    auto* variable = new QLabel("Variable", inside);
+    variable->setFont(bold);
+    grid.Layout().addWidget(variable, grid.Headings({"Min", "Max", "Step"}), 0);
+    for (int v = 0; v < 3; ++v) {
+      const int line = grid.Line(QString(), {kSweepKeys[v][eMin], kSweepKeys[v][eMax], kSweepKeys[v][eStep]});
+      optVariable_[v] = new QRadioButton(model_->Caption(model_->NeedRow(kSweepKeys[v][eMin])), inside);
+      grid.Layout().addWidget(optVariable_[v], line, 0);
     }
-    unitsLabel(driving, v == 0 ? 0 : 3 + v, 4980, top);
-    units_[v == 0 ? 0 : 3 + v]->setFont(plain);
+    // The time history has no values of its own; its row is kept hidden.
+    optVariable_[3] = new QRadioButton("&Time history", inside);
+    cmdImport_ = new QPushButton("&Import...", inside);
+    labHistoryFile_ = new QLabel(inside);
+    labHistoryFile_->setFrameStyle(QFrame::Box);
+    const int history = grid.NextLine();
+    grid.Layout().addWidget(optVariable_[3], history, 0);
+    grid.Layout().addWidget(cmdImport_, history, 1);
+    grid.Layout().addWidget(labHistoryFile_, history, 2, 1, 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{optVariable_[3], cmdImport_, labHistoryFile_})
+      SetShown(*w, false);
+    optVariable_[0]->setChecked(true);
+
+    auto* surface = new QGroupBox("Track Surface Orientation");
+    surface->setFont(bold);
+    auto* surfaceRow = new QHBoxLayout;
+    surfaceRow->addStretch(1);
+    surfaceRow->addWidget(surface);
+    sweepPage->addLayout(surfaceRow);
+    auto* angles = new QWidget(surface);
+    angles->setFont(plain);
+    (new QVBoxLayout(surface))->addWidget(angles);
+    PropertyGrid angleGrid(*sweep_, *angles);
+    angleGrid.Layout().setContentsMargins(0, 0, 0, 0);
+    angleGrid.Line({"ANGLE BANK"});
+    angleGrid.Line({"ANGLE GRADE"});
+    sweepPage->addStretch(1);
   }
-  optVariable_[0]->setChecked(true);
-  const char* sweepNames[3][3] = {{"txtMinSpeed", "txtMaxSpeed", "txtStepSpeed"},
-                                  {"txtMinLat", "txtMaxLat", "txtStepLat"},
-                                  {"txtMinLong", "txtMaxLong", "txtStepLong"}};
-  for (int v = 0; v < 3; ++v)
-    for (int p = 0; p < 3; ++p) txtSweep_[v][p]->setObjectName(sweepNames[v][p]);
-  cmdImport_ = new QPushButton("&Import...", driving);
-  cmdImport_->setGeometry(Twips(2520, 1860, 900, 330));
-  cmdImport_->setVisible(false);
-  labHistoryFile_ = new QLabel(driving);
-  labHistoryFile_->setFrameStyle(QFrame::Box);
-  labHistoryFile_->setGeometry(Twips(3480, 1860, 1800, 330));
-  labHistoryFile_->setVisible(false);
-  optVariable_[3]->setVisible(false);
-  auto* surface = new QGroupBox("Track Surface Orientation", sweepFrame);
-  surface->setFont(bold);
-  surface->setGeometry(Twips(2280, 2640, 3132, 1212));
-  const auto angleRow = [&](const char* caption, NumberBox*& box, const char* objectName, int top) {
-    auto* label = new QLabel(caption, surface);
-    label->setFont(plain);
-    label->setGeometry(Twips(120, top, 1300, 285));
-    box = new NumberBox(surface);
-    box->setObjectName(objectName);
-    box->setFont(plain);
-    box->setGeometry(Twips(1440, top, 900, 285));
-    label->setBuddy(box);
-    auto* deg = new QLabel("deg", surface);
-    deg->setFont(plain);
-    deg->setGeometry(Twips(2400, top, 500, 285));
-  };
-  angleRow("&Bank angle:", txtBankAngle_, "txtBankAngle", 300);
-  angleRow("&Grade angle:", txtGradeAngle_, "txtGradeAngle", 720);
 
   // Tab 2: the solver settings.
-  const auto solverRow = [&](QWidget* parent, int box, int left, int top, int captionWidth) {
-    const SolverSetting& s = kSolverSettings[box];
-    auto* label = new QLabel(s.caption, parent);
-    label->setGeometry(Twips(left, top, captionWidth, 285));
-    txtSolver_[box] = new NumberBox(parent);
-    txtSolver_[box]->setObjectName(s.objectName);
-    txtSolver_[box]->setGeometry(Twips(left + captionWidth, top, 720, 285));
-    label->setBuddy(txtSolver_[box]);
-    if (s.units == 1) (new QLabel("deg", parent))->setGeometry(Twips(left + captionWidth + 780, top, 600, 285));
-  };
-  solverRow(pages[2], eSlipAngleTolerance, 120, 120, 2280);
-  solverRow(pages[2], eSpeedwayTolerance, 120, 480, 2280);
-  unitsLabel(pages[2], 1, 3180, 480);
-  solverRow(pages[2], eSpeedwayLapsMax, 120, 840, 2280);
-  solverRow(pages[2], eMinCornerSpeed, 120, 1200, 2280);
-  unitsLabel(pages[2], 3, 3180, 1200);
-  cmdReset_ = new QPushButton("Rese&t...", pages[2]);
-  cmdReset_->setObjectName("cmdReset");
-  cmdReset_->setGeometry(Twips(4560, 120, 1095, 375));
-  auto* advanced = new QGroupBox("Advanced settings", pages[2]);
-  advanced->setGeometry(Twips(120, 1620, 5535, 2655));
-  chkIterateUTYM_ = new QCheckBox("Iterate UT&YM", advanced);
-  chkIterateUTYM_->setGeometry(Twips(120, 300, 1700, 285));
-  chkRetryFromStatic_ = new QCheckBox("Retry &from static", advanced);
-  chkRetryFromStatic_->setGeometry(Twips(1860, 300, 1800, 285));
-  chkCSPRounding_ = new QCheckBox("&CSP rounding", advanced);
-  chkCSPRounding_->setGeometry(Twips(3720, 300, 1700, 285));
-  const int left[] = {eEquilibriumLoops, eAXTolerance, eSCTolerance, eRHAdjustments};
-  for (int i = 0; i < 4; ++i) solverRow(advanced, left[i], 120, 780 + i * 420, 1800);
-  const int right[] = {eCSLoops, eCTHTolerance, eCRHTolerance};
-  for (int i = 0; i < 3; ++i) solverRow(advanced, right[i], 2760, 780 + i * 420, 1920);
-
-  // Tab 3: the external models.
-  auto* external = new QFrame(pages[3]);
-  external->setGeometry(Twips(120, 720, 5655, 2175));
-  const char* columnHeads[3] = {"Use:", "Available:", "Ident:"};
-  const int headLeft[3] = {1200, 1920, 2880};
-  for (int c = 0; c < 3; ++c) (new QLabel(columnHeads[c], external))->setGeometry(Twips(headLeft[c], 120, 900, 240));
-  const char* useNames[4] = {"chkUseAeroDLL", "chkUseEngineDLL", "chkUseTyreDll", "chkUseGenericDLL"};
-  for (int r = 0; r < 4; ++r) {
-    const int top = 480 + r * 420;
-    auto* label = new QLabel(kLibraryCaptions[r], external);
-    label->setGeometry(Twips(120, top, 1000, 285));
-    chkUse_[r] = new QCheckBox(external);
-    chkUse_[r]->setObjectName(useNames[r]);
-    chkUse_[r]->setGeometry(Twips(1260, top, 300, 285));
-    label->setBuddy(chkUse_[r]);
-    chkAvailable_[r] = new QCheckBox(external);
-    chkAvailable_[r]->setEnabled(false);
-    chkAvailable_[r]->setGeometry(Twips(2040, top, 300, 285));
-    labIdent_[r] = new QLabel(external);
-    labIdent_[r]->setFrameStyle(QFrame::Box);
-    labIdent_[r]->setGeometry(Twips(2880, top, 2640, 285));
+  {
+    auto* page = new QWidget;
+    solverPage->addWidget(page);
+    BuildSolverPage(*page);
+    solverPage->addStretch(1);
   }
-  labExternalNote_ = new QLabel(pages[3]);
-  labExternalNote_->setObjectName("labExternalNote");
-  labExternalNote_->setWordWrap(true);
-  labExternalNote_->setGeometry(Twips(120, 3000, 5655, 1000));
 
-  // Tab 4: the powertrain type.
-  auto* powertrain = new QGroupBox("Powertrain Type", pages[4]);
-  powertrain->setGeometry(Twips(120, 120, 3735, 3015));
-  powertrainGroup_ = new QButtonGroup(this);
-  const char* types[5] = {"&Conventional (ICE only)", "&All electric", "ICE + electric &boost acting through ICE powertrain",
-                          "ICE + electric boost acting i&ndependently of ICE powertrain",
-                          "ICE + full electric &MGU acting through ICE powertrain"};
-  for (int t = 0; t < 5; ++t) {
-    optPowertrainType_[t] = new QRadioButton(types[t], powertrain);
-    optPowertrainType_[t]->setGeometry(Twips(120, 300 + t * 540, 3500, 480));
-    powertrainGroup_->addButton(optPowertrainType_[t], t);
+  // Tab 3: the external models, a table of the libraries.
+  {
+    auto* external = new QFrame;
+    externalPage->addWidget(external);
+    auto* grid = new QGridLayout(external);
+    const char* columnHeads[3] = {"Use:", "Available:", "Ident:"};
+    for (int c = 0; c < 3; ++c) grid->addWidget(new QLabel(columnHeads[c], external), 0, c + 1);
+    const char* useNames[4] = {"chkUseAeroDLL", "chkUseEngineDLL", "chkUseTyreDll", "chkUseGenericDLL"};
+    for (int r = 0; r < 4; ++r) {
+      auto* label = new QLabel(kLibraryCaptions[r], external);
+      chkUse_[r] = new QCheckBox(external);
+      chkUse_[r]->setObjectName(useNames[r]);
+      label->setBuddy(chkUse_[r]);
+      chkAvailable_[r] = new QCheckBox(external);
+      chkAvailable_[r]->setEnabled(false);
+      labIdent_[r] = new QLabel(external);
+      labIdent_[r]->setFrameStyle(QFrame::Box);
+      labIdent_[r]->setMinimumWidth(labIdent_[r]->fontMetrics().horizontalAdvance(QString(24, QLatin1Char('x'))));
+      grid->addWidget(label, r + 1, 0);
+      grid->addWidget(chkUse_[r], r + 1, 1);
+      grid->addWidget(chkAvailable_[r], r + 1, 2);
+      grid->addWidget(labIdent_[r], r + 1, 3);
+    }
+    grid->setColumnStretch(3, 1);
+    labExternalNote_ = new QLabel;
+    labExternalNote_->setObjectName("labExternalNote");
+    labExternalNote_->setWordWrap(true);
+    externalPage->addWidget(labExternalNote_);
+    externalPage->addStretch(1);
+  }
+
+  // Tab 4: the powertrain type, its options the declared choices.
+  {
+    const int row = model_->NeedRow("POWERTRAIN TYPE");
+    auto* powertrain = new QGroupBox(model_->Caption(row));
+    auto* options = new QVBoxLayout(powertrain);
+    powertrainGroup_ = new QButtonGroup(this);
+    const QStringList types = model_->data(model_->index(row, PropertyModel::kValueColumn), PropertyModel::ChoicesRole)
+                                  .toStringList();
+    for (int t = 0; t < 5; ++t) {
+      optPowertrainType_[t] = new QRadioButton(types.value(t), powertrain);
+      options->addWidget(optPowertrainType_[t]);
+      powertrainGroup_->addButton(optPowertrainType_[t], t);
+    }
+    powertrainPage->addWidget(powertrain);
+    powertrainPage->addStretch(1);
   }
 
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 4880, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 5120, 5895, 852));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 4 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
 
   for (QRadioButton* option : {optRollingStart_, optFlyingLap_, optSpeedway_, optRoadCourse_, optVariable_[0],
                                optVariable_[1], optVariable_[2], optVariable_[3]})
@@ -312,6 +307,69 @@ void InputEvent::Build() {
   connect(cmdReset_, &QPushButton::clicked, this, [this] { ResetClicked(); });
   built_ = true;
 }
+
+void InputEvent::BuildSolverPage(QWidget& page) {
+  auto* layout = new QVBoxLayout(&page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* top = new QHBoxLayout;
+  layout->addLayout(top);
+  auto* first = new QWidget(&page);
+  top->addWidget(first);
+  PropertyGrid grid(*solver_, *first);
+  grid.Layout().setContentsMargins(0, 0, 0, 0);
+  for (int box : {eSlipAngleTolerance, eSpeedwayTolerance, eSpeedwayLapsMax, eMinCornerSpeed})
+    grid.Line({kSolverKeys[box]});
+  cmdReset_ = new QPushButton("Rese&t...", &page);
+  cmdReset_->setObjectName("cmdReset");
+  top->addWidget(cmdReset_, 0, Qt::AlignTop);
+
+  auto* advanced = new QGroupBox("Advanced settings", &page);
+  layout->addWidget(advanced);
+  auto* inside = new QVBoxLayout(advanced);
+  auto* flags = new QWidget(advanced);
+  inside->addWidget(flags);
+  auto* flagRow = new QHBoxLayout(flags);
+  flagRow->setContentsMargins(0, 0, 0, 0);
+  for (const char* key : kSolverFlags) flagRow->addWidget(&solver_->Place(key, flags));
+  chkCSPRounding_ = new QCheckBox(solverModel_->Caption(solverModel_->NeedRow(kCspKey)), flags);
+  chkCSPRounding_->setObjectName("chkCSPRounding");
+  flagRow->addWidget(chkCSPRounding_);
+  flagRow->addStretch(1);
+  auto* columns = new QHBoxLayout;
+  inside->addLayout(columns);
+  auto* left = new QWidget(advanced);
+  auto* right = new QWidget(advanced);
+  columns->addWidget(left, 0, Qt::AlignTop);
+  columns->addWidget(right, 0, Qt::AlignTop);
+  PropertyGrid leftGrid(*solver_, *left);
+  leftGrid.Layout().setContentsMargins(0, 0, 0, 0);
+  for (int box : {eEquilibriumLoops, eAXTolerance, eSCTolerance, eRHAdjustments}) leftGrid.Line({kSolverKeys[box]});
+  PropertyGrid rightGrid(*solver_, *right);
+  rightGrid.Layout().setContentsMargins(0, 0, 0, 0);
+  for (int box : {eCSLoops, eCTHTolerance, eCRHTolerance}) rightGrid.Line({kSolverKeys[box]});
+}
+
+NumberBox& InputEvent::Box(const std::string& key) const {
+  for (PropertyForm* form : {lap_, sweep_, solver_})
+    if (form->Placed(key)) return form->Box(key);
+  return solver_->Box(key);  // raises, naming the key
+}
+
+QLabel& InputEvent::UnitsLabel(const std::string& key) const {
+  for (PropertyForm* form : {lap_, sweep_, solver_})
+    if (form->Placed(key)) return form->Units(key);
+  return solver_->Units(key);  // raises, naming the key
+}
+
+NumberBox& InputEvent::SweepBox(int variable, int part) const {
+  return sweep_->Box(kSweepKeys[variable][part]);
+}
+
+NumberBox& InputEvent::SolverBox(int box) const { return solver_->Box(kSolverKeys[box]); }
+
+QCheckBox& InputEvent::IterateUTYMBox() const { return solver_->Check("SSIterateUTYM"); }
+
+QCheckBox& InputEvent::RetryFromStaticBox() const { return solver_->Check("SSRetryFromStatic"); }
 
 int32_t InputEvent::Mode() const { return host_->Environment().app.AppMode; }
 
@@ -323,7 +381,8 @@ void InputEvent::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) 
   aoParent.RefreshUI(0);
   busy_ = true;
   if (!built_) Build();
-  tabMain_->setTabVisible(4, true);
+  if (!tabMain_->isTabVisible(4)) tabMain_->setTabVisible(4, true);
+  for (PropertyForm* form : {lap_, sweep_, solver_}) form->ShowLabels();
   busy_ = false;
 }
 
@@ -331,6 +390,8 @@ void InputEvent::EditObjectSet(velmora::DataComponent& aoEditObject) {
   auto* event = dynamic_cast<SimEvent*>(&aoEditObject);
   if (event == nullptr) platform::Raise(13, "InputEvent.EditObjectSet", "Type mismatch");
   event_ = event;
+  if (model_ != nullptr) model_->SetComponent(*event_);
+  if (solverModel_ != nullptr && reset_ == nullptr) solverModel_->SetComponent(*event_);
 }
 
 std::unique_ptr<velmora::DataComponent> InputEvent::NewObject() const {
@@ -340,28 +401,23 @@ std::unique_ptr<velmora::DataComponent> InputEvent::NewObject() const {
 bool InputEvent::DataGet() {
   busy_ = false;
   try {
-    const velmora::UnitsConverter& units = host_->Environment().Units();
-    const SimEvent& e = *event_;
+    SimEvent& e = *event_;
     shownDescription_ = e.Description();
     txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
     const int32_t mode = Mode();
     if (mode == 2) {
-      const int32_t classes[3] = {velmora::eUCSpeed, velmora::eUCAcceleration, velmora::eUCAcceleration};
-      for (int v = 0; v < 3; ++v)
-        for (int p = 0; p < 3; ++p) txtSweep_[v][p]->SetValue(e.DeclaredValue(*kSweep[v][p], units.Units(classes[v])));
-      txtBankAngle_->SetValue(e.RPAngleBank());
-      txtGradeAngle_->SetValue(e.RPAngleGrade());
+      sweep_->Show();
       const int32_t variable = e.RPVariable();
       if (variable >= 0 && variable <= 3) optVariable_[variable]->setChecked(true);
     } else if (mode == 4) {
-      txtRollingStartSpeed_->SetValue(e.DeclaredValue(SimEvent::kRPRollingStartSpeed, units.Units(velmora::eUCSpeed)));
+      lap_->Show();
       if (const auto options = eventchoices::OptionsOfLapType(e.RPLapType())) {
         (options->rollingStart ? optRollingStart_ : optFlyingLap_)->setChecked(true);
         (options->speedway ? optSpeedway_ : optRoadCourse_)->setChecked(true);
       }
     }
     SolverSettingsGet(e);
-    solverReset_ = false;
+    reset_.reset();
     for (int r = 0; r < 4; ++r) {
       shownUse_[r] = UseOf(e, r);
       chkUse_[r]->setChecked(shownUse_[r]);
@@ -370,46 +426,45 @@ bool InputEvent::DataGet() {
     if (type >= 0 && type <= 4) optPowertrainType_[type]->setChecked(true);
     busy_ = false;
     return true;
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // The host says that the event could not be shown, and closes.
     busy_ = false;
     return false;
   }
 }
 
-void InputEvent::SolverSettingsGet(const SimEvent& event) {
+void InputEvent::SolverSettingsGet(SimEvent& event) {
   busy_ = true;
-  const int32_t speed = host_->Environment().Units().Units(velmora::eUCSpeed);
-  for (int b = 0; b < kSolverBoxes; ++b) {
-    const double value = kSolverSettings[b].get(event, speed);
-    if (kSolverSettings[b].whole && b != eCSLoops)
-      txtSolver_[b]->SetValueShown(value, QString::number(static_cast<int64_t>(value)));
-    else
-      txtSolver_[b]->SetValue(value);
-  }
+  if (solverModel_->Component() != &event) solverModel_->SetComponent(event);
+  solver_->Show();
   shownCSP_ = event.SSGeneralValues(3) != 0;
   chkCSPRounding_->setChecked(shownCSP_);
-  chkIterateUTYM_->setChecked(event.SSIterateUTYM());
-  chkRetryFromStatic_->setChecked(event.SSRetryFromStatic());
   busy_ = false;
 }
 
 void InputEvent::SolverSettingsSet(SimEvent& event) {
-  const int32_t speed = host_->Environment().Units().Units(velmora::eUCSpeed);
+  // The page shows the edited event or, after a reset, a new one: its changed boxes are stored there, and a
+  // new one's settings are then given to the edited event whole.
+  SimEvent& shown = reset_ != nullptr ? *reset_ : event;
+  NumberBox& csLoops = solver_->Box(kCsLoopsKey);
+  const bool csChanged = csLoops.Changed();
   // A box the user left alone keeps the stored value exactly (no round trip through display units).
-  for (int b = 0; b < kSolverBoxes; ++b) {
-    const NumberBox& box = *txtSolver_[b];
-    if (!box.Changed() && !solverReset_) continue;
-    kSolverSettings[b].set(event, speed, kSolverSettings[b].whole ? WholeOf(box) : box.Value());
+  solver_->Store();
+  // The corner solver's trials are typed as a whole number, though held as a number.
+  if (csChanged) shown.SetSSGeneralValues(2, fieldtext::TolerantWhole(csLoops.text().toStdString()));
+  if (reset_ != nullptr) {
+    FieldValues to(event);
+    const FieldValues from(*reset_);
+    for (const char* key : kSolverKeys) to.Take(from, key);
+    for (const char* key : kSolverFlags) to.Take(from, key);
   }
   // The stored CSP switch may be any number but 0 when on; only a changed tick writes -1 or 0.
-  if (chkCSPRounding_->isChecked() != shownCSP_ || solverReset_) event.SetSSGeneralValues(3, chkCSPRounding_->isChecked() ? -1 : 0);
-  event.SetSSRetryFromStatic(chkRetryFromStatic_->isChecked());
-  event.SetSSIterateUTYM(chkIterateUTYM_->isChecked());
+  if (chkCSPRounding_->isChecked() != shownCSP_ || reset_ != nullptr)
+    event.SetSSGeneralValues(3, chkCSPRounding_->isChecked() ? -1 : 0);
 }
 
 bool InputEvent::DataSet() {
   busy_ = true;
-  const velmora::UnitsConverter& units = host_->Environment().Units();
   SimEvent& e = *event_;
   pendingChannel_.clear();
   pendingRefresh_ = false;
@@ -417,13 +472,7 @@ bool InputEvent::DataSet() {
   if (description != shownDescription_) e.SetDescription(description);
   const int32_t mode = Mode();
   if (mode == 2) {
-    const int32_t classes[3] = {velmora::eUCSpeed, velmora::eUCAcceleration, velmora::eUCAcceleration};
-    for (int v = 0; v < 3; ++v)
-      for (int p = 0; p < 3; ++p)
-        if (txtSweep_[v][p]->Changed())
-          e.SetDeclaredValue(*kSweep[v][p], txtSweep_[v][p]->Value(), units.Units(classes[v]));
-    if (txtBankAngle_->Changed()) e.SetRPAngleBank(txtBankAngle_->Value());
-    if (txtGradeAngle_->Changed()) e.SetRPAngleGrade(txtGradeAngle_->Value());
+    sweep_->Store();
     for (int v = 0; v < 4; ++v) {
       if (!optVariable_[v]->isChecked()) continue;
       e.SetRPVariable(v);
@@ -431,8 +480,7 @@ bool InputEvent::DataSet() {
       break;
     }
   } else if (mode == 4) {
-    if (txtRollingStartSpeed_->Changed())
-      e.SetDeclaredValue(SimEvent::kRPRollingStartSpeed, txtRollingStartSpeed_->Value(), units.Units(velmora::eUCSpeed));
+    lap_->Store();
     if ((optRollingStart_->isChecked() || optFlyingLap_->isChecked()) &&
         (optSpeedway_->isChecked() || optRoadCourse_->isChecked()))
       e.SetRPLapType(eventchoices::LapTypeOf({optRollingStart_->isChecked(), optSpeedway_->isChecked()}));
@@ -444,9 +492,8 @@ bool InputEvent::DataSet() {
     if (use == UseOf(e, r) && use == shownUse_[r]) continue;
     try {
       SetUseOf(e, r, use);
-    } catch (...) {
+    } catch (const platform::Error& err) {
       // A library that refuses the event is said, and the dialog stays open with the switch shown off.
-      const platform::Error err = platform::CurrentError();
       chkUse_[r]->setChecked(false);
       fieldtext::RefuseField(host_->Environment(), std::string("the ") + kLibraryNames[r] + " Use switch", "on",
                              err.Description());
@@ -473,7 +520,7 @@ void InputEvent::Refresh() {
   const int32_t mode = Mode();
   // The page of the other mode is withdrawn: neither shown nor reachable.
   const auto offer = [this](int tab, bool offered) {
-    tabMain_->setTabVisible(tab, offered);
+    if (tabMain_->isTabVisible(tab) != offered) tabMain_->setTabVisible(tab, offered);
     tabMain_->setTabEnabled(tab, offered);
   };
   if (mode == 2) {
@@ -485,12 +532,7 @@ void InputEvent::Refresh() {
     tabMain_->setCurrentIndex(0);
     offer(1, false);
   }
-  const velmora::UnitsConverter& units = env.Units();
-  const QString accel = QString::fromStdString(units.UnitsName(velmora::eUCAcceleration));
-  const QString speed = QString::fromStdString(units.UnitsName(velmora::eUCSpeed));
-  for (int i = 0; i < 4; ++i) units_[i]->setText(speed);
-  units_[4]->setText(accel);
-  units_[5]->setText(accel);
+  for (PropertyForm* form : {lap_, sweep_, solver_}) form->ShowLabels();
   QString note;
   for (int r = 0; r < 4; ++r) {
     const bool available = env.externalAvailable && env.externalAvailable(r);
@@ -510,18 +552,17 @@ void InputEvent::Refresh() {
 
 void InputEvent::ToggleBoxes() {
   try {
-    txtRollingStartSpeed_->setEnabled(
+    StartSpeedBox().setEnabled(
         eventchoices::StartSpeedApplies({optRollingStart_->isChecked(), optSpeedway_->isChecked()}));
     const bool history = optVariable_[3]->isChecked();
     for (int v = 0; v < 3; ++v) {
-      txtSweep_[v][eMin]->setEnabled(!history);
+      SweepBox(v, eMin).setEnabled(!history);
       const bool swept = optVariable_[v]->isChecked();
-      txtSweep_[v][eMax]->setEnabled(swept);
-      txtSweep_[v][eStep]->setEnabled(swept);
+      SweepBox(v, eMax).setEnabled(swept);
+      SweepBox(v, eStep).setEnabled(swept);
     }
     cmdImport_->setEnabled(history);
-  } catch (...) {
-    const platform::Error e = platform::CurrentError();
+  } catch (const platform::Error& e) {
     host_->Environment().messages.MessageShow(
         ProcedureErrorText(e.Number(), e.Description(), 0, "ToggleBoxes", "UserControl", "InputEvent"), 0, "");
   }
@@ -531,9 +572,10 @@ void InputEvent::ResetClicked() {
   if (host_->Environment().messages.MessageShow("This will reset Solver Settings to default values. Continue?", 36,
                                                 "") != 6)
     return;
-  const SimEvent fresh(event_->Services());
-  SolverSettingsGet(fresh);
-  solverReset_ = true;
+  // The page moves to the new event before the one of an earlier reset goes.
+  auto fresh = std::make_unique<SimEvent>(event_->Services());
+  SolverSettingsGet(*fresh);
+  std::swap(reset_, fresh);
 }
 
 }  // namespace velmoraui::editors

@@ -1,7 +1,9 @@
 // InputEvent: the editor of the event's own settings: the description, the lap run (lap type and start
 // speed) or the steady-state sweep (swept variable with its ranges, track surface orientation) by the
 // program's mode, the solver settings with their reset, the external model switches and the powertrain
-// type. Values the user leaves alone go back exactly as they came. After the host committed an OK, the
+// type. Every value box is the event's declared field (caption, units and decimals from its declaration),
+// laid out in Qt layouts; a text that is no number is stored as 0, and a whole number's text rounded.
+// Values the user leaves alone go back exactly as they came. After the host committed an OK, the
 // swept variable's channel takes its own display scale again and the program's views are refreshed.
 #pragma once
 
@@ -28,6 +30,8 @@ class SimEvent;
 namespace velmoraui::editors {
 
 class NumberBox;
+class PropertyForm;
+class PropertyModel;
 
 class InputEvent : public QWidget, public IInputUI, public IInputCommitted {
 public:
@@ -67,15 +71,19 @@ public:
   QRadioButton& FlyingLapOption() const noexcept { return *optFlyingLap_; }
   QRadioButton& SpeedwayOption() const noexcept { return *optSpeedway_; }
   QRadioButton& RoadCourseOption() const noexcept { return *optRoadCourse_; }
-  NumberBox& StartSpeedBox() const noexcept { return *txtRollingStartSpeed_; }
+  /// A value's box by the event's key ("ROLLING START SPEED", "MIN LAT", "SSEquilibriumLoops").
+  NumberBox& Box(const std::string& key) const;
+  /// A value's units label by the event's key.
+  QLabel& UnitsLabel(const std::string& key) const;
+  NumberBox& StartSpeedBox() const { return Box("ROLLING START SPEED"); }
   /// 0 speed, 1 lateral, 2 longitudinal, 3 time history.
   QRadioButton& VariableOption(int variable) const { return *optVariable_.at(variable); }
-  NumberBox& SweepBox(int variable, int part) const { return *txtSweep_.at(variable).at(part); }
-  NumberBox& BankBox() const noexcept { return *txtBankAngle_; }
-  NumberBox& GradeBox() const noexcept { return *txtGradeAngle_; }
-  NumberBox& SolverBox(int box) const { return *txtSolver_.at(box); }
-  QCheckBox& IterateUTYMBox() const noexcept { return *chkIterateUTYM_; }
-  QCheckBox& RetryFromStaticBox() const noexcept { return *chkRetryFromStatic_; }
+  NumberBox& SweepBox(int variable, int part) const;
+  NumberBox& BankBox() const { return Box("ANGLE BANK"); }
+  NumberBox& GradeBox() const { return Box("ANGLE GRADE"); }
+  NumberBox& SolverBox(int box) const;
+  QCheckBox& IterateUTYMBox() const;
+  QCheckBox& RetryFromStaticBox() const;
   QCheckBox& CSPRoundingBox() const noexcept { return *chkCSPRounding_; }
   QPushButton& ResetButton() const noexcept { return *cmdReset_; }
   QCheckBox& UseBox(int row) const { return *chkUse_.at(row); }
@@ -84,12 +92,11 @@ public:
   QLabel& ExternalNote() const noexcept { return *labExternalNote_; }
   QRadioButton& PowertrainOption(int type) const { return *optPowertrainType_.at(type); }
   QPlainTextEdit& DescriptionBox() const noexcept { return *txtDescription_; }
-  /// Units labels: speed 0 to 3, acceleration 4 and 5.
-  QLabel& UnitsLabel(int index) const { return *units_.at(index); }
 
 private:
   void Build();
-  void SolverSettingsGet(const velmora::SimEvent& event);
+  void BuildSolverPage(QWidget& page);
+  void SolverSettingsGet(velmora::SimEvent& event);
   void SolverSettingsSet(velmora::SimEvent& event);
   void ToggleBoxes();
   int32_t Mode() const;
@@ -102,25 +109,28 @@ private:
   std::string shownDescription_;
   bool shownCSP_ = false;                 ///< the tick CSP rounding was given from the event
   std::array<bool, 4> shownUse_{};        ///< the switches as the event held them
-  bool solverReset_ = false;               ///< the solver page shows a new event's settings
+  /// A new event whose solver settings the solver page shows after a reset (written only by DataSet).
+  std::unique_ptr<velmora::SimEvent> reset_;
   std::string pendingChannel_;            ///< the swept variable's channel of the last DataSet
   bool pendingRefresh_ = false;
+
+  /// The event's declared fields: the lap run's and the sweep's each in a form of their own, since each is
+  /// shown and stored only in its mode.
+  PropertyModel* model_ = nullptr;
+  PropertyForm* lap_ = nullptr;
+  PropertyForm* sweep_ = nullptr;
+  /// The solver settings, over the edited event or, after a reset, a new one.
+  PropertyModel* solverModel_ = nullptr;
+  PropertyForm* solver_ = nullptr;
 
   QTabWidget* tabMain_ = nullptr;
   QRadioButton* optRollingStart_ = nullptr;
   QRadioButton* optFlyingLap_ = nullptr;
   QRadioButton* optSpeedway_ = nullptr;
   QRadioButton* optRoadCourse_ = nullptr;
-  NumberBox* txtRollingStartSpeed_ = nullptr;
   std::array<QRadioButton*, 4> optVariable_{};
-  std::array<std::array<NumberBox*, 3>, 3> txtSweep_{};
   QPushButton* cmdImport_ = nullptr;
   QLabel* labHistoryFile_ = nullptr;
-  NumberBox* txtBankAngle_ = nullptr;
-  NumberBox* txtGradeAngle_ = nullptr;
-  std::array<NumberBox*, kSolverBoxes> txtSolver_{};
-  QCheckBox* chkIterateUTYM_ = nullptr;
-  QCheckBox* chkRetryFromStatic_ = nullptr;
   QCheckBox* chkCSPRounding_ = nullptr;
   QPushButton* cmdReset_ = nullptr;
   std::array<QCheckBox*, 4> chkUse_{};
@@ -129,7 +139,6 @@ private:
   QLabel* labExternalNote_ = nullptr;
   std::array<QRadioButton*, 5> optPowertrainType_{};
   QButtonGroup* powertrainGroup_ = nullptr;
-  std::array<QLabel*, 6> units_{};
   QPlainTextEdit* txtDescription_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "editors/framework/GridModel.h"
 #include "event/SimEvent.h"
 #include "foundation/DataComponent.h"
+#include "platform/Error.h"
 #include "platform/Text.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
@@ -40,7 +41,10 @@ bool DataValidityCheck(EditorEnvironment& env, const velmora::DataComponent& obj
     const bool apply = env.windows.WarnDialog(
         owner, kDataProblemsFound, "This means that results will probably not be valid. \r\nUse this data anyway?", status);
     return !apply;
-  } catch (...) {
+  } catch (const platform::Error& e) {
+    // A check that cannot judge the data keeps it from being used, and says why.
+    env.messages.Report("MLibInputForm.DataValidityCheck", "There was an error while checking the data", "",
+                        eSevWarning, &e);
     return true;
   }
 }

@@ -23,8 +23,8 @@ namespace MLibInputForm {
 
 
 /// Checks the object (IsValidAll for an event when `whole`, else IsValid). Problems are shown in frmWarn
-/// (or, without windows, logged); true means cancel: the user did not choose to use the data anyway.
-/// Never raises.
+/// (or, without windows, logged); true means cancel: the user did not choose to use the data anyway, or
+/// the check itself failed (reported as a warning). Never raises the engine's error.
 bool DataValidityCheck(EditorEnvironment& env, const velmora::DataComponent& object, bool whole,
                        QWidget* owner = nullptr);
 

@@ -62,7 +62,17 @@ void PropertyModel::SetComponent(velmora::DataComponent& component) {
   rows_.clear();
   Walk walk(rows_);
   component.VisitFields(walk);
+  for (const std::string& key : heldKeys_)
+    if (const int row = RowOf(key); row >= 0) rows_[static_cast<std::size_t>(row)].info.unitsClass = -1;
   endResetModel();
+}
+
+void PropertyModel::ShowAsHeld(std::string_view key) {
+  heldKeys_.emplace_back(key);
+  if (const int row = RowOf(key); row >= 0) {
+    rows_[static_cast<std::size_t>(row)].info.unitsClass = -1;
+    Changed(row);
+  }
 }
 
 int PropertyModel::RowOf(std::string_view key) const {

@@ -96,6 +96,9 @@ public:
   /// The rule of one field (by key: it stays through SetComponent).
   void SetTextRule(std::string_view key, TextRule rule);
   TextRule RuleOf(int row) const;
+  /// Shows and reads one field (by key: it stays through SetComponent) as it is held, in its internal unit
+  /// without a units label, where an editor shows a setting as the engine compares it.
+  void ShowAsHeld(std::string_view key);
   /// What storing a typed text would meet: none when it can be stored, else the refusal naming the field.
   std::optional<fieldtext::Refused> Refusal(int row, const QString& text) const;
   /// Stores a typed text by the row's rule (numbers in the display unit); false, and nothing stored, when
@@ -128,6 +131,7 @@ private:
   std::vector<Row> rows_;
   TextRule rule_ = TextRule::Refuse;
   std::vector<std::pair<std::string, TextRule>> rowRules_;
+  std::vector<std::string> heldKeys_;
 };
 
 }  // namespace velmoraui::editors

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "event/SimEvent.h"
 #include "platform/Error.h"
@@ -54,6 +55,9 @@ VelmoraEventTree::VelmoraEventTree(const AppSetting& app, QWidget* parent) : QWi
   setObjectName("VelmoraEventTree");
   tree_ = new QTreeWidget(this);
   tree_->setObjectName("tvwEvent");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(tree_);
   tree_->header()->hide();
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tree_->setIndentation(200 / 15);
@@ -76,8 +80,6 @@ VelmoraEventTree::VelmoraEventTree(const AppSetting& app, QWidget* parent) : QWi
   });
   connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionReport(); });
 }
-
-void VelmoraEventTree::resizeEvent(QResizeEvent*) { tree_->setGeometry(rect()); }
 
 std::string VelmoraEventTree::NodeText(const std::string& path) const {
   return app_.ShowFileExtensions ? FileNameOf(path) : FileTitleOf(path);
@@ -169,6 +171,9 @@ void VelmoraEventTree::Reset(const ImageList& aoImageList, velmora::SimEvent& ev
           path = generic.Filepath().ToString();
           valid = generic.IsValid(genericStatus);
         } catch (const platform::Error&) {
+          // A library that cannot say its file or judge it shows its node as far as it answered, marked not
+          // valid.
+          valid = false;
         }
         AddNode(root.key, key, path.empty() ? generic.Name() : NodeText(path),
                 std::string(node.tree.icon) + (valid ? " y" : " n"), nullptr);

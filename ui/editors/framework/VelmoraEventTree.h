@@ -53,7 +53,6 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
 private:
   QTreeWidgetItem* AddNode(const std::string& parentKey, const std::string& key, const std::string& text,

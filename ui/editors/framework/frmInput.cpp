@@ -90,10 +90,7 @@ frmInput::frmInput(EditorEnvironment& env, QWidget* parent) : QDialog(parent), e
   cmdHelp_ = new QPushButton("&Help", picButtons);
   auto* buttons = new QHBoxLayout(picButtons);
   buttons->setContentsMargins(0, 0, 0, 0);
-  for (QPushButton* b : {cmdOK_, cmdCancel_, cmdHelp_}) {
-    b->setFixedSize(972 / MLibGUI::kTwipsPerPixel, 372 / MLibGUI::kTwipsPerPixel);
-    buttons->addWidget(b);
-  }
+  for (QPushButton* b : {cmdOK_, cmdCancel_, cmdHelp_}) buttons->addWidget(b);
   connect(cmdOK_, &QPushButton::clicked, this, &frmInput::OkClicked);
   connect(cmdCancel_, &QPushButton::clicked, this, [this] { CloseRequested(); });
   connect(cmdHelp_, &QPushButton::clicked, this, &frmInput::HelpClicked);
@@ -148,7 +145,9 @@ bool frmInput::Prepare(velmora::DataComponent& aoRefObject, int32_t aePosition, 
     editor_->Refresh();
     try {
       MLibGUI::FormPlacementRestore(*this, -1, -1);
-    } catch (...) {
+    } catch (const platform::Error& e) {
+      // The dialog opens where the window system puts it; the log says why.
+      env_.messages.LogLine("frmInput.Raise: the dialog's placement was not restored: " + e.Description());
     }
     return true;
   } catch (...) {
@@ -266,7 +265,9 @@ bool frmInput::EditCommit() {
     if (!editor_ || !copy_ || ref_ == nullptr) return false;
     if (!editor_->DataSet()) return false;
     if (MLibInputForm::DataValidityCheck(env_, *copy_, false, this)) return false;
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // An editor whose DataSet raises instead of refusing: the dialog stays open, and says why.
+    ReportCurrentError("frmInput.EditCommit", "There was an error while committing the changes", "");
     return false;
   }
   const std::string state = copy_->State();
@@ -294,7 +295,9 @@ bool frmInput::EditCommit() {
       ref_->SetState(before);
       ref_->SetIsDirty(dirtyBefore);
       ref_->Refresh();
-    } catch (...) {
+    } catch (const platform::Error& restore) {
+      // The report below says why the commit failed; the log keeps why the object was not put back whole.
+      env_.messages.LogLine("frmInput.EditCommit: the object was not put back as it was: " + restore.Description());
     }
     env_.messages.Report("frmInput.EditCommit", "There was an error while committing the changes", "", eSevWarning,
                          &e);
@@ -304,7 +307,9 @@ bool frmInput::EditCommit() {
   if (auto* follower = dynamic_cast<IInputCommitted*>(editor_.get())) {
     try {
       follower->Committed();
-    } catch (...) {
+    } catch (const platform::Error&) {
+      // The commit stands; what was to follow it (the views' refresh) is said to have failed.
+      ReportCurrentError("frmInput.EditCommit", "There was an error after committing the changes", "");
     }
   }
   return true;
@@ -362,7 +367,9 @@ bool frmInput::FormCancel() {
   }
   try {
     MLibGUI::FormPlacementSave(*this, false);
-  } catch (...) {
+  } catch (const platform::Error& e) {
+    // The dialog closes all the same; the next one opens where the window system puts it.
+    env_.messages.LogLine("frmInput.FormCancel: the dialog's placement was not kept: " + e.Description());
   }
   return close;
 }
@@ -402,7 +409,9 @@ void frmInput::FileOpen() {
   if (!editor_ || !copy_) return;
   try {
     if (!editor_->DataSet()) return;
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // An editor whose DataSet raises instead of refusing: nothing is opened, and the user is told why.
+    ReportCurrentError("frmInput.FileOpen", "There was an error while opening the file", "");
     return;
   }
   if (UncommittedChangesCheck()) return;
@@ -462,7 +471,9 @@ void frmInput::FileSave() {
       FileSaveSub(path);
     else
       FileSaveAs();
-  } catch (...) {
+  } catch (const platform::Error&) {
+    // FileSaveSub reports its own errors; this is what comes before it (the file dialog).
+    ReportCurrentError("frmInput.FileSave", "There was an error while saving data", "");
   }
   FocusOk();
 }

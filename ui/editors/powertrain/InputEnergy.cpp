@@ -32,8 +32,11 @@
 namespace velmoraui::editors {
 
 namespace {
-// The tables' and charts' smallest sizes, given in twips (15 to the pixel).
-constexpr int kTwips = 15;
+/// A table's or a chart's smallest size in lines of the widget's font, so that it grows with the font.
+QSize InLines(const QWidget& widget, double across, double down) {
+  const int line = widget.fontMetrics().lineSpacing();
+  return QSize(static_cast<int>(across * line + 0.5), static_cast<int>(down * line + 0.5));
+}
 using velmora::Energy;
 /// The rows offered only while the boost is delivered independently of the engine.
 const char* const kIndependentKeys[] = {"INDEPENDENT OVERALL GEAR RATIO", "INDEPENDENT POWER DELIVERY TORQUE SPLIT"};
@@ -165,12 +168,12 @@ void InputEnergy::Build() {
     return row;
   };
   // A table of the editor and its chart side by side.
-  const auto gridAt = [this, &env](Table t, QWidget* parent, QBoxLayout* into, int height, const char* name) {
+  const auto gridAt = [this, &env](Table t, QWidget* parent, QBoxLayout* into, double lines, const char* name) {
     grids_[t] = new VelmoraGrid(env, parent);
     grids_[t]->setObjectName(name);
-    grids_[t]->setMinimumSize(4815 / kTwips, height / kTwips);
+    grids_[t]->setMinimumSize(InLines(*grids_[t], 19, lines));
     charts_[t] = new TableChart(parent);
-    charts_[t]->setMinimumSize(4935 / kTwips, height / kTwips);
+    charts_[t]->setMinimumSize(InLines(*charts_[t], 19.5, lines));
     auto* row = new QHBoxLayout;
     row->addWidget(grids_[t], 1);
     row->addWidget(charts_[t], 1);
@@ -224,9 +227,9 @@ void InputEnergy::Build() {
     grid.Flag("USE MOTOR WHEN POWER LIMITED");
     motor->addWidget(limits);
     chkUseMotorWhenPowerLimited_ = &form_->Check("USE MOTOR WHEN POWER LIMITED");
-    gridAt(kMotorTorque, pages[kMotor], motor, 5235, "ucMotorTorque");
-    gridAt(kGeneratorTorque, pages[kGenerator], new QVBoxLayout(pages[kGenerator]), 5655, "ucGeneratorTorque");
-    gridAt(kMGUPowerLoss, pages[kLosses], new QVBoxLayout(pages[kLosses]), 5655, "ucMGUPowerLoss");
+    gridAt(kMotorTorque, pages[kMotor], motor, 20.5, "ucMotorTorque");
+    gridAt(kGeneratorTorque, pages[kGenerator], new QVBoxLayout(pages[kGenerator]), 22, "ucGeneratorTorque");
+    gridAt(kMGUPowerLoss, pages[kLosses], new QVBoxLayout(pages[kLosses]), 22, "ucMGUPowerLoss");
   }
   // Energy storage.
   {
@@ -282,7 +285,7 @@ void InputEnergy::Build() {
                               "ucBrakePressureF", "ucBrakePressureR",    "ucBrakeRecoveryTorque"};
   for (int i = 0; i < 6; ++i) {
     QWidget* page = (i < 3 ? tabBatteryTables_ : tabBrakeRecoveryTables_)->widget(i % 3);
-    gridAt(static_cast<Table>(kBatteryVoltage + i), page, new QVBoxLayout(page), 5295, innerNames[i]);
+    gridAt(static_cast<Table>(kBatteryVoltage + i), page, new QVBoxLayout(page), 21, innerNames[i]);
   }
 
   auto* descLabel = new QLabel("&Description:", this);

@@ -41,8 +41,11 @@
 namespace velmoraui::editors {
 
 namespace {
-// The grid's and the charts' smallest sizes, given in twips (15 to the pixel).
-constexpr int kTwips = 15;
+/// A table's or a chart's smallest size in lines of the widget's font, so that it grows with the font.
+QSize InLines(const QWidget& widget, double across, double down) {
+  const int line = widget.fontMetrics().lineSpacing();
+  return QSize(static_cast<int>(across * line + 0.5), static_cast<int>(down * line + 0.5));
+}
 constexpr int kTabGeneral = 0, kTabTorque = 1, kTabFuel = 2;
 }  // namespace
 
@@ -153,10 +156,10 @@ void InputEngine::Build() {
   grdEntry_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grdEntry_->setEditTriggers(QAbstractItemView::AllEditTriggers);
   grdEntry_->horizontalHeader()->setResizeContentsPrecision(40);  // widths from the first rows
-  grdEntry_->setMinimumSize(4935 / kTwips, 5175 / kTwips);
+  grdEntry_->setMinimumSize(InLines(*grdEntry_, 19.5, 20.5));
   graGraph_ = new TableChart(torque);
   graGraph_->setObjectName("graGraph");
-  graGraph_->setMinimumSize(5055 / kTwips, 5175 / kTwips);
+  graGraph_->setMinimumSize(InLines(*graGraph_, 20, 20.5));
   graGraph_->SetTitles("Torque v RPM", "RPM", "Torque");
   tables->addWidget(grdEntry_, 1);
   tables->addWidget(graGraph_, 1);
@@ -165,10 +168,10 @@ void InputEngine::Build() {
   auto* fuelLayout = new QHBoxLayout(fuel);
   ucBSFC_ = new VelmoraGrid(env, fuel);
   ucBSFC_->setObjectName("ucBSFC");
-  ucBSFC_->setMinimumSize(4935 / kTwips, 5895 / kTwips);
+  ucBSFC_->setMinimumSize(InLines(*ucBSFC_, 19.5, 23));
   graBSFC_ = new TableChart(fuel);
   graBSFC_->setObjectName("graBSFC");
-  graBSFC_->setMinimumSize(5055 / kTwips, 5775 / kTwips);
+  graBSFC_->setMinimumSize(InLines(*graBSFC_, 20, 22.5));
   fuelLayout->addWidget(ucBSFC_, 1);
   fuelLayout->addWidget(graBSFC_, 1);
 

@@ -3,6 +3,7 @@
 // the pressure-or-elevation choice, the density's format, OK without edits, and its picture.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -127,7 +128,7 @@ TEST_F(EnvironmentTest, OkWithoutEditsLeavesTheStateAsItWasInConvertedUnits) {
   environment.Refresh();
   const std::string before = environment.State();
   InputEnvironment& e = Open(environment);
-  EXPECT_EQ(e.UnitsLabel(1).text().toStdString(), env_.Units().UnitsName(velmora::eUCPressure));
+  EXPECT_EQ(e.UnitsLabel("PRESSURE").text().toStdString(), env_.Units().UnitsName(velmora::eUCPressure));
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().State(), before);
   dialog_.OkClicked();
@@ -160,7 +161,28 @@ TEST_F(EnvironmentTest, SpinButtonsStepTheirBoxesAndTheAtmosphereFollows) {
   e.Spin(0).DownButton().click();
   EXPECT_EQ(e.DirectionBox().text(), "-5");
   EXPECT_EQ(e.DensityLabel().text().toStdString(), platform::FormatNumber(Copy().Density(), "0.000"));
-  editor_testing::SaveEditorPicture(e, "environment");
+}
+
+TEST_F(EnvironmentTest, NumbersShowRoundedInFullAndEveryTextFitsAtTheDefaultFontAndALargerOne) {
+  velmora::Environment environment;
+  environment.SetPressure(1013.2512345678);
+  environment.SetRelativeHumidity(0.123456789);
+  environment.Refresh();
+  const std::string before = environment.State();
+  InputEnvironment& e = Open(environment);
+  EXPECT_EQ(e.PressureBox().text(), "1013.25") << "to six significant digits";
+  EXPECT_EQ(e.HumidityBox().text(), "12.3457");
+  EXPECT_EQ(e.UnitsLabel("RELATIVE HUMIDITY").text(), "%");
+  EXPECT_EQ(e.UnitsLabel("DIRECTION").text(), "degrees");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputEnvironment"), 1);
+  dialog_.reject();
+  {
+    editor_testing::ScaledFont larger(1.25);
+    Open(environment);
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputEnvironment-larger-font"), 1);
+    dialog_.OkClicked();
+  }
+  EXPECT_EQ(environment.State(), before) << "what was shown rounded is given back exactly";
 }
 
 }  // namespace

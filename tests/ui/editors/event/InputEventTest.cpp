@@ -3,6 +3,7 @@
 // OK without edits, the reset of the solver settings, the external model switches and the pictures.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "event/SimEvent.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
 
 namespace {
 
@@ -93,7 +95,6 @@ TEST_F(EventTest, LapModeShowsTheLapTypeOfTheEventAndWritesTheOneTheOptionsGive)
   EXPECT_FALSE(e.StartSpeedBox().isEnabled());  // lap type 5 has no start speed
   EXPECT_EQ(e.FileSpec(), "EVENT files (*.EVT)|*.evt");
   EXPECT_EQ(e.Name(), "Event");
-  EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "event-lap"), 4);
 }
 
 TEST_F(EventTest, SweepModeClearsTheScaleLinkOfTheSweptChannelOnlyAfterTheCommit) {
@@ -108,12 +109,30 @@ TEST_F(EventTest, SweepModeClearsTheScaleLinkOfTheSweptChannelOnlyAfterTheCommit
   Type(e.SweepBox(1, InputEvent::eMax), "12");
   ASSERT_TRUE(e.DataSet());
   EXPECT_TRUE(calls_.empty());  // DataSet alone (a file command, a cancelled check) touches nothing outside
-  EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "event-sweep"), 4);
   dialog_.OkClicked();
   ASSERT_TRUE(dialog_.WasEdited());
   EXPECT_EQ(calls_, (std::vector<std::string>{"clear AY", "refresh"}));
   EXPECT_EQ(event_.RPVariable(), 1);
   EXPECT_DOUBLE_EQ(event_.RPLatMax(env_.Units().Units(velmora::eUCAcceleration)), 12);
+}
+
+TEST_F(EventTest, EveryPageOfEitherModeFitsAtTheDefaultFontAndALargerOne) {
+  const struct {
+    int32_t mode;
+    double scale;
+    const char* name;
+  } cases[] = {{4, 1.0, "InputEvent-lap"},
+               {4, 1.25, "InputEvent-lap-larger-font"},
+               {2, 1.0, "InputEvent-sweep"},
+               {2, 1.25, "InputEvent-sweep-larger-font"}};
+  for (const auto& c : cases) {
+    app_.AppMode = c.mode;
+    editor_testing::ScaledFont font(c.scale);
+    Open();
+    // Four pages each: the run page of the mode, the solver, the external models and the powertrain.
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, c.name), 4) << c.name;
+    dialog_.reject();
+  }
 }
 
 TEST_F(EventTest, BoxesAreReadTolerantlyWithWholeNumbersRounded) {
@@ -171,9 +190,48 @@ TEST_F(EventTest, ResetShowsTheDefaultsAndWritesNothingUntilOk) {
   EXPECT_EQ(e.SolverBox(InputEvent::eCSLoops).text(), "10");
   EXPECT_TRUE(e.CSPRoundingBox().isChecked());
   EXPECT_EQ(Copy().SSAXIterationTolerance(), 0.7);
+  // A box typed in after the reset goes in with the new event's other settings.
+  Type(e.SolverBox(InputEvent::eSCTolerance), "0.03");
+  Type(e.SolverBox(InputEvent::eCSLoops), "12.5");
   ASSERT_TRUE(e.DataSet());
+  const velmora::SimEvent fresh(event_.Services());
   EXPECT_EQ(Copy().SSAXIterationTolerance(), 0.2);
   EXPECT_EQ(Copy().SSEquilibriumLoops(), 35);
+  EXPECT_EQ(Copy().SSSCIterationTolerance(), 0.03);
+  EXPECT_EQ(Copy().SSGeneralValues(2), 12) << "typed as a whole number, halves to even";
+  EXPECT_EQ(Copy().SSSlipAngleTolerance(), fresh.SSSlipAngleTolerance());
+  EXPECT_EQ(Copy().SSIterateUTYM(), fresh.SSIterateUTYM());
+  EXPECT_EQ(Copy().SSGeneralValues(3), -1);
+}
+
+TEST_F(EventTest, SpeedsShowInTheUsersUnitsAndTheIterationTolerancesAsTheSolverComparesThem) {
+  env_.Units().SetUnits(velmora::eUCSpeed, velmora::eUCSpeed_mph);
+  env_.Units().SetUnits(velmora::eUCAcceleration, velmora::eUCAcceleration_g);
+  event_.SetSSSCIterationTolerance(0.05);
+  event_.SetSSAXIterationTolerance(0.125);
+  event_.SetSSSpeedwayWarmUpTolerance(1);
+  event_.SetRPRollingStartSpeed(44.704);  // 100 mph
+  InputEvent& e = Open();
+  const struct {
+    const char* key;
+    const char* shown;
+    std::string units;
+  } cases[] = {{"SSSCIterationTolerance", "0.05", ""},
+               {"SSAXIterationTolerance", "0.125", ""},
+               {"SSSpeedwayWarmUpTolerance", "2.23694", "mph"},
+               {"ROLLING START SPEED", "100", "mph"},
+               {"SSSlipAngleTolerance", nullptr, "deg"},
+               {"ANGLE BANK", nullptr, "deg"}};
+  for (const auto& c : cases) {
+    if (c.shown != nullptr) {
+      EXPECT_EQ(e.Box(c.key).text(), c.shown) << c.key;
+    }
+    EXPECT_EQ(e.UnitsLabel(c.key).text().toStdString(), c.units) << c.key;
+  }
+  EXPECT_EQ(e.UnitsLabel("MIN LAT").text(), "g");
+  Type(e.SolverBox(InputEvent::eSCTolerance), "0.5");
+  ASSERT_TRUE(e.DataSet());
+  EXPECT_EQ(Copy().SSSCIterationTolerance(), 0.5) << "read back unconverted";
 }
 
 TEST_F(EventTest, UnavailableLibrariesCannotBeSwitchedOnAndAStaleTickIsClearedWithANote) {
@@ -218,6 +276,17 @@ TEST_F(EventTest, ASwitchTheLibraryRefusesIsSaidAndOkStaysOpen) {
   EXPECT_TRUE(Shown("the Aero Use switch"));
   EXPECT_FALSE(e.UseBox(InputEvent::eAero).isChecked());
   EXPECT_FALSE(Copy().AltAeroUse());
+}
+
+TEST_F(EventTest, AViewsRefreshThatFailsAfterTheCommitIsSaidAndTheCommitStands) {
+  env_.eventLoadedRefresh = [] { platform::Raise(5, "Views.Refresh", "The track map could not be drawn"); };
+  InputEvent& e = Open();
+  e.DescriptionBox().setPlainText("Race");
+  dialog_.OkClicked();
+  EXPECT_TRUE(dialog_.WasEdited());
+  EXPECT_EQ(event_.Description(), "Race");
+  EXPECT_TRUE(Shown("There was an error after committing the changes"));
+  EXPECT_TRUE(Shown("The track map could not be drawn"));
 }
 
 TEST_F(EventTest, PowertrainTypeAndDescriptionAreWritten) {

@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -13,10 +15,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <new>
+#include <string_view>
+#include <utility>
 
 #include "editors/framework/EditorEnvironment.h"
 #include "foundation/UnitsClasses.h"
@@ -37,9 +43,6 @@ constexpr int kStyleOk = 0;
 constexpr int kStyleOkCancel = 1;
 constexpr int kStyleExclamation = 48;
 constexpr int kAnswerOk = 1;
-
-/// Twips to pixels.
-int Px(int twips) { return twips / MLibGUI::kTwipsPerPixel; }
 
 /// The description of the error being handled.
 std::string CurrentDescription() {
@@ -115,77 +118,86 @@ frmTyreModel::frmTyreModel(EditorEnvironment& env, const velmora::UnitsConverter
   setObjectName("frmTyreModel");
   setWindowTitle("Tyre Model Import");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(Px(8775), Px(8175));
-  // The layout is laid out in twips for a small dialog font; a larger one would cut the captions short.
-  QFont small = font();
-  small.setPointSizeF(8);
-  setFont(small);
+  auto* layout = new QVBoxLayout(this);
+  // The dialog takes the size its layout needs at its font, and keeps it.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 
   auto* fraInputs = new QGroupBox("Input Value Ranges", this);
-  fraInputs->setGeometry(Px(120), Px(120), Px(7095), Px(1575));
+  layout->addWidget(fraInputs);
+  auto* ranges = new QGridLayout(fraInputs);
   const char* const names[3] = {"&Slip angle", "&Normal load", "&Camber angle"};
   const char* const unitTexts[3] = {"deg", "(force)", "deg"};
+  // Room in a range box for a number of nine digits with its sign and point.
+  const int boxWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0000.00000")) + 8;
+  const auto box = [fraInputs, boxWidth] {
+    auto* b = new QLineEdit(fraInputs);
+    b->setMinimumWidth(boxWidth);
+    return b;
+  };
   for (int r = 0; r < 3; ++r) {
-    const int top = 360 + 360 * r;
     auto* name = new QLabel(names[r], fraInputs);
-    name->setGeometry(Px(240), Px(top), Px(1300), Px(255));  // up to the "From:" label
-    auto* from = new QLabel("From:", fraInputs);
-    from->setGeometry(Px(1560), Px(top), Px(495), Px(255));
-    txtFrom_[r] = new QLineEdit(fraInputs);
-    txtFrom_[r]->setGeometry(Px(2040), Px(top), Px(975), Px(285));
+    txtFrom_[r] = box();
+    txtTo_[r] = box();
+    txtStep_[r] = box();
     name->setBuddy(txtFrom_[r]);
-    auto* to = new QLabel("To:", fraInputs);
-    to->setGeometry(Px(3240), Px(top), Px(375), Px(255));
-    txtTo_[r] = new QLineEdit(fraInputs);
-    txtTo_[r]->setGeometry(Px(3600), Px(top), Px(975), Px(285));
-    auto* step = new QLabel("Step:", fraInputs);
-    step->setGeometry(Px(4800), Px(top), Px(495), Px(255));
-    txtStep_[r] = new QLineEdit(fraInputs);
-    txtStep_[r]->setGeometry(Px(5280), Px(top), Px(975), Px(285));
     labUnits_[r] = new QLabel(unitTexts[r], fraInputs);
-    labUnits_[r]->setGeometry(Px(6480), Px(top), Px(r == 1 ? 495 : 375), Px(255));
+    int column = 0;
+    ranges->addWidget(name, r, column++);
+    for (auto [caption, edit] : {std::pair{"From:", txtFrom_[r]}, std::pair{"To:", txtTo_[r]},
+                                 std::pair{"Step:", txtStep_[r]}}) {
+      ranges->addWidget(new QLabel(caption, fraInputs), r, column++);
+      ranges->addWidget(edit, r, column++);
+    }
+    ranges->addWidget(labUnits_[r], r, column++);
   }
 
+  auto* modelRow = new QHBoxLayout;
+  layout->addLayout(modelRow);
   auto* labModel = new QLabel("&Model:", this);
-  labModel->setGeometry(Px(120), Px(1920), Px(600), Px(255));
   cboModel_ = new QComboBox(this);
   cboModel_->setEditable(false);
-  for (int32_t v = 0; v < kModelVersionCount; ++v) cboModel_->addItem(QString::fromUtf8(ModelVersionName(v).data(),
-                                                                                          static_cast<int>(ModelVersionName(v).size())), v);
+  cboModel_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  for (int32_t v = 0; v < kModelVersionCount; ++v) {
+    const std::string_view name = ModelVersionName(v);
+    cboModel_->addItem(QString::fromUtf8(name.data(), static_cast<int>(name.size())), v);
+  }
   cboModel_->setCurrentIndex(-1);
-  cboModel_->setGeometry(Px(720), Px(1920) - 3, Px(1935), Px(315));
   labModel->setBuddy(cboModel_);
   auto* labSign = new QLabel("Sign con&vention:", this);
-  labSign->setGeometry(Px(3120), Px(1920), Px(1545), Px(255));
   optISO_ = new QRadioButton("&ISO/TYDEX", this);
-  optISO_->setGeometry(Px(4680), Px(1920), Px(1425), Px(255));
   optSAE_ = new QRadioButton("S&AE", this);
-  optSAE_->setGeometry(Px(6120), Px(1920), Px(1095), Px(255));
   optISO_->setChecked(true);
   labSign->setBuddy(optISO_);
+  modelRow->addWidget(labModel);
+  modelRow->addWidget(cboModel_);
+  modelRow->addStretch(1);
+  modelRow->addWidget(labSign);
+  modelRow->addWidget(optISO_);
+  modelRow->addWidget(optSAE_);
 
+  auto* tables = new QGridLayout;
+  layout->addLayout(tables);
   const char* const headings[4] = {"&Basics && scaling (pure slip):", "&Lateral (pure slip):",
                                    "Longit&udinal (pure slip):", "Aligning (M&z, pure slip):"};
-  const int lefts[4] = {120, 2280, 4440, 6600};
+  // A table shows a name and a value of twelve digits on each line, and about twenty lines.
+  const QFontMetrics metrics = fontMetrics();
+  const int nameWidth = metrics.horizontalAdvance(QStringLiteral("WWWWWW")) + 8;
+  const int valueWidth = metrics.horizontalAdvance(QString(12, QLatin1Char('0'))) + 8;
+  const int lineHeight = metrics.height() + 4;
   for (int t = 0; t < 4; ++t) {
     labTables_[t] = new QLabel(headings[t], this);
-    labTables_[t]->setGeometry(Px(lefts[t]), Px(2400), Px(2160), Px(255));  // up to the next heading
-    // A heading wider than its place in the dialog's font is drawn a little smaller, so that it reads whole.
-    QFont font = labTables_[t]->font();
-    while (labTables_[t]->sizeHint().width() > labTables_[t]->width() && font.pointSizeF() > 6.0) {
-      font.setPointSizeF(font.pointSizeF() - 0.25);
-      labTables_[t]->setFont(font);
-    }
     models_[t] = new CoefficientColumnModel(this);
     auto* view = new QTableView(this);
     view->setObjectName(QString("grdCoeffs%1").arg(t));
     view->setModel(models_[t]);
-    view->setGeometry(Px(lefts[t]), Px(2640), Px(2055), Px(4860));
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(17);
-    view->setColumnWidth(0, Px(645));
-    view->setColumnWidth(1, Px(1110));
+    view->verticalHeader()->setDefaultSectionSize(lineHeight);
+    view->setColumnWidth(0, nameWidth);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setMinimumSize(nameWidth + valueWidth + 2 * view->frameWidth() +
+                             view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                         20 * lineHeight);
     view->setSelectionMode(QAbstractItemView::ContiguousSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -195,19 +207,24 @@ frmTyreModel::frmTyreModel(EditorEnvironment& env, const velmora::UnitsConverter
             [this, t, view](const QPoint& pos) { RightClick(t, view->rowAt(pos.y())); });
     grdCoeffs_[t] = view;
     labTables_[t]->setBuddy(view);
+    tables->addWidget(labTables_[t], 0, t);
+    tables->addWidget(view, 1, t);
   }
 
+  auto* buttons = new QHBoxLayout;
+  layout->addLayout(buttons);
   cmdClear_ = new QPushButton("Cl&ear Tables", this);
-  cmdClear_->setGeometry(Px(120), Px(7680), Px(1215), Px(375));
   cmdOK_ = new QPushButton("&OK", this);
-  cmdOK_->setGeometry(Px(5520), Px(7680), Px(975), Px(375));
   cmdOK_->setDefault(true);
   cmdOK_->setAutoDefault(true);
   cmdCancel_ = new QPushButton("Cancel", this);
-  cmdCancel_->setGeometry(Px(6600), Px(7680), Px(975), Px(375));
   cmdHelp_ = new QPushButton("&Help", this);
-  cmdHelp_->setGeometry(Px(7680), Px(7680), Px(975), Px(375));
   for (QPushButton* b : {cmdClear_, cmdCancel_, cmdHelp_}) b->setAutoDefault(false);
+  buttons->addWidget(cmdClear_);
+  buttons->addStretch(1);
+  buttons->addWidget(cmdOK_);
+  buttons->addWidget(cmdCancel_);
+  buttons->addWidget(cmdHelp_);
 
   mnuEdit_ = new QMenu("Edit", this);
   mnuCopy_ = mnuEdit_->addAction("&Copy");
@@ -257,6 +274,8 @@ void frmTyreModel::ResetEntries() {
 
 void frmTyreModel::Raise() {
   if (!loaded_) {
+    // The dialog is placed at the size its layout gives it.
+    layout()->activate();
     MLibGUI::FormPlacementRestore(*this, -1, -1);
     loaded_ = true;
   }

@@ -5,6 +5,7 @@
 // CSV, and the pictures.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,7 +95,26 @@ TEST_F(TrackTest, TheGridShowsTheElementsWithTitlesUnitsAndTheSavedColumnChoice)
   EXPECT_EQ(e.Name(), "Track Module");
   EXPECT_FALSE(e.LengthLabel().text().isEmpty());
   EXPECT_TRUE(e.Map().PictureShown());
-  editor_testing::SaveEditorPicture(e, "track");
+}
+
+TEST_F(TrackTest, EveryTextFitsAtTheDefaultFontAndTheLargerOneAndTheLapLengthIsShownToSixDigits) {
+  track_.SetTrackLengthOfficial(4567.891234);
+  track_.SetUseOfficialTrackLength(true);
+  track_.SetResolution(12345);
+  track_.Refresh();
+  const std::string before = track_.State();
+  {
+    Open();
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrack"), 1);
+    dialog_.reject();
+  }
+  editor_testing::ScaledFont larger(1.25);
+  InputTrack& e = Open();
+  EXPECT_EQ(e.OfficialLengthBox().text(), "4567.89");
+  EXPECT_EQ(e.ResolutionBox().text(), "12345");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrack-larger-font"), 1);
+  dialog_.OkClicked();
+  EXPECT_EQ(track_.State(), before) << "the rounded lap length gave back the number it showed";
 }
 
 TEST_F(TrackTest, AShortStoredColumnListShowsTheColumnsItLacks) {
@@ -295,7 +315,7 @@ TEST_F(TrackTest, TheSegmentViewIsOnlyLookedAtAndEverythingThatReadsTheGridGoesB
   EXPECT_EQ(e.Grid().Text(0, 0), "Segment");
   EXPECT_EQ(e.Grid().Text(2, 0), "1");
   EXPECT_FALSE(e.Grid().flags(e.Grid().index(2, 5)) & Qt::ItemIsEditable);
-  editor_testing::SaveEditorPicture(e, "track-segments");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrack-segments"), 1);
   const std::string before = Copy().State();
   ASSERT_TRUE(e.DataSet());
   EXPECT_FALSE(e.ShowsSegments());

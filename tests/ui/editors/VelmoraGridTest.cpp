@@ -2,6 +2,7 @@
 // given, pages with shared ordinates, paste from every kind of clipboard text, resize, the chart, and
 // editing switched off and on.
 #include "EditorTestSupport.h"
+#include "TextFit.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -259,7 +260,11 @@ TEST_F(GridTest, ResizeAsksForCountsAndKeepsTheValues) {
     captions = {resize.windowTitle().toStdString(), resize.RowLabel().text().toStdString(),
                 resize.ColumnLabel().text().toStdString(), resize.PageLabel().text().toStdString(),
                 resize.RowBox().text().toStdString(), resize.PageBox().text().toStdString()};
-    EXPECT_FALSE(resize.grab().isNull());
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(resize, "resize-table"), 1);
+    {
+      editor_testing::ScaledFont larger(1.25);
+      EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(resize, "resize-table-larger-font"), 1);
+    }
     resize.RowBox().setText("3");
     resize.PageBox().setText("three");  // no number: one page
     resize.OkClicked();

@@ -3,6 +3,7 @@
 // units with OK leaving them exactly as they were, the plotted column, and its picture.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -121,6 +122,13 @@ TEST_F(ProfileTest, DistancesAreInTheUsersUnitsAndOkWithoutEditsKeepsThemExactly
   EXPECT_DOUBLE_EQ(Copy().TrackProfileTable()(1, 0), 2000);
 }
 
+TEST_F(ProfileTest, EveryTextAndCellInViewFitsAtTheLargerFont) {
+  profile_.SetTrackProfileTable(Points({{0, 1.5, 0.3, 2}, {1234.56789012345, -2.25, 12.3456789, 3}}));
+  editor_testing::ScaledFont larger(1.25);
+  Open();
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrackProfile-larger-font"), 1);
+}
+
 TEST_F(ProfileTest, PasteStoresWhatItCanAndKeepsTheGridOfOneItCannot) {
   InputTrackProfile& e = Open();
   host_.answer = 6;
@@ -171,7 +179,7 @@ TEST_F(ProfileTest, TheChosenColumnIsPlottedAgainstDistance) {
   e.ZOption().click();
   EXPECT_EQ(e.Chart().Title(), "Z v. Distance");
   EXPECT_EQ(e.Chart().AllSeries()[0].points.size(), 3u);
-  editor_testing::SaveEditorPicture(e, "track-profile");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrackProfile"), 1);
   const std::string path = scratch_.File("profile.csv");
   windows_.fileAnswers = {path};
   e.SaveAsCsv();

@@ -370,7 +370,7 @@ TEST_F(TrackTest, TheColumnChoiceKeepsOneColumnAtLeastAndHoldsForTheNextEditor) 
     EXPECT_EQ(dialog.List().count(), 18);
     EXPECT_EQ(dialog.List().item(16)->text(), "Energy Function");
     if (shown++ == 0) {
-      editor_testing::SaveEditorPicture(dialog, "select-columns");
+      EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog, "select-columns"), 1);
       for (int i = 0; i < dialog.List().count(); ++i) dialog.List().item(i)->setCheckState(Qt::Unchecked);
       dialog.OkClicked();
       EXPECT_TRUE(Shown("At least one column must be selected"));
@@ -416,7 +416,8 @@ TEST_F(TrackTest, TheColumnDialogsHelpAndCloseBoxLeaveTheFlagsAsTheyCame) {
   EXPECT_TRUE(dialog.Cancelled());
   EXPECT_EQ(flags, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{1265, 1265}));
-  EXPECT_EQ(dialog.List().height(), (3 * 225 + 60) / 15);  // sized to its three rows
+  // Sized to its three rows, in the font it has.
+  EXPECT_EQ(dialog.List().height(), 3 * dialog.List().sizeHintForRow(0) + 2 * dialog.List().frameWidth());
   windows_.onDialog = [&](QDialog& d) {
     auto& c = dynamic_cast<frmColumnSelect&>(d);
     c.List().item(1)->setCheckState(Qt::Checked);
@@ -426,6 +427,20 @@ TEST_F(TrackTest, TheColumnDialogsHelpAndCloseBoxLeaveTheFlagsAsTheyCame) {
   dialog.Raise({"A", "B", "C"}, flags);
   EXPECT_FALSE(dialog.Cancelled());
   EXPECT_EQ(flags, (std::vector<bool>{true, true, true}));
+  // At the larger font the track's 18 columns are all in view and every text fits.
+  editor_testing::ScaledFont larger(1.25);
+  frmColumnSelect scaled(env_);
+  std::vector<std::string> names;
+  for (int c = 1; c < tg::kColumns; ++c) names.push_back(tg::Title(c));
+  std::vector<bool> all(names.size(), true);
+  windows_.onDialog = [&](QDialog& d) {
+    auto& c = dynamic_cast<frmColumnSelect&>(d);
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(c, "select-columns-larger-font"), 1);
+    const QRect last = c.List().visualItemRect(c.List().item(17));
+    EXPECT_TRUE(c.List().viewport()->rect().contains(last)) << "the last column is in view";
+    return QDialog::Rejected;
+  };
+  scaled.Raise(names, all);
 }
 
 TEST_F(TrackTest, TypingIntoASelectedBlockFillsItDownwards) {

@@ -97,6 +97,7 @@ void InputTrack::Build() {
   form_ = new PropertyForm(*model_, this);
 
   grid_ = new GridModel(this);
+  grid_->SetRoundedDisplay(true);  // six significant digits shown, all kept
   grdEntry_ = new QTableView(this);
   grdEntry_->setObjectName("grdEntry");
   grdEntry_->setModel(grid_);

@@ -65,6 +65,7 @@ void InputTrackProfile::Build() {
   optGear_ = new QRadioButton("&Gear", frame);
   for (QRadioButton* option : {optBank_, optZValue_, optGear_}) options->addWidget(option);
   grid_ = new GridModel(this);
+  grid_->SetRoundedDisplay(true);  // six significant digits shown, all kept
   grdEntry_ = new QTableView(this);
   grdEntry_->setObjectName("grdEntry");
   grdEntry_->setModel(grid_);

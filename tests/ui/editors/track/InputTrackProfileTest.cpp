@@ -115,6 +115,10 @@ TEST_F(ProfileTest, DistancesAreInTheUsersUnitsAndOkWithoutEditsKeepsThemExactly
   EXPECT_EQ(e.Grid().Text(1, 1), "[" + QString::fromStdString(env_.Units().UnitsName(velmora::eUCDistance)) + "]");
   EXPECT_EQ(e.Grid().Text(3, 1), "1.2345678");
   EXPECT_EQ(e.Grid().Text(3, 2), "2.25");
+  // Shown to six significant digits, the cell's text keeping all of them.
+  EXPECT_EQ(e.Grid().index(3, 1).data(Qt::DisplayRole).toString(), "1.23457");
+  EXPECT_EQ(e.Grid().index(3, 3).data(Qt::DisplayRole).toString(), "0.0123457");
+  EXPECT_EQ(e.Grid().index(3, 3).data(Qt::EditRole).toString(), "0.0123456789");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().State(), before);
   Edit(e, 3, 1, "2");

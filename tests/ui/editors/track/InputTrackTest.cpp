@@ -234,6 +234,20 @@ TEST_F(TrackTest, BoxesAndOptionsAreWrittenByTheirRules) {
   EXPECT_FALSE(e.OfficialLengthBox().isEnabled());
 }
 
+TEST_F(TrackTest, TheLapSettingsShowTheBoundsTheValidityCheckAppliesAndMarkAValueOutsideThem) {
+  track_.SetResolution(500);
+  InputTrack& e = Open();
+  EXPECT_TRUE(e.ResolutionBox().toolTip().contains("greater than 999")) << e.ResolutionBox().toolTip().toStdString();
+  EXPECT_TRUE(e.StartElementBox().toolTip().contains("greater than 0"));
+  const QColor text = e.ResolutionBox().palette().color(QPalette::Text);
+  EXPECT_NE(text, e.StartElementBox().palette().color(QPalette::Text)) << "the resolution of 500 is marked";
+  // Stored and shown again inside the bound, it is no longer marked.
+  e.ResolutionBox().setText("1000");
+  ASSERT_TRUE(e.DataSet());
+  e.DataGet();
+  EXPECT_EQ(e.ResolutionBox().palette().color(QPalette::Text), e.StartElementBox().palette().color(QPalette::Text));
+}
+
 TEST_F(TrackTest, OkWithoutEditsLeavesTheStateAsItWasInConvertedUnits) {
   env_.Units().SetUnits(velmora::eUCDistance, velmora::eUCDistance_ft);
   env_.Units().SetUnits(velmora::eUCSpeed, velmora::eUCSpeed_mph);

@@ -236,7 +236,14 @@ TEST_F(TrackTest, BoxesAndOptionsAreWrittenByTheirRules) {
 
 TEST_F(TrackTest, TheLapSettingsShowTheBoundsTheValidityCheckAppliesAndMarkAValueOutsideThem) {
   track_.SetResolution(500);
+  env_.Units().SetUnits(velmora::eUCDistance, velmora::eUCDistance_km);
   InputTrack& e = Open();
+  // A number whose length in metres lies beyond a double's range is refused, the lap length kept.
+  e.OfficialLengthBox().setText("1e308");
+  EXPECT_FALSE(e.DataSet());
+  EXPECT_TRUE(Shown("Official lap length"));
+  EXPECT_EQ(Copy().TrackLengthOfficial(), track_.TrackLengthOfficial());
+  e.DataGet();
   EXPECT_TRUE(e.ResolutionBox().toolTip().contains("greater than 999")) << e.ResolutionBox().toolTip().toStdString();
   EXPECT_TRUE(e.StartElementBox().toolTip().contains("greater than 0"));
   const QColor text = e.ResolutionBox().palette().color(QPalette::Text);

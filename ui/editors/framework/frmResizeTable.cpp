@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "editors/framework/EditorEnvironment.h"
+#include "editors/framework/NumberBox.h"
 #include "editors/framework/PropertyForm.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
@@ -16,10 +17,6 @@
 
 namespace velmoraui::editors {
 
-namespace {
-// The boxes' smallest width, given in twips (15 to the pixel).
-constexpr int kTwips = 15;
-}  // namespace
 
 frmResizeTable::frmResizeTable(EditorEnvironment& env, QWidget* parent) : QDialog(parent), env_(env) {
   setObjectName("frmResizeTable");
@@ -29,9 +26,10 @@ frmResizeTable::frmResizeTable(EditorEnvironment& env, QWidget* parent) : QDialo
   layout->setSizeConstraint(QLayout::SetFixedSize);
   const auto row = [this, layout](const char* caption, int line, QLabel*& label, QLineEdit*& box) {
     label = new QLabel(caption, this);
-    box = new QLineEdit(this);
-    box->setMinimumWidth(735 / kTwips);
-    label->setBuddy(box);
+    // A count's box asks for the room of eight digits in the font it has.
+    auto* count = new NumberBox(this);
+    count->SetDigits(8);
+    box = count;
     layout->addWidget(label, line, 0);
     layout->addWidget(box, line, 1);
   };
@@ -43,7 +41,6 @@ frmResizeTable::frmResizeTable(EditorEnvironment& env, QWidget* parent) : QDialo
   cmdCancel_ = new QPushButton("Cancel", this);
   layout->addWidget(cmdOk_, 0, 2);
   layout->addWidget(cmdCancel_, 1, 2);
-  layout->setColumnMinimumWidth(2, 1095 / kTwips);
   layout->setRowStretch(3, 1);
   connect(cmdOk_, &QPushButton::clicked, this, &frmResizeTable::OkClicked);
   connect(cmdCancel_, &QPushButton::clicked, this, &frmResizeTable::CancelClicked);

@@ -203,11 +203,14 @@ void ReadBoostDemandType(Data& d, const ReadContext& context) {
 const FieldList<Track::Data>& Track::Fields() {
   using F = FieldList<Data>;
   static const F fields{
-      F::Integer("RESOLUTION", &Data::resolution),
-      F::Integer("START ELEMENT", &Data::startElement),
-      F::Number("OFFICIAL LAP LENGTH", &Data::trackLengthOfficial).Units(eUCDistance).Compare(3),
-      F::Flag("USE OFFICIAL LAP LENGTH", &Data::useOfficialTrackLength),
-      F::Flag("USE REGEN TORQUE DEMAND", &Data::useRegenTorqueDemand).Since("2.9"),
+      F::Integer("RESOLUTION", &Data::resolution).Caption("Minimum &resolution:").Check(FieldCheck::Above(999)),
+      F::Integer("START ELEMENT", &Data::startElement).Caption("&Start element:").Check(FieldCheck::Above(0)),
+      // Bounded while the official length is used.
+      F::Number("OFFICIAL LAP LENGTH", &Data::trackLengthOfficial).Units(eUCDistance).Compare(3)
+          .Caption("Official &lap length:").Check(FieldCheck::AtLeast(0)),
+      F::Flag("USE OFFICIAL LAP LENGTH", &Data::useOfficialTrackLength).Caption("&Use official lap length"),
+      // The editor offers the flag as a choice between power ("off") and torque ("on", this caption).
+      F::Flag("USE REGEN TORQUE DEMAND", &Data::useRegenTorqueDemand).Since("2.9").Caption("&Torque"),
       // Custom: a value outside 0 to 2 is refused as it is read, before the element table after it.
       F::Custom(
           kBoostDemandType,

@@ -20,6 +20,7 @@
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
 #include "track/Track.h"
+#include "track/TrackProfile.h"
 #include "vehicle/Aero.h"
 #include "vehicle/Chassis.h"
 #include "vehicle/Tyre.h"
@@ -81,6 +82,25 @@ void BM_OpenTyre(benchmark::State& state) { OpenEditor<velmora::Tyre>(state, "ty
 BENCHMARK(BM_OpenTyre)->Unit(benchmark::kMillisecond);
 void BM_OpenTrack(benchmark::State& state) { OpenEditor<velmora::Track>(state, "circuit.trk"); }
 BENCHMARK(BM_OpenTrack)->Unit(benchmark::kMillisecond);
+/// The profile editor on a profile of 200 points (the sample has none), as its stand-alone command opens it.
+void BM_OpenTrackProfile(benchmark::State& state) {
+  SampleBench b;
+  velmora::TrackProfile profile;
+  profile.SetEnvironment(&b.engine);
+  platform::DoubleArray points(platform::Bounds{0, 199}, platform::Bounds{0, 3});
+  for (int32_t i = 0; i < 200; ++i) {
+    points(i, 0) = 25.0 * i;
+    points(i, 1) = 0.01 * (i % 17);
+    points(i, 2) = 0.1 * (i % 23);
+    points(i, 3) = 1 + i % 6;
+  }
+  profile.SetTrackProfileTable(points);
+  for (auto _ : state) {
+    frmInput dialog(b.env);
+    if (!dialog.Prepare(profile, 0, eInputModeStandalone)) state.SkipWithError("the editor did not open");
+  }
+}
+BENCHMARK(BM_OpenTrackProfile)->Unit(benchmark::kMillisecond);
 void BM_OpenEnvironment(benchmark::State& state) { OpenEditor<velmora::Environment>(state, "ambient.env"); }
 BENCHMARK(BM_OpenEnvironment)->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,11 @@
 // the first geometry problem, and the energy-function onset rules.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "DeclaredChecks.h"
 #include "track/Track.h"
 
 using platform::Bounds;
@@ -95,6 +97,15 @@ TEST(TrackValidation, BoundsChecksOfTheProperties) {
       EXPECT_EQ(status, kHeading + c.lines) << c.name;
     }
   }
+}
+
+TEST(TrackValidation, DeclaredChecksAreTheBoundsOfTheValidationOfATrackThatUsesItsOfficialLength) {
+  Track t;
+  t.SetElementDataTable(Builder(5).table);
+  t.SetUseOfficialTrackLength(true);
+  t.SetTrackLengthOfficial(4000);
+  EXPECT_EQ(testing_support::ExpectDeclaredChecksAreTheValidityChecks(t),
+            (std::set<std::string>{"RESOLUTION", "START ELEMENT", "OFFICIAL LAP LENGTH"}));
 }
 
 TEST(TrackValidation, WhatValidationPassesRefreshCanCut) {

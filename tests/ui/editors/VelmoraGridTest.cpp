@@ -2,6 +2,7 @@
 // given, pages with shared ordinates, paste from every kind of clipboard text, resize, the chart, and
 // editing switched off and on.
 #include "EditorTestSupport.h"
+#include "TextFit.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -64,6 +65,13 @@ TEST_F(GridTest, APointListWithPercentColumnsGivesBackExactlyWhatItWasGiven) {
   EXPECT_EQ(Cell(3, 0), "50");
   EXPECT_TRUE(grid_.DataTableGet() == t) << "unchanged cells return the numbers given, not text or x100 / 100";
   EXPECT_FALSE(grid_.IsEdited());
+  // Shown to six significant digits; the text an edit starts from and a copy give keeps fifteen.
+  const QModelIndex third = grid_.Model().index(4, 0);
+  EXPECT_EQ(third.data(Qt::DisplayRole).toString(), "12.3457");
+  EXPECT_EQ(third.data(Qt::EditRole).toString(), "12.3456789012346");
+  EXPECT_EQ(grid_.Model().index(2, 1).data(Qt::DisplayRole).toString(), "0.333333");
+  grid_.PageCopy();
+  EXPECT_NE(windows_.clipboard.find("12.3456789012346"), std::string::npos) << windows_.clipboard;
   // With the fix off the display values come back.
   EXPECT_DOUBLE_EQ(grid_.DataTableGet(true)(1, 0), 50);
   // A changed cell is read once from its text; the corner of a point list may be edited.
@@ -259,7 +267,11 @@ TEST_F(GridTest, ResizeAsksForCountsAndKeepsTheValues) {
     captions = {resize.windowTitle().toStdString(), resize.RowLabel().text().toStdString(),
                 resize.ColumnLabel().text().toStdString(), resize.PageLabel().text().toStdString(),
                 resize.RowBox().text().toStdString(), resize.PageBox().text().toStdString()};
-    EXPECT_FALSE(resize.grab().isNull());
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(resize, "resize-table"), 1);
+    {
+      editor_testing::ScaledFont larger(1.25);
+      EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(resize, "resize-table-larger-font"), 1);
+    }
     resize.RowBox().setText("3");
     resize.PageBox().setText("three");  // no number: one page
     resize.OkClicked();

@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "editors/framework/ClipText.h"
+#include "foundation/ComponentFields.h"
 #include "platform/NumberText.h"
 #include "platform/Variant.h"
 #include "shell/Services.h"
@@ -48,6 +49,7 @@ void GridModel::SetText(int32_t row, int32_t column, const QString& text) {
   if (cell.text == text) return;
   cell.text = text;
   cell.hasValue = false;
+  cell.rounded = false;
   if (bulk_) return;
   const QModelIndex i = index(row, column);
   emit dataChanged(i, i);
@@ -64,6 +66,7 @@ void GridModel::SetNumber(int32_t row, int32_t column, double value) {
   cell.text = QString::fromStdString(platform::NumberText(value));
   cell.value = value;
   cell.hasValue = true;
+  cell.rounded = roundedDisplay_;
   if (bulk_) return;
   const QModelIndex i = index(row, column);
   emit dataChanged(i, i);
@@ -88,6 +91,7 @@ void GridModel::EmptyDataCells() {
       Cell& cell = At(r, c);
       cell.text.clear();
       cell.hasValue = false;
+      cell.rounded = false;
     }
 }
 
@@ -143,6 +147,7 @@ void GridModel::PasteBlock(const ClipBlock& block, bool mergedTitles) {
       Cell& cell = At(r + fixedRows_, c + fixedColumns_);
       cell.text = QString::fromStdString(block.At(r, c));
       cell.hasValue = false;
+      cell.rounded = false;
     }
   edited_ = true;
   endResetModel();
@@ -178,6 +183,9 @@ QVariant GridModel::data(const QModelIndex& i, int role) const {
   const Cell& cell = At(i.row(), i.column());
   switch (role) {
     case Qt::DisplayRole:
+      if (cell.rounded && cell.hasValue)
+        return QString::fromStdString(velmora::ShownNumberText(cell.value, velmora::kSignificantDecimals));
+      return cell.text;
     case Qt::EditRole:
       return cell.text;
     case Qt::FontRole:

@@ -1,7 +1,9 @@
 // The cells of an editor grid as a Qt table model: every cell, the fixed title rows included, is a model
 // row and column (the grid addresses of the editors: (row, column) from 0, HR fixed rows and HC fixed
 // columns). A cell holds its text, boldness and colours, and the number it was given: a cell whose text
-// was not changed reads back as exactly that number, a changed one is read once from its text.
+// was not changed reads back as exactly that number, a changed one is read once from its text. A grid may
+// show its numbers rounded to six significant digits (SetRoundedDisplay): the cell's text, which an edit
+// starts from and a copy and the CSV give, keeps all 15.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -26,6 +28,7 @@ public:
     QString text;
     double value = 0;       ///< the number shown, while `hasValue`
     bool hasValue = false;  ///< the text is the one written for `value` and was not changed since
+    bool rounded = false;   ///< shown to six significant digits while its text is the number's
     bool bold = false;
     QColor foreground;      ///< invalid: the default
     QColor background;      ///< invalid: the default
@@ -47,8 +50,11 @@ public:
   QString Text(int32_t row, int32_t column) const { return At(row, column).text; }
   /// Sets a text (the cell's number is forgotten when the text differs).
   void SetText(int32_t row, int32_t column, const QString& text);
-  /// Shows a number in its general text form (15 significant digits, the user's decimal separator).
+  /// Shows a number in its general text form (15 significant digits, the user's decimal separator), or
+  /// rounded to six significant digits where the grid shows its numbers rounded.
   void SetNumber(int32_t row, int32_t column, double value);
+  /// Whether the numbers set from now on are shown rounded to six significant digits (off unless set).
+  void SetRoundedDisplay(bool rounded) noexcept { roundedDisplay_ = rounded; }
   /// The cell's number: the one it was given when its text is unchanged, else its text read tolerantly
   /// (text that is no number is 0).
   double Number(int32_t row, int32_t column) const;
@@ -112,6 +118,7 @@ private:
   bool editable_ = true;
   bool edited_ = false;
   bool bulk_ = false;
+  bool roundedDisplay_ = false;
 };
 
 }  // namespace velmoraui::editors

@@ -40,8 +40,11 @@ void NumberDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 
 void NumberDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
   // A box left as it was shown gives back nothing: the value stays exactly what it was.
-  const auto* box = static_cast<const NumberBox*>(editor);
-  if (box->Changed()) model->setData(index, box->text(), Qt::EditRole);
+  auto* box = static_cast<NumberBox*>(editor);
+  if (!box->Changed() || !model->setData(index, box->text(), Qt::EditRole)) return;
+  // The text stands for the number stored now: typed again after the value was stored, the text it was
+  // shown with is a change.
+  box->SetValueShown(index.data(PropertyModel::ShownValueRole).toDouble(), box->text());
 }
 
 QWidget* WholeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {

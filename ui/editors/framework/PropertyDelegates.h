@@ -1,7 +1,8 @@
 // The editors of a property model's values, one delegate per kind of field: a number with its units and
 // decimals, a whole number, a flag, a text and a choice from a list. Each makes its widget, fills it from
 // the model and gives a changed value back: a number box left as it was shown gives back nothing, so
-// that the value stays exactly the number it was. They serve the editors' forms (PropertyForm) and any
+// that the value stays exactly the number it was; a box whose text was stored then stands for the number
+// stored, so that the text it was first shown with, typed again, is a change. They serve the editors' forms (PropertyForm) and any
 // item view over the model alike.
 #pragma once
 

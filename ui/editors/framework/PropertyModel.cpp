@@ -196,6 +196,9 @@ std::optional<fieldtext::Refused> PropertyModel::Refusal(int row, const QString&
       return refused(std::string("it must be ") + (whole ? "a whole number " : "a number ") + shown.Text() + ".");
   }
   if (!value) return refused(whole ? "it is not a whole number." : "it is not a number.");
+  // A number of the display unit that lies beyond a double's range in the unit the field holds.
+  if (number && !std::isfinite(UnitsOf(r.info).In(units_, *value, velmora::kCurrentDisplayUnits)))
+    return refused("it lies beyond the numbers the field can hold.");
   return std::nullopt;
 }
 

@@ -4,7 +4,8 @@
 // units label, its decimals, its check and its hint. The value column shows the number in the user's
 // current display unit rounded to the field's decimals; what is stored keeps full precision, and a value
 // given back as it was shown is stored as exactly the number it was. A typed text is read by the row's
-// text rule: a text that is no number is taken as 0, or refused naming the field.
+// text rule: a text that is no number is taken as 0, or refused naming the field (as is, by a refusing
+// rule, a number whose value in the unit the field holds lies beyond a double's range).
 //
 // The model reads and writes the component's data in place, as its declaration reaches them (a value
 // held as its size is stored as its absolute value); it holds no copy, so that a component changed

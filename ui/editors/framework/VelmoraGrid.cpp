@@ -77,6 +77,7 @@ VelmoraGrid::VelmoraGrid(EditorEnvironment& env, QWidget* parent) : QWidget(pare
   }
   labPage_->hide();
   model_ = new GridModel(this);
+  model_->SetRoundedDisplay(true);  // six significant digits shown, all kept
   view_ = new QTableView(this);
   view_->setModel(model_);
   view_->horizontalHeader()->hide();

@@ -1,6 +1,7 @@
 // VelmoraGrid: the table editor control of the editors. It shows a point list, a two-way table or a
 // stack of pages (chosen in a box above the grid) of doubles in the user's current units, with titles
-// and units, percentages shown multiplied by 100, a chart of the table, and copy, paste and resize.
+// and units, percentages shown multiplied by 100, numbers shown to six significant digits (a cell's text,
+// which an edit starts from and a copy gives, keeps 15), a chart of the table, and copy, paste and resize.
 // A cell left unchanged gives back exactly the number it was given (whatever the percent scaling);
 // a changed one is read once from its text.
 #pragma once

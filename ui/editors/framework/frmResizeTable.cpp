@@ -1,11 +1,14 @@
 // The table resize dialog.
 #include "editors/framework/frmResizeTable.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "editors/framework/EditorEnvironment.h"
+#include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
 #include "platform/Error.h"
 #include "platform/Variant.h"
 #include "shell/MMessage.h"
@@ -14,31 +17,33 @@
 
 namespace velmoraui::editors {
 
-namespace {
-constexpr int kTwips = 15;
-}
 
 frmResizeTable::frmResizeTable(EditorEnvironment& env, QWidget* parent) : QDialog(parent), env_(env) {
   setObjectName("frmResizeTable");
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  const auto row = [this](const char* caption, int top, QLabel*& label, QLineEdit*& box) {
+  // A label and its box per count, the buttons at the right; the dialog takes the size they need.
+  auto* layout = new QGridLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  const auto row = [this, layout](const char* caption, int line, QLabel*& label, QLineEdit*& box) {
     label = new QLabel(caption, this);
-    label->move(120 / kTwips, top / kTwips);
-    label->adjustSize();
-    box = new QLineEdit(this);
-    box->setGeometry(2880 / kTwips, top / kTwips, 735 / kTwips, 285 / kTwips);
+    // A count's box asks for the room of eight digits in the font it has.
+    auto* count = new NumberBox(this);
+    count->SetDigits(8);
+    box = count;
+    layout->addWidget(label, line, 0);
+    layout->addWidget(box, line, 1);
   };
-  row("Number of row ordinates:", 360, labRows_, txtRowOrdinateCount_);
-  row("Number of column ordinates:", 840, labColumns_, txtColOrdinateCount_);
-  row("Number of page ordinates:", 1320, labPages_, txtPageOrdinateCount_);
+  row("Number of row ordinates:", 0, labRows_, txtRowOrdinateCount_);
+  row("Number of column ordinates:", 1, labColumns_, txtColOrdinateCount_);
+  row("Number of page ordinates:", 2, labPages_, txtPageOrdinateCount_);
   cmdOk_ = new QPushButton("OK", this);
   cmdOk_->setDefault(true);
-  cmdOk_->setGeometry(3840 / kTwips, 360 / kTwips, 1095 / kTwips, 375 / kTwips);
   cmdCancel_ = new QPushButton("Cancel", this);
-  cmdCancel_->setGeometry(3840 / kTwips, 840 / kTwips, 1095 / kTwips, 375 / kTwips);
+  layout->addWidget(cmdOk_, 0, 2);
+  layout->addWidget(cmdCancel_, 1, 2);
+  layout->setRowStretch(3, 1);
   connect(cmdOk_, &QPushButton::clicked, this, &frmResizeTable::OkClicked);
   connect(cmdCancel_, &QPushButton::clicked, this, &frmResizeTable::CancelClicked);
-  setFixedSize(5100 / kTwips, 1900 / kTwips);
 }
 
 void frmResizeTable::Raise(const platform::DoubleArray& arTable, const std::string& asTableName,
@@ -55,12 +60,11 @@ void frmResizeTable::Raise(const platform::DoubleArray& arTable, const std::stri
   labRows_->setText(QString::fromStdString("Number of " + asRowName + " values"));
   labColumns_->setText(QString::fromStdString("Number of " + asColumnName + " values"));
   labPages_->setText(QString::fromStdString("Number of " + asPageName + " values"));
-  for (QLabel* label : {labRows_, labColumns_, labPages_}) label->adjustSize();
-  labColumns_->setVisible(type_ != eTableTypeXY);
-  txtColOrdinateCount_->setVisible(type_ != eTableTypeXY);
+  SetShown(*labColumns_, type_ != eTableTypeXY);
+  SetShown(*txtColOrdinateCount_, type_ != eTableTypeXY);
   const bool pages = type_ == eTableTypeEditablePages || type_ == eTableTypePages || type_ == eTableTypePagesFromZero;
-  labPages_->setVisible(pages);
-  txtPageOrdinateCount_->setVisible(pages);
+  SetShown(*labPages_, pages);
+  SetShown(*txtPageOrdinateCount_, pages);
   env_.windows.ExecDialog(*this);
 }
 

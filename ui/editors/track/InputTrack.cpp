@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,8 @@
 #include "editors/framework/FieldText.h"
 #include "editors/framework/GridModel.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/frmInput.h"
 #include "editors/framework/frmResizeTable.h"
 #include "editors/track/EnergyFunction.h"
@@ -48,28 +52,56 @@
 namespace velmoraui::editors {
 
 namespace {
+// The grid's and the map's smallest sizes, given in twips (15 to the pixel).
 constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
 constexpr int kYesNoExclamation = 4 + 48;
 constexpr int kYes = 6;
 constexpr int kColumns = trackgrid::kColumns;
+constexpr const char* kOfficialLength = "OFFICIAL LAP LENGTH";
+constexpr const char* kStartElement = "START ELEMENT";
+
+/// Notes in the log an error the editor passes over without a word to the user: a display step or a
+/// command that fails leaves what the editor showed, and the next step runs.
+void LogPassedOver(EditorEnvironment& env, const std::string& source, const platform::Error& e) {
+  env.messages.LogLine("InputTrack." + source + ": error " + std::to_string(e.Number()) + " (" + e.Description() +
+                       ") passed over");
+}
+
+/// A row of option buttons under a caption of their own, on a frame of their own (so that they exclude
+/// only each other).
+QWidget* OptionRow(QWidget* parent, const QString& caption, std::initializer_list<QRadioButton*> options) {
+  auto* frame = new QWidget(parent);
+  auto* row = new QHBoxLayout(frame);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(new QLabel(caption, frame));
+  for (QRadioButton* option : options) {
+    option->setParent(frame);
+    row->addWidget(option);
+  }
+  row->addStretch(1);
+  return frame;
+}
 }  // namespace
 
-InputTrack::InputTrack(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputTrack");
-  setFixedSize(11790 / kTwips, 6840 / kTwips);
-}
+InputTrack::InputTrack(QWidget* parent) : QWidget(parent) { setObjectName("InputTrack"); }
 
 InputTrack::~InputTrack() = default;
 
 void InputTrack::Build() {
+  model_ = new PropertyModel(host_->Environment().Units(), this);
+  // A whole number's text that is no number is stored as 0 (a start element then as 1); the official lap
+  // length must be a number.
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetTextRule(kOfficialLength, PropertyModel::TextRule::Refuse);
+  model_->SetComponent(*track_);
+  form_ = new PropertyForm(*model_, this);
+
   grid_ = new GridModel(this);
+  grid_->SetRoundedDisplay(true);  // six significant digits shown, all kept
   grdEntry_ = new QTableView(this);
   grdEntry_->setObjectName("grdEntry");
   grdEntry_->setModel(grid_);
-  grdEntry_->setGeometry(Twips(0, 0, 7695, 3975));
+  grdEntry_->setMinimumSize(7695 / kTwips, 3975 / kTwips);
   grdEntry_->horizontalHeader()->hide();
   grdEntry_->verticalHeader()->hide();
   grdEntry_->setItemDelegate(new FillDownDelegate(
@@ -87,69 +119,73 @@ void InputTrack::Build() {
 
   map_ = new VelmoraTrackMap(this);
   map_->setObjectName("VelmoraTrackMap1");
-  map_->setGeometry(Twips(7800, 0, 3975, 3975));
+  map_->setMinimumSize(3975 / kTwips, 3975 / kTwips);
   cmdRedraw_ = new QPushButton("Redr&aw", this);
   cmdRedraw_->setObjectName("cmdRedraw");
-  cmdRedraw_->setGeometry(Twips(10800, 4080, 975, 375));
 
+  // The lap lengths: the actual one derived, the official one and whether it is used.
   auto* frame = new QGroupBox("Length", this);
-  frame->setGeometry(Twips(0, 4200, 3252, 1332));
-  (new QLabel("Actual lap length:", frame))->setGeometry(Twips(240, 240, 1500, 288));
+  PropertyGrid length(*form_, *frame, 1);
   labLength_ = new QLabel(frame);
   labLength_->setObjectName("labLength");
   labLength_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  labLength_->setGeometry(Twips(1800, 240, 900, 288));
-  auto* officialLabel = new QLabel("Official &lap length:", frame);
-  officialLabel->setGeometry(Twips(240, 600, 1560, 288));
-  txtOfficialLapLength_ = new NumberBox(frame);
-  txtOfficialLapLength_->setObjectName("txtOfficialLapLength");
-  txtOfficialLapLength_->setGeometry(Twips(1800, 600, 900, 288));
-  officialLabel->setBuddy(txtOfficialLapLength_);
-  for (int i = 0; i < 2; ++i) {
-    labDistanceUnits_[i] = new QLabel("units", frame);
-    labDistanceUnits_[i]->setGeometry(Twips(2760, 240 + 360 * i, 480, 288));
-  }
-  chkUseOfficialLapLength_ = new QCheckBox("&Use official lap length", frame);
-  chkUseOfficialLapLength_->setObjectName("chkUseOfficialLapLength");
-  chkUseOfficialLapLength_->setGeometry(Twips(240, 960, 2800, 252));
+  const int actual = length.Derived("Actual lap length:", labLength_);
+  labDistanceUnits_[0] = new QLabel("units", frame);
+  length.Layout().addWidget(labDistanceUnits_[0], actual, length.UnitsColumn());
+  length.Line({kOfficialLength});
+  length.Flag("USE OFFICIAL LAP LENGTH");
+  length.End();
+  txtOfficialLapLength_ = &form_->Box(kOfficialLength);
+  labDistanceUnits_[1] = &form_->Units(kOfficialLength);
+  chkUseOfficialLapLength_ = &form_->Check("USE OFFICIAL LAP LENGTH");
 
-  auto* resolutionLabel = new QLabel("Minimum &resolution:", this);
-  resolutionLabel->setGeometry(Twips(3360, 4200, 1980, 288));
-  txtResolution_ = new QLineEdit("1000", this);
-  txtResolution_->setObjectName("txtResolution");
-  txtResolution_->setGeometry(Twips(5340, 4200, 612, 288));
-  resolutionLabel->setBuddy(txtResolution_);
-  auto* startLabel = new QLabel("&Start element:", this);
-  startLabel->setGeometry(Twips(3360, 4680, 1980, 285));
-  txtStartElement_ = new QLineEdit(this);
-  txtStartElement_->setObjectName("txtStartElement");
-  txtStartElement_->setGeometry(Twips(5340, 4680, 612, 285));
-  startLabel->setBuddy(txtStartElement_);
+  // The segments' resolution and the start, then the demands as options.
+  auto* settings = new QWidget(this);
+  PropertyGrid lap(*form_, *settings, 1);
+  lap.Line({"RESOLUTION"});
+  lap.Line({kStartElement});
+  txtResolution_ = &form_->Box("RESOLUTION");
+  txtStartElement_ = &form_->Box(kStartElement);
+  optRegen_[0] = new QRadioButton("&Power");
+  optRegen_[1] = new QRadioButton(model_->Caption(model_->NeedRow("USE REGEN TORQUE DEMAND")));
+  lap.Wide(OptionRow(settings, "Regen demand:", {optRegen_[0], optRegen_[1]}));
+  optBoost_[0] = new QRadioButton("Po&wer");
+  optBoost_[1] = new QRadioButton("Tor&que");
+  optBoost_[2] = new QRadioButton("&Map");
+  lap.Wide(OptionRow(settings, "Boost demand:", {optBoost_[0], optBoost_[1], optBoost_[2]}));
+  lap.End();
   cmdApplyTrackProfile_ = new QPushButton("Apply Track Profile", this);
   cmdApplyTrackProfile_->setObjectName("cmdApplyTrackProfile");
-  cmdApplyTrackProfile_->setGeometry(Twips(6000, 4200, 1695, 375));
 
-  auto* regen = new QWidget(this);
-  regen->setGeometry(Twips(3480, 5160, 3735, 255));
-  (new QLabel("Regen demand:", regen))->setGeometry(Twips(0, 0, 1500, 255));
-  optRegen_[0] = new QRadioButton("&Power", regen);
-  optRegen_[0]->setGeometry(Twips(1560, 0, 960, 255));
-  optRegen_[1] = new QRadioButton("&Torque", regen);
-  optRegen_[1]->setGeometry(Twips(2520, 0, 1100, 255));
-  auto* boost = new QWidget(this);
-  boost->setGeometry(Twips(3480, 5520, 4695, 255));
-  (new QLabel("Boost demand:", boost))->setGeometry(Twips(0, 0, 1500, 255));
-  const char* boostCaptions[3] = {"Po&wer", "Tor&que", "&Map"};
-  for (int i = 0; i < 3; ++i) {
-    optBoost_[i] = new QRadioButton(boostCaptions[i], boost);
-    optBoost_[i]->setGeometry(Twips(1560 + 960 * i, 0, 960, 255));
-  }
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 5760, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 6000, 11730, 852));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 3 + 10);
   descLabel->setBuddy(txtDescription_);
+
+  // The grid and the map side by side over the lap's settings, the commands at their right, the
+  // description below.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* top = new QHBoxLayout;
+  top->addWidget(grdEntry_, 2);
+  top->addWidget(map_, 1);
+  layout->addLayout(top, 1);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(frame, 0, Qt::AlignTop);
+  middle->addWidget(settings, 0, Qt::AlignTop);
+  auto* profile = new QVBoxLayout;
+  profile->addWidget(cmdApplyTrackProfile_);
+  profile->addStretch(1);
+  middle->addLayout(profile);
+  middle->addStretch(1);
+  auto* redraw = new QVBoxLayout;
+  redraw->addWidget(cmdRedraw_);
+  redraw->addStretch(1);
+  middle->addLayout(redraw);
+  layout->addLayout(middle);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
 
   connect(grid_, &GridModel::cellEdited, this, [this](int row, int column) { CellEdited(row, column); });
   connect(grdEntry_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
@@ -176,8 +212,8 @@ void InputTrack::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) 
   highlight_ = Highlight{};
   GridLayout(0);
   ColumnVisibilityApply();
-  const QString units = QString::fromStdString(aoParent.Environment().Units().UnitsName(velmora::eUCDistance));
-  for (QLabel* label : labDistanceUnits_) label->setText(units);
+  labDistanceUnits_[0]->setText(QString::fromStdString(aoParent.Environment().Units().UnitsName(velmora::eUCDistance)));
+  form_->ShowLabels();  // the official length's units among them
   map_->SetMouseSelect(true);
   busy_ = false;
 }
@@ -186,6 +222,7 @@ void InputTrack::EditObjectSet(velmora::DataComponent& aoEditObject) {
   auto* track = dynamic_cast<velmora::Track*>(&aoEditObject);
   if (track == nullptr) platform::Raise(13, "InputTrack.EditObjectSet", "Type mismatch");
   track_ = track;
+  if (model_ != nullptr) model_->SetComponent(*track_);
 }
 
 std::unique_ptr<velmora::DataComponent> InputTrack::NewObject() const { return std::make_unique<velmora::Track>(); }
@@ -205,7 +242,8 @@ void InputTrack::FillElements() {
   grdEntry_->setUpdatesEnabled(false);
   try {
     shown_ = trackgrid::FillElements(*grid_, *track_, host_->Environment().Units());
-  } catch (...) {
+  } catch (const platform::Error& e) {
+    LogPassedOver(host_->Environment(), "GridFill", e);  // the fill stops where it failed
   }
   showsSegments_ = false;
   grid_->SetEditable(true);
@@ -215,17 +253,15 @@ void InputTrack::FillElements() {
 
 bool InputTrack::DataGet() {
   busy_ = true;
-  const velmora::UnitsConverter& units = host_->Environment().Units();
   const velmora::Track& t = *track_;
   shownDescription_ = t.Description();
   txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
-  txtStartElement_->setText(QString::number(t.StartElement() == 0 ? 1 : t.StartElement()));
-  txtOfficialLapLength_->SetValue(t.TrackLengthOfficial(units.Units(velmora::eUCDistance)));
-  chkUseOfficialLapLength_->setChecked(t.UseOfficialTrackLength());
+  form_->Show();
+  // A start element of 0 is shown, and stored, as 1.
+  if (t.StartElement() == 0) txtStartElement_->setText("1");
   grid_->ClearData();
   GridLayout(t.ElementCount());
   FillElements();
-  txtResolution_->setText(QString::number(t.Resolution()));
   optRegen_[t.UseRegenTorqueDemand() ? 1 : 0]->setChecked(true);
   const int32_t boost = t.BoostDemandType();
   if (boost == 1) optBoost_[0]->setChecked(true);
@@ -248,22 +284,21 @@ void InputTrack::Store() {
   ElementsBack();
   const velmora::UnitsConverter& units = host_->Environment().Units();
   const int32_t distance = units.Units(velmora::eUCDistance);
-  // Everything is read before anything is written: a cell that cannot be stored leaves the track as it was.
-  std::optional<double> official;
-  if (txtOfficialLapLength_->Changed()) {
-    const std::string text = txtOfficialLapLength_->text().toStdString();
-    official = fieldtext::StrictNumber(text);
-    if (!official) throw fieldtext::Refused{"Official lap length", text, "it is not a number."};
-  }
+  // Everything is read before anything is written: a box or cell that cannot be stored leaves the track as
+  // it was. The official length's box is read first, then the grid.
+  if (txtOfficialLapLength_->Changed())
+    if (std::optional<fieldtext::Refused> refused =
+            model_->Refusal(model_->NeedRow(kOfficialLength), txtOfficialLapLength_->text()))
+      throw *refused;
   const platform::DoubleArray table = trackgrid::ReadElements(*grid_, &shown_);
+  form_->Store();
   velmora::Track& t = *track_;
   const std::string description = txtDescription_->toPlainText().toStdString();
   if (description != shownDescription_) t.SetDescription(description);
-  if (fieldtext::TolerantWhole(txtStartElement_->text().toStdString()) == 0) txtStartElement_->setText("1");
-  t.SetStartElement(fieldtext::TolerantWhole(txtStartElement_->text().toStdString()));
-  if (official && *official != t.TrackLengthOfficial(distance)) t.SetTrackLengthOfficial(*official, distance);
-  t.SetUseOfficialTrackLength(chkUseOfficialLapLength_->isChecked());
-  t.SetResolution(fieldtext::TolerantWhole(txtResolution_->text().toStdString()));
+  if (t.StartElement() == 0) {
+    t.SetStartElement(1);
+    txtStartElement_->setText("1");
+  }
   t.SetUseRegenTorqueDemand(optRegen_[1]->isChecked());
   t.SetBoostDemandType(optBoost_[2]->isChecked() ? 2 : optBoost_[1]->isChecked() ? 0 : 1);
   if (!(table == shown_)) {
@@ -290,8 +325,9 @@ void InputTrack::MapDraw() {
   try {
     map_->Init(track_->SegmentDataTable(), track_->ElementCount() > 0 ? track_->StartSegment(track_->StartElement()) : 1);
     map_->DrawTrackMap(true, true);
-  } catch (...) {
-    map_->Clear();
+  } catch (const platform::Error& e) {
+    map_->Clear();  // a track whose segments cannot be drawn shows no map
+    LogPassedOver(host_->Environment(), "MapDraw", e);
   }
   highlight_ = Highlight{};
 }
@@ -320,8 +356,9 @@ void InputTrack::Action(int32_t aeAction) {
       case eActionSelectColumns: ColumnsSelect(); break;
       default: break;
     }
-  } catch (...) {
+  } catch (const platform::Error& e) {
     busy_ = false;
+    LogPassedOver(host_->Environment(), "Action " + std::to_string(aeAction), e);
   }
 }
 
@@ -348,8 +385,8 @@ void InputTrack::Paste() {
   ClipBlock block;
   try {
     block = ParseClipText(text, static_cast<int64_t>(kMaxPasteRows) * trackgrid::kTableColumns * 4);
-  } catch (...) {
-    block.rows = kMaxPasteRows + 1;
+  } catch (const platform::Error&) {
+    block.rows = kMaxPasteRows + 1;  // a text beyond the cells it may hold is refused as too long, below
   }
   if (block.rows > kMaxPasteRows) {
     env.messages.MessageShow("The clipboard holds more than " + std::to_string(kMaxPasteRows) +
@@ -377,8 +414,9 @@ void InputTrack::RedrawClicked() {
   if (!DataSet()) return;  // the refusal named the cell; the user's grid stays
   try {
     Refresh();
-  } catch (...) {
+  } catch (const platform::Error& e) {
     busy_ = false;
+    LogPassedOver(host_->Environment(), "cmdRedraw_Click", e);
   }
 }
 
@@ -408,8 +446,9 @@ void InputTrack::ImportTrack() {
     pointer.SetPointer(platform::pointer::kHourglass);
     DataGet();
     Refresh();
-  } catch (...) {
+  } catch (const platform::Error& e) {
     busy_ = false;
+    LogPassedOver(host_->Environment(), "ImportTrack", e);  // the import ends without a message
   }
 }
 
@@ -444,7 +483,8 @@ bool InputTrack::ApplyTrackProfile(const std::string& path) {
   bool read = false;
   try {
     read = profile.DataRead(path);
-  } catch (...) {
+  } catch (const platform::Error& e) {
+    LogPassedOver(host_->Environment(), "ApplyTrackProfile", e);  // a profile refused is not applied, said below
   }
   if (!read) return false;
   try {
@@ -479,7 +519,8 @@ void InputTrack::ColumnsSelect() {
       grdEntry_->setColumnHidden(c, !shown);
       flags[static_cast<std::size_t>(c)] = shown;
     }
-  } catch (...) {
+  } catch (const platform::Error& e) {
+    LogPassedOver(host_->Environment(), "ColumnsSelect", e);  // the choice ends without a message
   }
 }
 
@@ -523,8 +564,9 @@ void InputTrack::SegmentViewToggle() {
       grdEntry_->resizeColumnsToContents();
       grdEntry_->setUpdatesEnabled(true);
     }
-  } catch (...) {
+  } catch (const platform::Error& e) {
     grdEntry_->setUpdatesEnabled(true);
+    LogPassedOver(host_->Environment(), "UserControl_DblClick", e);
   }
   busy_ = false;
 }
@@ -568,7 +610,8 @@ void InputTrack::SelectionChanged() {
     }
     const int32_t last = first == top ? bottom : top;
     if (first != highlight_.first || last != highlight_.last) TrackMapSelectionDraw();
-  } catch (...) {
+  } catch (const platform::Error& e) {
+    LogPassedOver(host_->Environment(), "grdEntry_SelectionChanged", e);
   }
 }
 
@@ -581,7 +624,8 @@ void InputTrack::GridClicked() {
         (!grid_->Text(current.row(), current.column()).isEmpty() || current.column() == trackgrid::kEnergyFunctionColumn))
       TrackMapSelectionDraw();
     grdEntry_->setFocus();
-  } catch (...) {
+  } catch (const platform::Error& e) {
+    LogPassedOver(host_->Environment(), "grdEntry_Click", e);
   }
 }
 
@@ -609,7 +653,8 @@ void InputTrack::SegmentClicked(int32_t segment, int32_t energyFunction) {
     grdEntry_->selectionModel()->select(QItemSelection(start, end), QItemSelectionModel::ClearAndSelect);
     grdEntry_->scrollTo(to - from == 1 ? end : start);
     grdEntry_->setFocus();
-  } catch (...) {
+  } catch (const platform::Error& e) {
+    LogPassedOver(host_->Environment(), "VelmoraTrackMap1_SegmentClick", e);
   }
 }
 

@@ -1,7 +1,8 @@
 // InputTrack: the editor of a track: the element grid (19 columns: the element number, its length and
 // distance, and the 16 columns of the element table, energy functions as text), the track map beside it
 // with the selected elements highlighted and clicks that select rows, the lap lengths, resolution, start
-// element, regeneration and boost demand and the description; Redraw, Apply Track Profile, import,
+// element, regeneration and boost demand (the track's declared fields, on a property form) and the
+// description, all laid out in Qt layouts; Redraw, Apply Track Profile, import,
 // resize, copy and paste of the grid, the column choice, a comma-separated copy of the grid, and a
 // diagnostic view of the track's segments. Cells the user leaves alone go back exactly as they came.
 #pragma once
@@ -16,7 +17,6 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -34,6 +34,8 @@ namespace velmoraui::editors {
 
 class GridModel;
 class NumberBox;
+class PropertyForm;
+class PropertyModel;
 
 class InputTrack : public QWidget, public IInputUI {
 public:
@@ -88,8 +90,8 @@ public:
   QLabel& LengthLabel() const noexcept { return *labLength_; }
   NumberBox& OfficialLengthBox() const noexcept { return *txtOfficialLapLength_; }
   QCheckBox& UseOfficialBox() const noexcept { return *chkUseOfficialLapLength_; }
-  QLineEdit& ResolutionBox() const noexcept { return *txtResolution_; }
-  QLineEdit& StartElementBox() const noexcept { return *txtStartElement_; }
+  NumberBox& ResolutionBox() const noexcept { return *txtResolution_; }
+  NumberBox& StartElementBox() const noexcept { return *txtStartElement_; }
   QRadioButton& RegenOption(int i) const { return *optRegen_[i]; }
   QRadioButton& BoostOption(int i) const { return *optBoost_[i]; }
   QPushButton& RedrawButton() const noexcept { return *cmdRedraw_; }
@@ -124,6 +126,8 @@ private:
   platform::DoubleArray shown_;  ///< the element table the grid was filled with (current units)
   std::string shownDescription_;
 
+  PropertyModel* model_ = nullptr;  ///< the lap settings, over the edited track
+  PropertyForm* form_ = nullptr;
   GridModel* grid_ = nullptr;
   QTableView* grdEntry_ = nullptr;
   VelmoraTrackMap* map_ = nullptr;
@@ -132,8 +136,8 @@ private:
   QLabel* labDistanceUnits_[2] = {};
   NumberBox* txtOfficialLapLength_ = nullptr;
   QCheckBox* chkUseOfficialLapLength_ = nullptr;
-  QLineEdit* txtResolution_ = nullptr;
-  QLineEdit* txtStartElement_ = nullptr;
+  NumberBox* txtResolution_ = nullptr;
+  NumberBox* txtStartElement_ = nullptr;
   QPushButton* cmdApplyTrackProfile_ = nullptr;
   QRadioButton* optRegen_[2] = {};
   QRadioButton* optBoost_[3] = {};

@@ -3,13 +3,17 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -36,34 +40,36 @@
 namespace velmoraui::editors {
 
 namespace {
+// The grid's and the chart's smallest sizes, given in twips (15 to the pixel).
 constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
+constexpr int kGridWidth = 5415;
 const char* const kFieldTitles[4] = {"Distance", "Bank", "Z Value", "Gear"};
+
+/// Notes in the log an error the editor passes over without a word to the user: a plot refresh or a
+/// command step that fails leaves what the editor showed, and the next step runs.
+void LogPassedOver(EditorEnvironment& env, const std::string& source, const platform::Error& e) {
+  env.messages.LogLine("InputTrackProfile." + source + ": error " + std::to_string(e.Number()) + " (" +
+                       e.Description() + ") passed over");
+}
 }  // namespace
 
-InputTrackProfile::InputTrackProfile(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputTrackProfile");
-  setFixedSize(10755 / kTwips, 6030 / kTwips);
-}
+InputTrackProfile::InputTrackProfile(QWidget* parent) : QWidget(parent) { setObjectName("InputTrackProfile"); }
 
 InputTrackProfile::~InputTrackProfile() = default;
 
 void InputTrackProfile::Build() {
   auto* frame = new QGroupBox("Plot", this);
-  frame->setGeometry(Twips(5520, 0, 2775, 615));
+  auto* options = new QHBoxLayout(frame);
   optBank_ = new QRadioButton("&Bank", frame);
-  optBank_->setGeometry(Twips(120, 240, 800, 285));
   optZValue_ = new QRadioButton("&Z ", frame);
-  optZValue_->setGeometry(Twips(960, 240, 800, 285));
   optGear_ = new QRadioButton("&Gear", frame);
-  optGear_->setGeometry(Twips(1800, 240, 800, 285));
+  for (QRadioButton* option : {optBank_, optZValue_, optGear_}) options->addWidget(option);
   grid_ = new GridModel(this);
+  grid_->SetRoundedDisplay(true);  // six significant digits shown, all kept
   grdEntry_ = new QTableView(this);
   grdEntry_->setObjectName("grdEntry");
   grdEntry_->setModel(grid_);
-  grdEntry_->setGeometry(Twips(0, 720, 5415, 3975));
+  grdEntry_->setMinimumSize(kGridWidth / kTwips, 3975 / kTwips);
   grdEntry_->horizontalHeader()->hide();
   grdEntry_->verticalHeader()->hide();
   grdEntry_->setItemDelegate(new FillDownDelegate(
@@ -80,13 +86,26 @@ void InputTrackProfile::Build() {
   connect(csv, &QAction::triggered, this, [this] { SaveAsCsv(); });
   graGraph_ = new TableChart(this);
   graGraph_->setObjectName("graGraph");
-  graGraph_->setGeometry(Twips(5520, 720, 5175, 3975));
+  graGraph_->setMinimumSize(5175 / kTwips, 3975 / kTwips);
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 4920, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 5160, 10650, 852));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 3 + 10);
   descLabel->setBuddy(txtDescription_);
+
+  // The plot's options over the chart, the grid beside it, the description below.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* body = new QGridLayout;
+  body->addWidget(frame, 0, 1, Qt::AlignLeft);
+  body->addWidget(grdEntry_, 1, 0);
+  body->addWidget(graGraph_, 1, 1);
+  body->setColumnStretch(0, 1);
+  body->setColumnStretch(1, 1);
+  body->setRowStretch(1, 1);
+  layout->addLayout(body, 1);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
   for (QRadioButton* option : {optBank_, optZValue_, optGear_})
     connect(option, &QRadioButton::clicked, this, [this] { PlotRefresh(); });
   built_ = true;
@@ -130,6 +149,11 @@ void InputTrackProfile::Fill(const platform::DoubleArray& table) {
     for (int32_t f = 0; f < 4 && f <= table.UBound(2); ++f) grid_->SetNumber(k + 2, f + 1, table(k, f));
   grid_->SetBulk(false);
   grdEntry_->resizeColumnsToContents();
+  // The grid asks for the width of its five columns, up to twice its designed width, so that the
+  // chart beside it leaves them in view.
+  int width = 2 * grdEntry_->frameWidth() + grdEntry_->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < grid_->Columns(); ++c) width += grdEntry_->columnWidth(c);
+  grdEntry_->setMinimumWidth(std::clamp(width, kGridWidth / kTwips, 2 * kGridWidth / kTwips));
 }
 
 bool InputTrackProfile::DataGet() {
@@ -214,7 +238,8 @@ bool InputTrackProfile::eventFilter(QObject* watched, QEvent* event) {
   if (watched == grdEntry_ && event->type() == QEvent::KeyPress) {
     try {
       PlotRefresh();
-    } catch (...) {
+    } catch (const platform::Error& e) {
+      LogPassedOver(host_->Environment(), "grdEntry_KeyPress", e);
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -228,7 +253,8 @@ void InputTrackProfile::Action(int32_t aeAction) {
       case eActionResize: ResizeTable(); break;
       default: break;
     }
-  } catch (...) {
+  } catch (const platform::Error& e) {
+    LogPassedOver(host_->Environment(), "Action " + std::to_string(aeAction), e);
   }
 }
 
@@ -255,8 +281,8 @@ void InputTrackProfile::Paste() {
   ClipBlock block;
   try {
     block = ParseClipText(text, static_cast<int64_t>(kMaxPasteRows) * 4 * 4);
-  } catch (...) {
-    block.rows = kMaxPasteRows + 1;
+  } catch (const platform::Error&) {
+    block.rows = kMaxPasteRows + 1;  // a text beyond the cells it may hold is refused as too long, below
   }
   if (block.rows > kMaxPasteRows) {
     env.messages.MessageShow("The clipboard holds more than " + std::to_string(kMaxPasteRows) +

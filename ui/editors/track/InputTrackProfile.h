@@ -1,7 +1,8 @@
 // InputTrackProfile: the editor of a track profile: the points (distance, bank, Z value, gear) in a grid,
 // a chart of bank, Z value or gear against distance, copy, paste and resize of the grid, and the rule
 // that the first distance is 0. Cells the user leaves alone go back exactly as they came; a grid that
-// cannot be stored (a cell that is no number, a single point) is named and nothing is written.
+// cannot be stored (a cell that is no number, a single point) is named and nothing is written. Laid out in
+// Qt layouts: the plot options over the chart, the grid beside it, the description below.
 #pragma once
 
 #include <QWidget>

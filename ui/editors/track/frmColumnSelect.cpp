@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -15,11 +16,10 @@
 namespace velmoraui::editors {
 
 namespace {
+// The list's smallest width, given in twips (15 to the pixel).
 constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
-constexpr int kDesignedListHeight = 4110;
+/// The most rows the list shows without scrolling.
+constexpr int kShownRows = 20;
 }  // namespace
 
 namespace trackcolumns {
@@ -35,16 +35,19 @@ frmColumnSelect::frmColumnSelect(EditorEnvironment& env, QWidget* parent)
   setObjectName("frmColumnSelect");
   setWindowTitle("Select Columns");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(3375 / kTwips, 5175 / kTwips);
   auto* label = new QLabel("&Available columns:", this);
-  label->setGeometry(Twips(120, 120, 1455, 255));
   lstColumns_->setObjectName("lstColumns");
-  lstColumns_->setGeometry(Twips(120, 360, 3135, kDesignedListHeight));
+  lstColumns_->setMinimumWidth(3135 / kTwips);
   label->setBuddy(lstColumns_);
-  cmdOK_->setGeometry(Twips(120, 4680, 975, 375));
   cmdOK_->setDefault(true);
-  cmdCancel_->setGeometry(Twips(1200, 4680, 975, 375));
-  cmdHelp_->setGeometry(Twips(2280, 4680, 975, 375));
+  // The label over the list, the buttons below it; the dialog takes the size they need.
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(label);
+  layout->addWidget(lstColumns_);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {cmdOK_, cmdCancel_, cmdHelp_}) buttons->addWidget(b);
+  layout->addLayout(buttons);
   connect(cmdOK_, &QPushButton::clicked, this, [this] { OkClicked(); });
   connect(cmdCancel_, &QPushButton::clicked, this, [this] {
     cancelled_ = true;
@@ -66,12 +69,10 @@ void frmColumnSelect::Raise(const std::vector<std::string>& asColumnNames, std::
     item->setCheckState(i < abSelected.size() && abSelected[i] ? Qt::Checked : Qt::Unchecked);
   }
   if (lstColumns_->count() > 0) lstColumns_->setCurrentRow(0);
-  // The list shows up to 20 rows; the buttons and the form follow its height.
-  const int height = std::min(lstColumns_->count(), 20) * 225 + 60;
-  const int difference = (height - kDesignedListHeight) / kTwips;
-  lstColumns_->setFixedHeight(height / kTwips);
-  for (QPushButton* b : {cmdOK_, cmdCancel_, cmdHelp_}) b->move(b->x(), 4680 / kTwips + difference);
-  setFixedSize(3375 / kTwips, 5175 / kTwips + difference);
+  // The list shows up to 20 rows whole, in the font it has; the buttons and the dialog follow its height.
+  const int rows = std::min(lstColumns_->count(), kShownRows);
+  const int rowHeight = rows > 0 ? lstColumns_->sizeHintForRow(0) : 0;
+  lstColumns_->setFixedHeight(rows * rowHeight + 2 * lstColumns_->frameWidth());
   env_.windows.ExecDialog(*this);
   if (!cancelled_) abSelected = working_;
 }

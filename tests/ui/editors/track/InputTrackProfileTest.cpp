@@ -3,6 +3,7 @@
 // units with OK leaving them exactly as they were, the plotted column, and its picture.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -114,11 +115,22 @@ TEST_F(ProfileTest, DistancesAreInTheUsersUnitsAndOkWithoutEditsKeepsThemExactly
   EXPECT_EQ(e.Grid().Text(1, 1), "[" + QString::fromStdString(env_.Units().UnitsName(velmora::eUCDistance)) + "]");
   EXPECT_EQ(e.Grid().Text(3, 1), "1.2345678");
   EXPECT_EQ(e.Grid().Text(3, 2), "2.25");
+  // Shown to six significant digits, the cell's text keeping all of them.
+  EXPECT_EQ(e.Grid().index(3, 1).data(Qt::DisplayRole).toString(), "1.23457");
+  EXPECT_EQ(e.Grid().index(3, 3).data(Qt::DisplayRole).toString(), "0.0123457");
+  EXPECT_EQ(e.Grid().index(3, 3).data(Qt::EditRole).toString(), "0.0123456789");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().State(), before);
   Edit(e, 3, 1, "2");
   ASSERT_TRUE(e.DataSet());
   EXPECT_DOUBLE_EQ(Copy().TrackProfileTable()(1, 0), 2000);
+}
+
+TEST_F(ProfileTest, EveryTextAndCellInViewFitsAtTheLargerFont) {
+  profile_.SetTrackProfileTable(Points({{0, 1.5, 0.3, 2}, {1234.56789012345, -2.25, 12.3456789, 3}}));
+  editor_testing::ScaledFont larger(1.25);
+  Open();
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrackProfile-larger-font"), 1);
 }
 
 TEST_F(ProfileTest, PasteStoresWhatItCanAndKeepsTheGridOfOneItCannot) {
@@ -171,7 +183,7 @@ TEST_F(ProfileTest, TheChosenColumnIsPlottedAgainstDistance) {
   e.ZOption().click();
   EXPECT_EQ(e.Chart().Title(), "Z v. Distance");
   EXPECT_EQ(e.Chart().AllSeries()[0].points.size(), 3u);
-  editor_testing::SaveEditorPicture(e, "track-profile");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrackProfile"), 1);
   const std::string path = scratch_.File("profile.csv");
   windows_.fileAnswers = {path};
   e.SaveAsCsv();

@@ -5,6 +5,7 @@
 // CSV, and the pictures.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,7 +95,26 @@ TEST_F(TrackTest, TheGridShowsTheElementsWithTitlesUnitsAndTheSavedColumnChoice)
   EXPECT_EQ(e.Name(), "Track Module");
   EXPECT_FALSE(e.LengthLabel().text().isEmpty());
   EXPECT_TRUE(e.Map().PictureShown());
-  editor_testing::SaveEditorPicture(e, "track");
+}
+
+TEST_F(TrackTest, EveryTextFitsAtTheDefaultFontAndTheLargerOneAndTheLapLengthIsShownToSixDigits) {
+  track_.SetTrackLengthOfficial(4567.891234);
+  track_.SetUseOfficialTrackLength(true);
+  track_.SetResolution(12345);
+  track_.Refresh();
+  const std::string before = track_.State();
+  {
+    Open();
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrack"), 1);
+    dialog_.reject();
+  }
+  editor_testing::ScaledFont larger(1.25);
+  InputTrack& e = Open();
+  EXPECT_EQ(e.OfficialLengthBox().text(), "4567.89");
+  EXPECT_EQ(e.ResolutionBox().text(), "12345");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrack-larger-font"), 1);
+  dialog_.OkClicked();
+  EXPECT_EQ(track_.State(), before) << "the rounded lap length gave back the number it showed";
 }
 
 TEST_F(TrackTest, AShortStoredColumnListShowsTheColumnsItLacks) {
@@ -214,6 +234,27 @@ TEST_F(TrackTest, BoxesAndOptionsAreWrittenByTheirRules) {
   EXPECT_FALSE(e.OfficialLengthBox().isEnabled());
 }
 
+TEST_F(TrackTest, TheLapSettingsShowTheBoundsTheValidityCheckAppliesAndMarkAValueOutsideThem) {
+  track_.SetResolution(500);
+  env_.Units().SetUnits(velmora::eUCDistance, velmora::eUCDistance_km);
+  InputTrack& e = Open();
+  // A number whose length in metres lies beyond a double's range is refused, the lap length kept.
+  e.OfficialLengthBox().setText("1e308");
+  EXPECT_FALSE(e.DataSet());
+  EXPECT_TRUE(Shown("Official lap length"));
+  EXPECT_EQ(Copy().TrackLengthOfficial(), track_.TrackLengthOfficial());
+  e.DataGet();
+  EXPECT_TRUE(e.ResolutionBox().toolTip().contains("greater than 999")) << e.ResolutionBox().toolTip().toStdString();
+  EXPECT_TRUE(e.StartElementBox().toolTip().contains("greater than 0"));
+  const QColor text = e.ResolutionBox().palette().color(QPalette::Text);
+  EXPECT_NE(text, e.StartElementBox().palette().color(QPalette::Text)) << "the resolution of 500 is marked";
+  // Stored and shown again inside the bound, it is no longer marked.
+  e.ResolutionBox().setText("1000");
+  ASSERT_TRUE(e.DataSet());
+  e.DataGet();
+  EXPECT_EQ(e.ResolutionBox().palette().color(QPalette::Text), e.StartElementBox().palette().color(QPalette::Text));
+}
+
 TEST_F(TrackTest, OkWithoutEditsLeavesTheStateAsItWasInConvertedUnits) {
   env_.Units().SetUnits(velmora::eUCDistance, velmora::eUCDistance_ft);
   env_.Units().SetUnits(velmora::eUCSpeed, velmora::eUCSpeed_mph);
@@ -295,7 +336,7 @@ TEST_F(TrackTest, TheSegmentViewIsOnlyLookedAtAndEverythingThatReadsTheGridGoesB
   EXPECT_EQ(e.Grid().Text(0, 0), "Segment");
   EXPECT_EQ(e.Grid().Text(2, 0), "1");
   EXPECT_FALSE(e.Grid().flags(e.Grid().index(2, 5)) & Qt::ItemIsEditable);
-  editor_testing::SaveEditorPicture(e, "track-segments");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputTrack-segments"), 1);
   const std::string before = Copy().State();
   ASSERT_TRUE(e.DataSet());
   EXPECT_FALSE(e.ShowsSegments());
@@ -350,7 +391,7 @@ TEST_F(TrackTest, TheColumnChoiceKeepsOneColumnAtLeastAndHoldsForTheNextEditor) 
     EXPECT_EQ(dialog.List().count(), 18);
     EXPECT_EQ(dialog.List().item(16)->text(), "Energy Function");
     if (shown++ == 0) {
-      editor_testing::SaveEditorPicture(dialog, "select-columns");
+      EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog, "select-columns"), 1);
       for (int i = 0; i < dialog.List().count(); ++i) dialog.List().item(i)->setCheckState(Qt::Unchecked);
       dialog.OkClicked();
       EXPECT_TRUE(Shown("At least one column must be selected"));
@@ -396,7 +437,8 @@ TEST_F(TrackTest, TheColumnDialogsHelpAndCloseBoxLeaveTheFlagsAsTheyCame) {
   EXPECT_TRUE(dialog.Cancelled());
   EXPECT_EQ(flags, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(windows_.helpIds, (std::vector<int32_t>{1265, 1265}));
-  EXPECT_EQ(dialog.List().height(), (3 * 225 + 60) / 15);  // sized to its three rows
+  // Sized to its three rows, in the font it has.
+  EXPECT_EQ(dialog.List().height(), 3 * dialog.List().sizeHintForRow(0) + 2 * dialog.List().frameWidth());
   windows_.onDialog = [&](QDialog& d) {
     auto& c = dynamic_cast<frmColumnSelect&>(d);
     c.List().item(1)->setCheckState(Qt::Checked);
@@ -406,6 +448,20 @@ TEST_F(TrackTest, TheColumnDialogsHelpAndCloseBoxLeaveTheFlagsAsTheyCame) {
   dialog.Raise({"A", "B", "C"}, flags);
   EXPECT_FALSE(dialog.Cancelled());
   EXPECT_EQ(flags, (std::vector<bool>{true, true, true}));
+  // At the larger font the track's 18 columns are all in view and every text fits.
+  editor_testing::ScaledFont larger(1.25);
+  frmColumnSelect scaled(env_);
+  std::vector<std::string> names;
+  for (int c = 1; c < tg::kColumns; ++c) names.push_back(tg::Title(c));
+  std::vector<bool> all(names.size(), true);
+  windows_.onDialog = [&](QDialog& d) {
+    auto& c = dynamic_cast<frmColumnSelect&>(d);
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(c, "select-columns-larger-font"), 1);
+    const QRect last = c.List().visualItemRect(c.List().item(17));
+    EXPECT_TRUE(c.List().viewport()->rect().contains(last)) << "the last column is in view";
+    return QDialog::Rejected;
+  };
+  scaled.Raise(names, all);
 }
 
 TEST_F(TrackTest, TypingIntoASelectedBlockFillsItDownwards) {

@@ -22,8 +22,8 @@
 #include "results/view/VelmoraHistory.h"
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
+#include "session/StartMain.h"
 #include "shell/MException.h"
-#include "shell/StartMain.h"
 #include "shell/widgets/WindowServices.h"
 
 namespace velmoraui {

@@ -12,8 +12,8 @@
 #include "platform/MessageSink.h"
 #include "platform/Settings.h"
 #include "results/view/CViewManager.h"
+#include "session/StartMain.h"
 #include "shell/CMRUFileList.h"
-#include "shell/StartMain.h"
 
 namespace velmoraui {
 

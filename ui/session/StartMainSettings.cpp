@@ -11,7 +11,7 @@
 #include "platform/Numbers.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 
 namespace velmoraui {
 

@@ -61,6 +61,18 @@ class UnitsConverter;
 namespace velmoraui {
 
 class CSweepParams;
+class StartMain;
+
+/// What the parameter sweeps add to the program-wide state. The sweeps' layer lies above this one and fills
+/// it in (velmoraui::ProgramSweepPart, sweeps/core/SweepPart.h); the program's entry hands it to StartMain
+/// before Init.
+struct SweepPart {
+  /// Makes the catalogue of sweepable parameters over the program's module references and units converter;
+  /// Init calls it as its last step, and its failures are Init's.
+  std::function<std::shared_ptr<CSweepParams>(StartMain& program)> makeCatalogue;
+  /// The sweep settings file the program keeps beside an event (refused as the output of an unattended run).
+  std::string settingsFileName;
+};
 
 /// The program's version as major.minor.revision.
 std::string ProgramVersionText();
@@ -151,9 +163,12 @@ public:
   /// The program-wide output channel catalogue, made by Init over the engine's channels (and the display
   /// properties files of the project folder); the run history reads results files through it.
   COutputChannels& Channels() const;
-  /// The catalogue of sweepable parameters, made by Init as its last step; it reaches the modules this
-  /// object holds at every call.
+  /// The catalogue of sweepable parameters, made by Init as its last step through the sweep part
+  /// (SetSweepPart); it reaches the modules this object holds at every call. Error 91 when there is none.
   CSweepParams& SweepParams() const;
+  /// What the parameter sweeps add to the program (before Init): without it the program has no sweep
+  /// catalogue and keeps no sweep settings file.
+  void SetSweepPart(SweepPart part) { sweepPart_ = std::move(part); }
 
   // --- start-up -------------------------------------------------------------------------------------------
 
@@ -300,7 +315,8 @@ private:
   SharedResults reference_;
   velmoraui::EngineEvents events_;
   std::unique_ptr<ResultsExporter> exporter_;
-  std::unique_ptr<CSweepParams> sweepParams_;
+  SweepPart sweepPart_;
+  std::shared_ptr<CSweepParams> sweepParams_;  ///< made by the sweep part, which gives its deleter
   std::unique_ptr<COutputChannels> channels_;
   std::function<void()> runStart_;
   EngineRunner engineRunner_;

@@ -13,8 +13,8 @@
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "platform/MousePointer.h"
+#include "session/StartMain.h"
 #include "shell/Services.h"
-#include "shell/StartMain.h"
 #include "track/Track.h"
 #include "utilities/CFile.h"
 

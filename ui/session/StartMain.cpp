@@ -1,5 +1,5 @@
 // The program's start-up, its shared state and the opening of an event.
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 
 #include <cstdio>
 #include <utility>
@@ -17,7 +17,6 @@
 #include "platform/MousePointer.h"
 #include "shell/ProgramVersion.h"
 #include "suspension/Suspension.h"
-#include "sweeps/core/SweepParams.h"
 #include "track/Environment.h"
 #include "track/Track.h"
 #include "utilities/CFile.h"
@@ -148,9 +147,7 @@ void StartMain::Init() {
     channels_->Init(engine_->Channels());
     history_.SetChannels(channels_.get());
     TakeEventReferences();
-    sweepParams_ = std::make_unique<CSweepParams>(
-        SweepEngineAccess{[this]() -> const ModuleRefs& { return modules_; }, [this]() -> velmora::UnitsConverter& { return Units(); }});
-    MSweep::ParamCatalogueCreate(*sweepParams_);
+    if (sweepPart_.makeCatalogue) sweepParams_ = sweepPart_.makeCatalogue(*this);
   } catch (...) {
     const platform::Error e = platform::CurrentError();
     platform::Raise(e.Number(), "StartMain.Init",

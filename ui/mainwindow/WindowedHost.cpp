@@ -10,6 +10,7 @@
 #include "results/view/CViewManager.h"
 #include "results/view/ProgramViews.h"
 #include "session/StartMain.h"
+#include "shell/Caught.h"
 #include "shell/MLibHelp.h"
 #include "shell/ValidityReport.h"
 #include "shell/task/PostedCalls.h"
@@ -166,7 +167,8 @@ void WindowedHost::EventFolderOpened(const std::string& eventFilePath) {
   if (!main_) return;
   try {
     main_->RecentFileAdd(eventFilePath);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("WindowedHost.EventFolderOpened", e);
   }
 }
 

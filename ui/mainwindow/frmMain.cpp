@@ -21,6 +21,7 @@
 #include "editors/framework/frmInput.h"
 #include "event/SimEvent.h"
 #include "session/StartMain.h"
+#include "shell/Caught.h"
 #include "vehicle/Chassis.h"
 #include "main/MainCommands.h"
 #include "sweeps/window/frmSweep.h"
@@ -143,8 +144,9 @@ void frmMain::Initialise() {
   const auto step = [](const auto& work) {
     try {
       work();
-    } catch (...) {
+    } catch (const std::exception& e) {
       // Each step stands alone: what failed keeps its designed state.
+      LogCaught("frmMain.Initialise", e);
     }
   };
   step([this] {

@@ -15,6 +15,7 @@
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "platform/MousePointer.h"
+#include "shell/Caught.h"
 #include "shell/ProgramVersion.h"
 #include "suspension/Suspension.h"
 #include "track/Environment.h"
@@ -64,9 +65,19 @@ StartMain::StartMain(ShellHost& host)
     const int answer = messages_.MessageShow(request.prompt, request.style, request.title);
     return answer == 0 ? platform::DefaultButton(request.style) : static_cast<platform::MsgBoxResult>(answer);
   });
+  // What a place caught and went on from goes to the start-up log, on this object's thread; before the log
+  // exists, to the standard error stream.
+  previousCaughtSink_ = SetCaughtSink([this](const std::string& line) {
+    if (!events_.OnHandlersThread()) {
+      events_.Deliver([this, line] { messages_.LogProblem(line); });
+      return;
+    }
+    messages_.LogProblem(line);
+  });
 }
 
 StartMain::~StartMain() {
+  SetCaughtSink(std::move(previousCaughtSink_));
   platform::SetMessageSink(std::move(previousSink_));
   if (engine_) engine_->SetMessagePump({});
 }
@@ -134,8 +145,9 @@ void StartMain::Init() {
     events_.LogMessage.Subscribe([this](const std::string& line, bku::ELogAction level) {
       try {
         host_.RunLogLine(line, static_cast<int32_t>(level));
-      } catch (...) {
+      } catch (const std::exception& e) {
         // The run log has the line.
+        LogCaught("StartMain.Init", e);
       }
     });
     // The solvers' cancel poll runs on the run's thread: it lets no messages run there, it only sees a cancel
@@ -159,7 +171,8 @@ void StartMain::Init() {
 void StartMain::ReportStartupFailure(const platform::Error& error) {
   try {
     host_.CloseSplash();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.ReportStartupFailure", e);
   }
   if (app_.NoGui) {
     const std::string first =
@@ -278,7 +291,8 @@ bool StartMain::EventRead(const std::string& path, bool& taken) {
     whole = false;
     try {
       messages_.Report("frmMain.EventOpen", "There was an error while opening the Event", std::string(), eSevWarning, &e);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("StartMain.EventRead", failed);
     }
   }
   return whole;
@@ -302,7 +316,8 @@ bool StartMain::EventOpen(const std::string& path) {
   try {
     host_.EventOpening(false);
     host_.ResetUI(true);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.EventOpen", e);
   }
   return opened;
 }

@@ -322,6 +322,7 @@ private:
   EngineRunner engineRunner_;
   std::function<std::time_t()> clock_;
   platform::MessageSink previousSink_;
+  std::function<void(const std::string&)> previousCaughtSink_;  ///< the caught-error sink before this object's
   bool runDeclined_ = false;     ///< the last run was not started: the host declined the event's data
   std::optional<platform::Error> runBeginError_;  ///< what failed in the run routine's first step
   std::atomic<bool> cancelRequested_{false};     ///< RunCancel since the last RunBegin

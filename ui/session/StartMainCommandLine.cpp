@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 #include "session/StartMain.h"
 #include "shell/AutoRunFolder.h"
+#include "shell/Caught.h"
 #include "shell/CommandLineUsage.h"
 #include "shell/FileChecks.h"
 #include "results/COutputChannels.h"
@@ -299,7 +300,8 @@ void StartMain::AutoRunPoll() {
     try {
       messages_.MessageShow(message, platform::mb::kExclamation, std::string());
       host_.ResetUI(false);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("StartMain.AutoRunPoll", failed);
     }
     if (serving) FileChecks::RemoveFile(request);
   }

@@ -14,6 +14,7 @@
 #include "platform/NumberText.h"
 #include "platform/MousePointer.h"
 #include "session/StartMain.h"
+#include "shell/Caught.h"
 #include "shell/Services.h"
 #include "track/Track.h"
 #include "utilities/CFile.h"
@@ -136,30 +137,35 @@ void StartMain::RunEnd(const std::optional<platform::Error>& engineError) {
   if (error && error->Number() != velmora::err::kRunCancelled) {
     try {
       messages_.Report(error->Source(), "There was an error during the run.", std::string(), eSevWarning, &*error);
-    } catch (...) {
+    } catch (const std::exception& e) {
       // Reporting the run's error failed: the end of the run follows all the same.
+      LogCaught("StartMain.RunEnd", e);
     }
   }
   try {
     host_.ProgressUnload();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.RunEnd", e);
   }
   messages_.SetQuietMode(false);
   try {
     host_.ResetStatusBar();
     if (app_.BeepSet) platform::Beep();
     host_.StatusMessage("Finished run");
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.RunEnd", e);
   }
   app_.Running = false;
   if (resultsCopied) app_.ResultsAvailable = true;
   try {
     host_.ResetUI(false);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.RunEnd", e);
   }
   try {
     RunEnded.Raise();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.RunEnd", e);
   }
 }
 

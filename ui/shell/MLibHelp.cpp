@@ -2,6 +2,7 @@
 #include "shell/MLibHelp.h"
 
 #include "platform/Shell.h"
+#include "shell/Caught.h"
 
 namespace velmoraui {
 
@@ -29,8 +30,9 @@ void MLibHelp::Open(const std::string& page) const {
   if (page.empty() || !opener_) return;
   try {
     opener_(page);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A missing page or opener shows nothing.
+    LogCaught("MLibHelp.Open", e);
   }
 }
 

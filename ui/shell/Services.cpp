@@ -16,24 +16,16 @@ namespace fs = std::filesystem;
 using platform::Variant;
 using platform::VarType;
 
+// Neither raises: a value IsNumeric answers true for reads as a number, and a Boolean is one.
 bool ValueToBoolean(const Variant& value) {
-  try {
-    if (value.Type() == VarType::Boolean) return value.ToBool();
-    if (value.IsString() && (value.StringRef() == "True" || value.StringRef() == "False"))
-      return value.StringRef() == "True";
-    if (value.IsNumeric()) return value.ToDouble() != 0.0;
-  } catch (...) {
-  }
+  if (value.Type() == VarType::Boolean) return value.ToBool();
+  if (value.IsString() && (value.StringRef() == "True" || value.StringRef() == "False"))
+    return value.StringRef() == "True";
+  if (value.IsNumeric()) return value.ToDouble() != 0.0;
   return false;
 }
 
-double ValueToDouble(const Variant& value) {
-  try {
-    if (value.IsNumeric()) return value.ToDouble();
-  } catch (...) {
-  }
-  return 0.0;
-}
+double ValueToDouble(const Variant& value) { return value.IsNumeric() ? value.ToDouble() : 0.0; }
 
 int32_t ValueToLong(const Variant& value) {
   const double d = ValueToDouble(value);

@@ -20,6 +20,7 @@
 #include "results/dialogs/ImportedColumnsModel.h"
 #include "results/dialogs/ResultsDialogServices.h"
 #include "results/dialogs/frmImportFormat.h"
+#include "shell/Caught.h"
 #include "shell/widgets/WindowServices.h"
 #include "utilities/CImportColumnData.h"
 
@@ -135,7 +136,8 @@ void frmImport::Open() {
     const measured::Settings stored = measured::ReadSettings();
     lapDistance_->setText(QString::fromStdString(stored.lapDistance));
     file_->setText(QString::fromStdString(stored.fileName));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImport.Open", e);
   }
   loaded_ = true;
 }
@@ -159,7 +161,8 @@ void frmImport::Import() {
   if (attempt.columnsRead) {
     try {
       model_->Show(*importer_);
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmImport.Import", e);
     }
   }
   imported_ = attempt.imported;
@@ -195,7 +198,8 @@ void frmImport::reject() {
   if (!closingByFrame_) {
     try {
       measured::WriteSettings(Boxes());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmImport.reject", e);
     }
   }
   QDialog::reject();

@@ -10,7 +10,7 @@
 # - ui/ (the program): a folder includes only its own layer and the layers below it (the core without windows:
 #   shell, results, session, sweeps/core, main, editors/tyremodel, which include no Qt; then the windows up to the
 #   main window and the program's entry); of the engine it includes no solver, self-test or other internal
-#   header, and of the engine's control layer only the entry object and the results view.
+#   header, and of the engine's control layer only the entry object, the results view and a run's results.
 # - public headers: engine/PublicHeaders.cmake and surface/PublicHeaders.cmake each list every header of
 #   their library that their headers include; ui/ and tools/ include only those, and none listed only
 #   because another public header includes it.
@@ -120,8 +120,8 @@ fi
 if hits=$(grep -rnE '#include "(solver|selftest)/' . 2>/dev/null); then
   report "ui/ includes the engine's solver or self-test layer:" "$hits"
 fi
-if hits=$(grep -rnE '#include "control/' . 2>/dev/null | grep -vE '#include "control/(SimControl|ResultsView)\.h"'); then
-  report "ui/ includes an engine control header other than the entry object and the results view:" "$hits"
+if hits=$(grep -rnE '#include "control/' . 2>/dev/null | grep -vE '#include "control/(SimControl|ResultsView|RunResults)\.h"'); then
+  report "ui/ includes an engine control header other than the entry object, the results view and a run's results:" "$hits"
 fi
 if hits=$(grep -rnE '#include "foundation/(MLibDataClass|FieldIndex|ComponentTables|MServices|CRegistry|MLibProcessInfo|MLibTransform|MHandshakeCrc|RootSearchState|SecantSearch)\.h"' . 2>/dev/null); then
   report "ui/ includes an engine foundation internal:" "$hits"

@@ -6,8 +6,9 @@
 //
 // Threads: everything here runs on one thread, the windows' thread in the windowed program, except the
 // engine's part of a run (RunEngineStep), which the host may run on a worker thread of its own. While it runs
-// there, nothing of this object but the run's cancel request (RunCancel) and the relay of the engine's events
-// (EngineEvents, which carries them back to this thread) is touched from the worker, and this thread reads
+// there, nothing of this object but the run's cancel request (RunCancel), the relay of the engine's events
+// (EngineEvents, which carries them back to this thread) and the results object the run returns (which RunEnd
+// takes on this thread once the run has ended) is touched from the worker, and this thread reads
 // and writes nothing the run writes: the event and its modules, the engine's results states and its logs.
 #pragma once
 
@@ -229,11 +230,13 @@ public:
   /// cancel request last, so that one asked for from here on ends the run.
   bool RunBegin();
   /// The engine's part of a run (the run starter, by default the engine's RunStart), on any one thread: it
-  /// touches nothing of this object but the cancel request, and raises what the engine raises.
+  /// touches nothing of this object but the cancel request and the results object the engine's run returned,
+  /// and raises what the engine raises.
   void RunEngineStep();
   /// The run routine's last step, on this object's thread, after RunBegin (and RunEngineStep when RunBegin said
-  /// so), with the error the engine's part raised, if any: the results, lap time, overlay, export and history
-  /// of a run without error; the report of an error (silent for a cancel); then the progress window unloaded,
+  /// so), with the error the engine's part raised, if any: the results (the object the engine's run returned;
+  /// with a run starter of its own, one made from the engine's last results), lap time, overlay, export and
+  /// history of a run without error; the report of an error (silent for a cancel); then the progress window unloaded,
   /// "Finished run", the flag off, the interface reset, RunEnded.
   void RunEnd(const std::optional<platform::Error>& engineError);
   /// Asks the run going on to stop (SimControl::RunCancel), from any thread: its cancel poll sees it, also
@@ -313,6 +316,7 @@ private:
   ModuleRefs modules_;
   SharedResults results_;
   SharedResults reference_;
+  SharedResults runResults_;  ///< what the engine's run returned (RunEngineStep), taken by RunEnd
   velmoraui::EngineEvents events_;
   std::unique_ptr<ResultsExporter> exporter_;
   SweepPart sweepPart_;

@@ -2,6 +2,7 @@
 // the automatic export and the time-difference channel. Its first and last steps run on the program's
 // thread; the engine's part between them may run on a worker thread (StartMain.h).
 #include <cmath>
+#include <utility>
 
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
@@ -79,8 +80,9 @@ bool StartMain::RunBegin() {
 }
 
 void StartMain::RunEngineStep() {
+  runResults_.reset();
   if (runStart_) runStart_();
-  else Engine().RunStart();
+  else runResults_ = Engine().RunStart();
 }
 
 void StartMain::RunCancel() {
@@ -96,16 +98,22 @@ void StartMain::ReplaceResults(SharedResults current, SharedResults reference) {
 
 void StartMain::RunEnd(const std::optional<platform::Error>& engineError) {
   bool resultsCopied = false;
+  SharedResults ran = std::exchange(runResults_, nullptr);
   std::optional<platform::Error> error = runBeginError_ ? runBeginError_ : engineError;
   runBeginError_.reset();
   if (!error && !runDeclined_) {
     try {
       velmora::SimControl& engine = Engine();
       velmora::SimEvent& event = *event_;
-      // The run's results object: what the program shows, the history keeps and the views read, one for all.
-      platform::DoubleArray matrix = engine.ResultsStates(0);
-      const double lapTime = engine.RunMode() != 2 ? LapTimeOf(matrix) : 0.0;
-      results_ = RunResults::Of(std::move(matrix), lapTime);
+      // The run's results object, the one the engine's run returned: what the program shows, the history keeps
+      // and the views read, one for all. A run starter of its own leaves the engine's last results to take.
+      if (!ran) {
+        platform::DoubleArray matrix = engine.ResultsStates(0);
+        const double lapTime = engine.RunMode() != 2 ? LapTimeOf(matrix) : 0.0;
+        ran = RunResults::Of(std::move(matrix), lapTime);
+      }
+      results_ = std::move(ran);
+      const double lapTime = results_->LapTime();
       reference_ = RunResults::Of(engine.ResultsStates(1));
       resultsCopied = true;
       // The run's results replace the matrix, so measured data are laid over them again.

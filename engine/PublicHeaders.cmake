@@ -1,16 +1,17 @@
-# The engine's public headers: all the program (ui/) and the tools see of the engine, each under the
-# include text it has in the engine's tree ("vehicle/Aero.h"). engine/CMakeLists.txt stages them at configure
-# time as links under <build>/include/velmora/, the only include root velmoracalc hands on; the rest of the
-# tree is private to the engine, its tests and its benchmarks. They are the entry object, its services and
-# session, the event, the components of every module, the results view and channels, units, errors and the
-# self-test runner, and every engine header those include (marked "by inclusion": not for the program to
-# include itself). A public header that includes a private one fails to compile outside the engine, and
-# scripts/check-layers.sh checks that this list holds every header its headers include.
+# The engine's public headers: all the program (ui/) and the tools see of the engine, each under the include
+# text it has in the engine's tree ("vehicle/Aero.h"). engine/CMakeLists.txt stages them at configure time as
+# links under <build>/include/velmora/, the only include root velmoracalc hands on; the rest of the tree is
+# private to the engine, its tests and its benchmarks. They are the entry object, its services and session,
+# the event, the components of every module, the results view, a run's results object and channels, units,
+# errors and the self-test runner, and every engine header those include (marked "by inclusion": not for the
+# program to include itself). A public header that includes a private one fails to compile outside the engine,
+# and scripts/check-layers.sh checks that this list holds every header its headers include.
 set(VELMORA_ENGINE_PUBLIC_HEADERS
   control/AutoRun.h  # by inclusion
   control/EngineSession.h
   control/ResultsExport.h  # by inclusion
   control/ResultsView.h
+  control/RunResults.h
   control/SimControl.h
   event/EventReads.h
   event/SimEvent.h

@@ -7,9 +7,10 @@
 #   itself, then the property pages and the Qt widget); it includes nothing of the engine, the
 #   utilities or the program, and its "control/" includes are its own folder's (the engine has a
 #   folder of that name too).
-# - ui/ (the program): the shell includes neither the editors nor the results display, the results
-#   display not the editors, the main window's commands (main/) no window and nothing below them; of the engine it includes no solver, self-test or other internal header,
-#   and of the engine's control layer only the entry object and the results view.
+# - ui/ (the program): a folder includes only its own layer and the layers below it (the core without windows:
+#   shell, results, session, sweeps/core, main, editors/tyremodel, which include no Qt; then the windows up to the
+#   main window and the program's entry); of the engine it includes no solver, self-test or other internal
+#   header, and of the engine's control layer only the entry object, the results view and a run's results.
 # - public headers: engine/PublicHeaders.cmake and surface/PublicHeaders.cmake each list every header of
 #   their library that their headers include; ui/ and tools/ include only those, and none listed only
 #   because another public header includes it.
@@ -79,35 +80,48 @@ done
 
 # --- ui ---
 cd "$root/ui"
-if hits=$(grep -rnE '#include "(editors|results/view)/' shell 2>/dev/null); then
-  report "ui/shell includes the editors or the results display's widgets, which lie above it:" "$hits"
+# Layers from the bottom; a folder includes only its own layer and the layers to its left. The core without
+# windows first (shell's services, results, the program-wide state, sweeps, the main window's commands, the
+# tyre-model import), then the windows; a layer of several folders joins them with "+" (the editors' folders
+# include each other). "." is the program's entry. A folder of ui/ in no layer is reported.
+ui_layers=(shell results session sweeps/core main editors/tyremodel shell/task results/model shell/widgets
+  results/view "editors/framework+editors/event+editors/powertrain+editors/track+editors/vehicle+editors/tyremodel/widgets"
+  results/dialogs sweeps/graph sweeps/dialogs sweeps/window mainwindow .)
+ui_core_layers=6
+ui_layer_map=$(for ((i = 0; i < ${#ui_layers[@]}; i++)); do tr '+' '\n' <<<"${ui_layers[$i]}" | sed "s/^/$i /"; done)
+while IFS= read -r folder; do
+  grep -qE "^[0-9]+ ${folder}\$" <<<"$ui_layer_map" ||
+    report "ui/$folder holds sources but lies in no layer of scripts/check-layers.sh:" "$folder"
+done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) -printf '%h\n' | sed 's|^\./||' | sort -u)
+if hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[^"]+"' --include='*.h' --include='*.cpp' . |
+          sed 's|^\./||' |
+          awk -v map="$ui_layer_map" -v files="$(find . -type f | sed 's|^\./||')" -v core="$ui_core_layers" '
+            BEGIN {
+              n = split(map, lines, "\n"); for (i = 1; i <= n; i++) { split(lines[i], f, " "); layer[f[2]] = f[1] }
+              n = split(files, list, "\n"); for (i = 1; i <= n; i++) exists[list[i]] = 1
+            }
+            function folder_of(path) { return path ~ /\// ? substr(path, 1, match(path, /\/[^\/]*$/) - 1) : "." }
+            {
+              file = substr($0, 1, index($0, ":") - 1)
+              inc = $0; sub(/^[^"]*"/, "", inc); sub(/".*$/, "", inc)
+              if (!(inc in exists)) next
+              from = folder_of(file); to = folder_of(inc)
+              if ((from in layer) && (to in layer) && layer[to] > layer[from])
+                print $0 "   (" to " lies above " from ")"
+            }'); [ -n "$hits" ]; then
+  report "ui/ includes a folder of a layer above its own:" "$hits"
 fi
-# The results display's core uses the shell's services (messages, errors, text routines); only the
-# program-wide state (StartMain*), which owns the catalogue and the run history, lies above it.
-if hits=$(grep -rnE '#include "results/' shell 2>/dev/null | grep -vE '^shell/StartMain[A-Za-z]*\.(h|cpp):'); then
-  report "ui/shell's services include the results display, which lies above them:" "$hits"
-fi
-# The main window's commands (main/) lie above the shell and the results display's core and use no window:
-# nothing below includes them, and they include no editor, widget or Qt header.
-if hits=$(grep -rnE '#include "main/' shell results editors sweeps 2>/dev/null); then
-  report "ui/ includes the main window's commands from a folder below them:" "$hits"
-fi
-if hits=$(grep -rnE '#include ("(editors|results/view|shell/widgets)/|<Q)' main 2>/dev/null); then
-  report "ui/main includes a window (the editors, the views, the shell's widgets or Qt):" "$hits"
-fi
-# The main window (mainwindow/) lies above everything else of the program: nothing but the program's entry
-# includes it.
-if hits=$(grep -rnE '#include "mainwindow/' shell results editors sweeps main 2>/dev/null); then
-  report "ui/ includes the main window from a folder below it:" "$hits"
-fi
-if hits=$(grep -rnE '#include "editors/' results 2>/dev/null); then
-  report "ui/results includes the editors:" "$hits"
+# The core without windows uses no Qt.
+core_folders=$(for ((i = 0; i < ui_core_layers; i++)); do echo "${ui_layers[$i]}"; done)
+# shellcheck disable=SC2086
+if hits=$(for f in $core_folders; do find "$f" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) -exec grep -nHE '#include <Q' {} +; done); [ -n "$hits" ]; then
+  report "ui's core without windows includes Qt:" "$hits"
 fi
 if hits=$(grep -rnE '#include "(solver|selftest)/' . 2>/dev/null); then
   report "ui/ includes the engine's solver or self-test layer:" "$hits"
 fi
-if hits=$(grep -rnE '#include "control/' . 2>/dev/null | grep -vE '#include "control/(SimControl|ResultsView)\.h"'); then
-  report "ui/ includes an engine control header other than the entry object and the results view:" "$hits"
+if hits=$(grep -rnE '#include "control/' . 2>/dev/null | grep -vE '#include "control/(SimControl|ResultsView|RunResults)\.h"'); then
+  report "ui/ includes an engine control header other than the entry object, the results view and a run's results:" "$hits"
 fi
 if hits=$(grep -rnE '#include "foundation/(MLibDataClass|FieldIndex|ComponentTables|MServices|CRegistry|MLibProcessInfo|MLibTransform|MHandshakeCrc|RootSearchState|SecantSearch)\.h"' . 2>/dev/null); then
   report "ui/ includes an engine foundation internal:" "$hits"

@@ -13,13 +13,14 @@
 
 #include "platform/Text.h"
 #include "platform/Variant.h"
+#include "session/ConsoleHost.h"
+#include "session/StartMain.h"
 #include "shell/CommandLineUsage.h"
-#include "shell/ConsoleHost.h"
 #include "mainwindow/WindowedHost.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MousePointer.h"
-#include "shell/StartMain.h"
 #include "shell/widgets/WindowServices.h"
+#include "sweeps/core/SweepPart.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int RunWindowed(int argc, char** argv, const platform::Variant& arguments) {
   {
     velmoraui::WindowedHost host;
     velmoraui::StartMain program(host);
+    program.SetSweepPart(velmoraui::ProgramSweepPart());
     host.SetProgram(program);
     QObject::connect(host.Main(), &velmoraui::frmMain::Closed, &application, &QCoreApplication::quit);
     const std::optional<int> ended = program.Main(arguments);
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   velmoraui::ConsoleHost host;
   velmoraui::StartMain program(host);
+  program.SetSweepPart(velmoraui::ProgramSweepPart());
   host.SetProgram(&program);
   const std::optional<int> status = program.Main(arguments);
   return status.value_or(0);

@@ -12,6 +12,7 @@
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
 #include "foundation/CRegistry.h"
+#include "foundation/DataChannels.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibProcessInfo.h"
@@ -23,6 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "selftest/EngineSelfTests.h"
+#include "track/Track.h"
 #include "utilities/CFileStream.h"
 
 namespace velmora {
@@ -138,12 +140,26 @@ int32_t SimControl::RunMode() const { return Session().RunMode(); }
 
 void SimControl::SetRunMode(int32_t anMode) { Session().SetRunMode(anMode); }
 
-void SimControl::RunStart() {
+SharedResults SimControl::RunStart() {
   EngineServices& services = Services();
   try {
     velmora::SimEvent* event = Session().CurrentEvent();
     if (event == nullptr) platform::Raise(kObjectNotSet, "StartMain.DoRun", "There is no current event to run");
     RunDriver::DoRun(services, Session(), *event);
+    const platform::DoubleArray& state0 = Session().ResultsState0();
+    double lapTime = 0.0;
+    if (Session().RunMode() != 2) {
+      const Track* track = event->ModuleObject<SimEvent::ModuleKind::kTrack>();
+      int32_t channel = 0;
+      try {
+        channel = Channels().Item(platform::Variant(std::string("QTIS")))->Index();
+      } catch (const platform::Error&) {
+        channel = 0;  // a catalogue without the lap time's channel: the results carry none
+      }
+      if (track != nullptr && channel > 0 && state0.Contains(channel, track->SegmentCount()))
+        lapTime = state0(channel, track->SegmentCount());
+    }
+    return RunResults::Of(state0, lapTime);
   } catch (...) {
     // A failed or cancelled run leaves its log within the limit too; the error goes on unchanged.
     RunDriver::KeepRunLogToLimit(services);

@@ -16,6 +16,7 @@
 #include "control/AutoRun.h"
 #include "control/EngineSession.h"
 #include "control/ResultsExport.h"
+#include "control/RunResults.h"
 #include "external/EngineEventTarget.h"
 #include "external/EngineServices.h"
 #include "foundation/AutoRunTimer.h"
@@ -108,9 +109,11 @@ public:
   /// The run mode: 2 steady-state sweep, 4 lap simulation (4 after start-up); any value is stored.
   int32_t RunMode() const;
   void SetRunMode(int32_t anMode);
-  /// Runs the current event in the current run mode on the caller's thread (see RunDriver.h); its errors
-  /// are passed on unchanged.
-  void RunStart();
+  /// Runs the current event in the current run mode on the caller's thread (see RunDriver.h) and returns
+  /// the run's results object: a copy of results state 0 with the lap time, "QTIS" at the state of the
+  /// event's last track segment (0 for a steady-state sweep, without a track or without that value). Its
+  /// errors are passed on unchanged.
+  SharedResults RunStart();
   /// Asks the running simulation to stop at its next cancel poll; safe to call from any thread (the session's
   /// cancel token, EngineSession::Cancel).
   void RunCancel();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/ConsoleHost.h"
+#include "session/ConsoleHost.h"
 #include "utilities/CLog.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "event/SimEvent.h"
 #include "platform/MessageSink.h"
 #include "platform/Settings.h"
+#include "sweeps/core/SweepPart.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class Startup : public ui_testing::ProgramTest {
 protected:
   velmoraui::StartMain& Program() {
     program_ = std::make_unique<velmoraui::StartMain>(host_);
+    program_->SetSweepPart(velmoraui::ProgramSweepPart());
     return *program_;
   }
   std::string Calls() const {

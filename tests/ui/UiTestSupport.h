@@ -22,9 +22,10 @@
 #include "control/SimControl.h"
 #include "external/EngineServices.h"
 #include "platform/MessageSink.h"
+#include "session/StartMain.h"
 #include "shell/ResultsExporter.h"
 #include "shell/ShellHost.h"
-#include "shell/StartMain.h"
+#include "sweeps/core/SweepPart.h"
 
 extern char** environ;
 
@@ -134,6 +135,7 @@ protected:
   /// The program with its engine started (Init), its settings read from the (empty) store.
   velmoraui::StartMain& Started() {
     program_ = std::make_unique<velmoraui::StartMain>(host_);
+    program_->SetSweepPart(velmoraui::ProgramSweepPart());
     program_->Init();
     program_->AppSettingsGet();
     return *program_;

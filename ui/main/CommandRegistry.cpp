@@ -5,6 +5,7 @@
 
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
+#include "shell/Caught.h"
 #include "shell/MException.h"
 #include "shell/MMessage.h"
 
@@ -44,8 +45,9 @@ void CommandRegistry::Run(const std::string& name) const {
     try {
       messages_().MessageShow(ProcedureErrorText(e.Number(), e.Description(), 0, name + "_Click", "Form", "frmMain"),
                               platform::mb::kExclamation, std::string());
-    } catch (...) {
+    } catch (const std::exception& failed) {
       // The message box itself failed: there is nowhere left to show the command's failure.
+      LogCaught("CommandRegistry.Run", failed);
     }
   }
 }

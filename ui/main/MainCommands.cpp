@@ -19,10 +19,11 @@
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
+#include "session/StartMain.h"
 #include "shell/CMRUFileList.h"
+#include "shell/Caught.h"
 #include "shell/FileKinds.h"
 #include "shell/Services.h"
-#include "shell/StartMain.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
 #include "suspension/SuspVariable.h"
@@ -168,14 +169,16 @@ bool MainCommands::EventOpen(const std::string& path) {
     opened = false;
     try {
       messages.Report("frmMain.EventOpen", "There was an error while opening the Event", std::string(), eSevWarning, &e);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("MainCommands.EventOpen", failed);
     }
   }
   app.EventOpening = false;
   try {
     host.EventOpening(false);
     host.ResetUI(true);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("MainCommands.EventOpen", e);
   }
   return opened;
 }
@@ -190,8 +193,9 @@ void MainCommands::FileOpen(const std::string& path) {
           messages.MessageShow(UnsavedChangesQuestion(dirty), platform::mb::kYesNo | platform::mb::kExclamation,
                                std::string()) != kYes)
         return;
-    } catch (...) {
+    } catch (const std::exception& e) {
       // The question could not be asked: the opening goes on.
+      LogCaught("MainCommands.FileOpen", e);
     }
     std::string open = path;
     if (path.size() >= 3 && Upper(path.substr(path.size() - 3)) == "DMP") {
@@ -219,7 +223,8 @@ void MainCommands::FileOpen(const std::string& path) {
     const platform::Error e = platform::CurrentError();
     try {
       messages.Report("MLibInputForm.FileOpen", "There was an error while opening the Event", std::string(), eSevWarning, &e);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("MainCommands.FileOpen", failed);
     }
   }
 }
@@ -261,7 +266,8 @@ bool MainCommands::EventSave(const std::string& path) {
     const platform::Error e = platform::CurrentError();
     try {
       host.EventOpening(false);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("MainCommands.EventSave", failed);
     }
     platform::Raise(e.Number(), "frmMain.EventSave", e.Description());
   }
@@ -467,8 +473,9 @@ void MainCommands::RaiseInputExtGeneric(bool module) {
     bku::CFile files;
     if (module) event.SetExtGenericModuleName(files.ParseFileName(path));
     program_.Host().ResetUI(false);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The generic library's own dialog reports what it has to.
+    LogCaught("MainCommands.RaiseInputExtGeneric", e);
   }
 }
 

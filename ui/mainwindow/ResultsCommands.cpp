@@ -22,9 +22,10 @@
 #include "results/view/VelmoraHistory.h"
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
+#include "session/StartMain.h"
+#include "shell/Caught.h"
 #include "shell/MException.h"
 #include "shell/Services.h"
-#include "shell/StartMain.h"
 #include "shell/widgets/WindowServices.h"
 
 namespace velmoraui {
@@ -83,7 +84,8 @@ void ResultsCommands::Import() {
     try {
       messages.Report("frmMain.mnuFImport_click", "An error occurred while importing data.", std::string(),
                       eSevWarning, &e);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("ResultsCommands.Import", failed);
     }
   }
 }
@@ -123,7 +125,8 @@ void ResultsCommands::Print() {
     if (e.Number() == kPrintCancelled) return;
     try {
       messages.Report("frmMain.mnuFPrint_Click", std::string(), "An error occurred while printing", eSevWarning, &e);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("ResultsCommands.Print", failed);
     }
   }
 }
@@ -132,7 +135,8 @@ void ResultsCommands::Copy() {
   // Each step ignores its own failure.
   try {
     QGuiApplication::clipboard()->clear();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("ResultsCommands.Copy", e);
   }
   try {
     ProgramViews* views = window_.Views();
@@ -149,7 +153,8 @@ void ResultsCommands::Copy() {
         break;
       default: break;
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("ResultsCommands.Copy", e);
   }
 }
 
@@ -213,7 +218,8 @@ void ResultsCommands::RunModeSwitch(int32_t index) {
       program_.Messages().MessageShow(
           ProcedureErrorText(e.Number(), e.Description(), 0, "mnuAeroType_Click", "Form", "frmMain"),
           platform::mb::kOkOnly, std::string());
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("ResultsCommands.RunModeSwitch", failed);
     }
   }
 }

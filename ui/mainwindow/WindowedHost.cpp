@@ -9,8 +9,9 @@
 #include "platform/Shell.h"
 #include "results/view/CViewManager.h"
 #include "results/view/ProgramViews.h"
+#include "session/StartMain.h"
+#include "shell/Caught.h"
 #include "shell/MLibHelp.h"
-#include "shell/StartMain.h"
 #include "shell/ValidityReport.h"
 #include "shell/task/PostedCalls.h"
 #include "shell/widgets/ShellWindows.h"
@@ -166,7 +167,8 @@ void WindowedHost::EventFolderOpened(const std::string& eventFilePath) {
   if (!main_) return;
   try {
     main_->RecentFileAdd(eventFilePath);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("WindowedHost.EventFolderOpened", e);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "results/COutputChannels.h"
 #include "results/view/CViewManager.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 #include "shell/MException.h"
 #include "shell/MMessage.h"
 #include "shell/ResultsExporter.h"
@@ -202,7 +203,8 @@ bool frmExport::ExportRun(bool allChannels) {
     const platform::Error e = platform::CurrentError();
     try {
       context_.messages.Report(kExportSource, std::string(), kExportFailed, eSevWarning, &e);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("frmExport.ExportRun", failed);
     }
     return false;
   }
@@ -227,7 +229,8 @@ bool frmExport::ExportView(const std::string& path, int32_t format, int32_t base
     try {
       context_.messages.MessageShow(ProcedureErrorText(e.Number(), e.Description(), 0, "ExportView", "Form", "frmExport"),
                                     platform::mb::kExclamation, std::string());
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("frmExport.ExportView", failed);
     }
     return false;
   }

@@ -20,6 +20,8 @@
 #include "editors/framework/VelmoraEventTree.h"
 #include "editors/framework/frmInput.h"
 #include "event/SimEvent.h"
+#include "session/StartMain.h"
+#include "shell/Caught.h"
 #include "vehicle/Chassis.h"
 #include "main/MainCommands.h"
 #include "sweeps/window/frmSweep.h"
@@ -40,7 +42,6 @@
 #include "shell/CMRUFileList.h"
 #include "shell/FileKinds.h"
 #include "shell/ProgramVersion.h"
-#include "shell/StartMain.h"
 #include "shell/task/PostedCalls.h"
 #include "shell/task/RunTask.h"
 #include "shell/widgets/QtMruMenu.h"
@@ -143,8 +144,9 @@ void frmMain::Initialise() {
   const auto step = [](const auto& work) {
     try {
       work();
-    } catch (...) {
+    } catch (const std::exception& e) {
       // Each step stands alone: what failed keeps its designed state.
+      LogCaught("frmMain.Initialise", e);
     }
   };
   step([this] {

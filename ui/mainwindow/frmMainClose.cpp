@@ -12,8 +12,9 @@
 #include "platform/MessageSink.h"
 #include "platform/Settings.h"
 #include "results/view/CViewManager.h"
+#include "session/StartMain.h"
 #include "shell/CMRUFileList.h"
-#include "shell/StartMain.h"
+#include "shell/Caught.h"
 
 namespace velmoraui {
 
@@ -46,35 +47,41 @@ bool frmMain::FormUnload() {
                                                          platform::mb::kYesNo | platform::mb::kExclamation, std::string());
       if (answer == static_cast<int>(platform::MsgBoxResult::No)) return false;
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmMain.FormUnload", e);
   }
   if (!app.StartingUp) {
     try {
       if (!program_.AppSettingsSet())
         program_.Messages().MessageShow("Registry settings were not correctly saved", platform::mb::kCritical,
                                         std::string());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmMain.FormUnload", e);
     }
     for (CViewManager* m : {plots_.get(), reports_.get(), tables_.get()}) {
       try {
         if (m != nullptr) m->DataWrite();
-      } catch (...) {
+      } catch (const std::exception& e) {
+        LogCaught("frmMain.FormUnload", e);
       }
     }
     try {
       platform::SaveSetting(kSettingsApplication, kWindowSettings, kGridLayoutMain, MainLayoutText());
       platform::SaveSetting(kSettingsApplication, kWindowSettings, kGridLayoutOutput, OutputLayoutText());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmMain.FormUnload", e);
     }
   }
   try {
     if (mru_ && initialised_) mru_->ListWrite();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmMain.FormUnload", e);
   }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     try {
       if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w)) w->close();
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmMain.FormUnload", e);
     }
   }
   return true;

@@ -16,6 +16,7 @@
 #include "platform/Settings.h"
 #include "results/view/ProgramViews.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 
 namespace velmoraui {
 
@@ -149,11 +150,13 @@ std::optional<WindowPlacement> frmMain::Placement() const {
 void frmMain::ResetGrids() {
   try {
     platform::DeleteSetting(kSettingsApplication, kWindowSettings, kGridLayoutMain);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmMain.ResetGrids", e);
   }
   try {
     platform::DeleteSetting(kSettingsApplication, kWindowSettings, kGridLayoutOutput);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmMain.ResetGrids", e);
   }
   // The rows get their default heights; what is left over goes to the rows around them.
   const auto total = [](const QSplitter& grid) {
@@ -179,7 +182,8 @@ void frmMain::ScheduleLayoutReset() {
       ResetUI(true);
       // The reset's redraw joins this one.
       if (redrawPending_) Redraw();
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmMain.ScheduleLayoutReset", e);
     }
   });
 }
@@ -211,8 +215,9 @@ void frmMain::Redraw() {
   ++redraws_;
   try {
     views_->RefreshDisplay(0);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The refresh has reported its problem.
+    LogCaught("frmMain.Redraw", e);
   }
 }
 

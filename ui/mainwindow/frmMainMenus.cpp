@@ -14,9 +14,9 @@
 #include "mainwindow/frmMainSizes.h"
 #include "platform/Error.h"
 #include "platform/MousePointer.h"
+#include "session/StartMain.h"
 #include "shell/CMRUFileList.h"
 #include "shell/FileKinds.h"
-#include "shell/StartMain.h"
 #include "shell/widgets/QtMruMenu.h"
 #include "shell/widgets/WindowServices.h"
 

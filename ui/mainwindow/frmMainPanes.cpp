@@ -21,7 +21,7 @@
 #include "results/view/VelmoraGraph.h"
 #include "results/view/VelmoraHistory.h"
 #include "results/view/VelmoraTrackMap.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 #include "utilities/CLog.h"
 
 namespace velmoraui {

@@ -11,8 +11,9 @@
 #include "platform/MessageSink.h"
 #include "results/model/ResultsModel.h"
 #include "results/view/VelmoraTrackMap.h"
+#include "session/StartMain.h"
+#include "shell/Caught.h"
 #include "shell/MException.h"
-#include "shell/StartMain.h"
 #include "shell/task/PostedCalls.h"
 #include "shell/task/RunTask.h"
 #include "sweeps/window/frmSweep.h"
@@ -93,8 +94,9 @@ void frmMain::BindEngineEvents() {
     if (!self) return;
     try {
       self->trackMap_->DrawCursor(trackmap::kNoDistance, segment);
-    } catch (...) {
-      // The cursor's drawing ignores its own failures.
+    } catch (const std::exception& e) {
+      // The cursor is drawn again at the next move.
+      LogCaught("frmMain.BindEngineEvents", e);
     }
   });
   // The track module's status texts: bound to the event's track module at every reset, as the event may
@@ -137,7 +139,8 @@ void frmMain::LogMessage(const std::string& asLogMessage, int32_t aeLogAction) {
       program_.Messages().MessageShow(
           ProcedureErrorText(e.Number(), e.Description(), 0, "moSimController_LogMessage", "Form", "frmMain"),
           platform::mb::kExclamation, std::string());
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("frmMain.LogMessage", failed);
     }
   }
 }
@@ -149,7 +152,8 @@ void frmMain::AutoRunTick() {
   program_.AutoRunPoll();
   try {
     ResetUI(false);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmMain.AutoRunTick", e);
   }
 }
 

@@ -1,7 +1,7 @@
 // The main window's "&Parameter Sweep...": the sweep window, made once and kept for the program's life (so
 // that reopening shows the same set-up), shown modally over the main window.
 #include "mainwindow/frmMain.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 #include "shell/widgets/WindowServices.h"
 #include "sweeps/window/SweepWindowProgram.h"
 #include "sweeps/window/frmSweep.h"

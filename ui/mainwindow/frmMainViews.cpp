@@ -27,10 +27,11 @@
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
 #include "results/view/VelmoraTrackMap.h"
+#include "session/StartMain.h"
+#include "shell/Caught.h"
 #include "shell/MException.h"
 #include "shell/MMessage.h"
 #include "shell/SettingsDialog.h"
-#include "shell/StartMain.h"
 #include "shell/UnitsDialog.h"
 #include "shell/widgets/WindowServices.h"
 #include "shell/widgets/frmSettings.h"
@@ -78,8 +79,9 @@ void frmMain::RegisterViewCommands() {
            try {
              // Context 0: the help's start page.
              windows_.HelpContextShow(this, 0);
-           } catch (...) {
-             // Help never reports a failure.
+           } catch (const std::exception& e) {
+             // Help that cannot be shown stops nothing.
+             LogCaught("frmMain.RegisterViewCommands", e);
            }
          }});
 }
@@ -134,8 +136,9 @@ void frmMain::UnitsCommand() {
                         [this] {
                           try {
                             if (views_) views_->RefreshDisplay(0);
-                          } catch (...) {
+                          } catch (const std::exception& e) {
                             // The refresh has reported its failure.
+                            LogCaught("frmMain.UnitsCommand", e);
                           }
                         }};
   frmUnits dialog(program_.Units(), [this] { return program_.Engine().ProjectFolder(); }, hooks, program_.Messages(),
@@ -167,8 +170,9 @@ void frmMain::SelectChannels() {
       [this](int16_t request) {
         try {
           views_->RefreshDisplay(request);
-        } catch (...) {
+        } catch (const std::exception& e) {
           // The refresh has reported its failure; the dialog stays usable.
+          LogCaught("frmMain.SelectChannels", e);
         }
       },
       services, this);
@@ -200,7 +204,8 @@ void frmMain::ReportHandlerError(const std::string& procedure) {
   try {
     program_.Messages().MessageShow(ProcedureErrorText(e.Number(), e.Description(), 0, procedure, "Form", "frmMain"),
                                     platform::mb::kOkOnly, std::string());
-  } catch (...) {
+  } catch (const std::exception& failed) {
+    LogCaught("frmMain.ReportHandlerError", failed);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/NumberText.h"
 #include "platform/Variant.h"
+#include "shell/Caught.h"
 #include "shell/MMessage.h"
 
 namespace velmoraui {
@@ -148,7 +149,8 @@ std::shared_ptr<COutputChannel> COutputChannels::CreateImportedChannel(const std
     // The engine's channel goes again, so engine and catalogue keep the same imported channels.
     try {
       engine_->RemoveChannel(platform::Variant(key));
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("COutputChannels.CreateImportedChannel", e);
     }
     throw;
   }
@@ -223,7 +225,8 @@ bool COutputChannels::ResolveSameAs(std::string& message, bool writeFiles) {
     if (error.Number() != kAbandonError) {
       try {
         Report("ResetChannelSameAs", "An error occurred while processing channel properties", eSevWarning, &error);
-      } catch (...) {
+      } catch (const std::exception& e) {
+        LogCaught("COutputChannels.ResolveSameAs", e);
       }
     }
     return false;
@@ -232,8 +235,9 @@ bool COutputChannels::ResolveSameAs(std::string& message, bool writeFiles) {
     for (const bool imported : {false, true}) {
       try {
         DataWrite(imported);
-      } catch (...) {
+      } catch (const std::exception& e) {
         // the writer reported its failure itself
+        LogCaught("COutputChannels.ResolveSameAs", e);
       }
     }
   }

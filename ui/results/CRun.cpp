@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "results/RunFiles.h"
 #include "results/RunFolders.h"
+#include "shell/Caught.h"
 #include "utilities/CFile.h"
 
 namespace velmoraui {
@@ -19,8 +20,9 @@ public:
   ~ProjectFolderKeeper() {
     try {
       engine_.setProjectFolder(folder_);
-    } catch (...) {
+    } catch (const std::exception& e) {
       // Setting a folder it gave back does not fail; nothing here may raise during unwinding.
+      LogCaught("CRun.ProjectFolderKeeper", e);
     }
   }
   ProjectFolderKeeper(const ProjectFolderKeeper&) = delete;

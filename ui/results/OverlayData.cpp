@@ -12,6 +12,7 @@
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "results/COutputChannels.h"
+#include "shell/Caught.h"
 #include "utilities/CImportColumnData.h"
 
 namespace velmoraui {
@@ -185,7 +186,8 @@ bool ResampleOverlay(bku::CImportColumnData& import, const OverlayContext& conte
     // The results are as they were: no imported channel may stay without a row.
     try {
       KeepCatalogueWithinResults(channels, results);
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("OverlayData.ResampleOverlay", e);
     }
     throw;
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "results/COutputChannels.h"
+#include "shell/Caught.h"
 
 namespace velmoraui::plot {
 namespace {
@@ -209,8 +210,9 @@ bool SetMinMaxAuto(const velmora::ResultsView& matrix, int32_t matrixChannels, C
     for (const bool imported : {false, true}) {
       try {
         channels.DataWrite(imported);
-      } catch (...) {
+      } catch (const std::exception& e) {
         // the writer reported its failure itself
+        LogCaught("PlotGeometry.SetMinMaxAuto", e);
       }
     }
   }

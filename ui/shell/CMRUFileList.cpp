@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "platform/Variant.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 #include "shell/Services.h"
 
 namespace velmoraui {
@@ -86,8 +87,9 @@ void CMRUFileList::ListWrite() const {
       platform::SaveSetting(kProgramTitle, section, "File" + std::to_string(written), file);
     }
     platform::SaveSetting(kProgramTitle, section, "Count", std::to_string(written));
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The list is lost for the next start; nothing else depends on it.
+    LogCaught("CMRUFileList.ListWrite", e);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
+#include "shell/Caught.h"
 
 namespace velmoraui {
 

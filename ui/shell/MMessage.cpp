@@ -5,6 +5,7 @@
 
 #include "platform/MessageSink.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 #include "shell/ShellHost.h"
 #include "utilities/CLog.h"
 
@@ -36,12 +37,18 @@ void MMessage::LogAt(const std::string& text, int level) const {
   if (log_ == nullptr) return;
   try {
     log_->AddEntry(text, static_cast<bku::ELogAction>(level));
-  } catch (...) {
-    // A log that cannot be written loses the line.
+  } catch (const std::exception& e) {
+    // Not through LogCaught, whose sink is this log.
+    std::fprintf(stderr, "velmoraui: the log lost a line (%s): %s\n", e.what(), text.c_str());
   }
 }
 
 void MMessage::LogLine(const std::string& text) const { LogAt(text, bku::logNormal); }
+
+void MMessage::LogProblem(const std::string& text) const {
+  if (log_ == nullptr) std::fprintf(stderr, "velmoraui: %s\n", text.c_str());
+  else LogAt(text, bku::logException);
+}
 
 std::string MMessage::ReportTextBuild(const std::string& source, const std::string& condition,
                                       const std::string& extraText, const platform::Error* error) {
@@ -98,8 +105,9 @@ void MMessage::Report(const std::string& source, const std::string& condition, c
 void MMessage::NotShown(const std::string& title, const std::string& text) const {
   try {
     host_.MessageNotShown(title, text);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The log has it.
+    LogCaught("MMessage.NotShown", e);
   }
 }
 
@@ -110,7 +118,8 @@ void MMessage::ReportInternalFault(const std::string& source, const std::string&
 int MMessage::MessageShow(const std::string& prompt, int buttons, const std::string& title) {
   try {
     host_.CloseSplash();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("MMessage.MessageShow", e);
   }
   if (state_.NoGui || state_.AutoRunning) {
     if (log_ != nullptr) LogAt("Message box: " + prompt, bku::logNormal);

@@ -63,8 +63,12 @@ public:
   /// mode keeps from the box is handed to the host as not shown too.
   int MessageShow(const std::string& prompt, int buttons, const std::string& title);
 
-  /// Writes a line to the log at the normal level (skipped without a log; a write failure is ignored).
+  /// Writes a line to the log at the normal level (skipped without a log; a write failure goes to the standard
+  /// error stream).
   void LogLine(const std::string& text) const;
+  /// Writes a problem the program went on from to the log at the exception level; without a log, or when the
+  /// write fails, to the standard error stream.
+  void LogProblem(const std::string& text) const;
 
 private:
   void LogAt(const std::string& text, int level) const;

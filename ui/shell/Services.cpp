@@ -10,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
+#include "shell/Caught.h"
 #include "utilities/CImportColumnData.h"
 
 namespace velmoraui::Services {
@@ -18,24 +19,16 @@ namespace fs = std::filesystem;
 using platform::Variant;
 using platform::VarType;
 
+// Neither raises: a value IsNumeric answers true for reads as a number, and a Boolean is one.
 bool ValueToBoolean(const Variant& value) {
-  try {
-    if (value.Type() == VarType::Boolean) return value.ToBool();
-    if (value.IsString() && (value.StringRef() == "True" || value.StringRef() == "False"))
-      return value.StringRef() == "True";
-    if (value.IsNumeric()) return value.ToDouble() != 0.0;
-  } catch (...) {
-  }
+  if (value.Type() == VarType::Boolean) return value.ToBool();
+  if (value.IsString() && (value.StringRef() == "True" || value.StringRef() == "False"))
+    return value.StringRef() == "True";
+  if (value.IsNumeric()) return value.ToDouble() != 0.0;
   return false;
 }
 
-double ValueToDouble(const Variant& value) {
-  try {
-    if (value.IsNumeric()) return value.ToDouble();
-  } catch (...) {
-  }
-  return 0.0;
-}
+double ValueToDouble(const Variant& value) { return value.IsNumeric() ? value.ToDouble() : 0.0; }
 
 int32_t ValueToLong(const Variant& value) {
   const double d = ValueToDouble(value);
@@ -233,8 +226,9 @@ void ViewData(DataGrid& grid, const bku::CImportColumnData& importer) {
   } catch (...) {
     try {
       grid.SetVisible(true);
-    } catch (...) {
-      // The failure being raised is the one to tell.
+    } catch (const std::exception& e) {
+      // The failure being raised is the one to tell; this one only goes to the log.
+      LogCaught("Services.ViewData", e);
     }
     platform::Reraise("ViewData");
   }

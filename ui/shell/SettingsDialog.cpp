@@ -11,6 +11,7 @@
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"
+#include "shell/Caught.h"
 
 namespace velmoraui {
 
@@ -44,7 +45,8 @@ bool ExportStepOf(const std::string& text, int32_t unitsClass, const velmora::Un
         step = internal;
         return true;
       }
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("SettingsDialog.ExportStepOf", e);
     }
   }
   messages.push_back("The export step must be a number greater than 0; \"" + text + "\" was not taken.");
@@ -149,8 +151,9 @@ std::vector<std::string> SettingsApply(AppSettings& s, const SettingsForm& f, co
   if (host != nullptr) {
     try {
       host->ResetUI(false);
-    } catch (...) {
+    } catch (const std::exception& e) {
       // The settings are taken; the main window shows them at its next refresh.
+      LogCaught("SettingsDialog.SettingsApply", e);
     }
   }
   return messages;

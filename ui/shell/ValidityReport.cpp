@@ -1,6 +1,7 @@
 // The validity report without windows.
 #include "shell/ValidityReport.h"
 
+#include "shell/Caught.h"
 #include "shell/MMessage.h"
 #include "utilities/CLog.h"
 
@@ -12,7 +13,8 @@ void LogDataProblems(const MMessage& messages, const std::string& status) noexce
       log->AddEntry(std::string(kDataProblemsFound) + "\r" + status + "\r" +
                         "This means that results will probably not be valid.",
                     bku::logException);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("ValidityReport.LogDataProblems", e);
   }
 }
 

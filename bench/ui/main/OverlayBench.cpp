@@ -20,6 +20,7 @@
 #include "results/OverlayData.h"
 #include "shell/CMRUFileList.h"
 #include "shell/Services.h"
+#include "sweeps/core/SweepPart.h"
 #include "utilities/CImportColumnData.h"
 #include "utilities/CInterpolate.h"
 
@@ -50,6 +51,7 @@ void BM_OpenSampleEvent(benchmark::State& state) {
   fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", home.File("event"), fs::copy_options::recursive);
   ui_testing::RecordingHost host;
   auto program = std::make_unique<velmoraui::StartMain>(host);
+  program->SetSweepPart(velmoraui::ProgramSweepPart());
   program->Init();
   program->AppSettingsGet();
   NoEditors editors;

@@ -22,8 +22,9 @@
 #include "control/SimControl.h"
 #include "mainwindow/WindowedHost.h"
 #include "mainwindow/frmMain.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 #include "shell/widgets/ShellWindows.h"
+#include "sweeps/core/SweepPart.h"
 #include "sweeps/window/SweepWindowProgram.h"
 #include "sweeps/window/frmSweep.h"
 #include "utilities/CLog.h"
@@ -48,6 +49,7 @@ struct Started {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     host = std::make_unique<velmoraui::WindowedHost>();
     program = std::make_unique<velmoraui::StartMain>(*host);
+    program->SetSweepPart(velmoraui::ProgramSweepPart());
     host->SetProgram(*program);
     host->Windows().SetMessageBoxShower([](QWidget*, const std::string&, int, const std::string&) { return 1; });
     program->Init();

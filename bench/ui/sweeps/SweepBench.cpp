@@ -9,6 +9,7 @@
 #include "UiTestSupport.h"
 #include "control/SimControl.h"
 #include "results/COutputChannels.h"
+#include "sweeps/core/SweepPart.h"
 #include "sweeps/core/SweepProgram.h"
 #include "sweeps/core/SweepSetup.h"
 
@@ -23,6 +24,7 @@ struct SampleSweep {
     fs::create_directories(home.File("event"));
     fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", home.File("event"), fs::copy_options::recursive);
     program = std::make_unique<velmoraui::StartMain>(host);
+    program->SetSweepPart(velmoraui::ProgramSweepPart());
     program->Init();
     program->AppSettingsGet();
     program->EventOpen(home.File("event/sample.evt"));

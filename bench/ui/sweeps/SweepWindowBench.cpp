@@ -14,6 +14,7 @@
 #include "UiTestSupport.h"
 #include "control/SimControl.h"
 #include "results/COutputChannels.h"
+#include "sweeps/core/SweepPart.h"
 #include "sweeps/core/SweepProgram.h"
 #include "shell/widgets/WindowServices.h"
 #include "sweeps/window/SweepGridTableModel.h"
@@ -31,6 +32,7 @@ struct WindowSweep {
     fs::create_directories(home.File("event"));
     fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", home.File("event"), fs::copy_options::recursive);
     program = std::make_unique<velmoraui::StartMain>(host);
+    program->SetSweepPart(velmoraui::ProgramSweepPart());
     program->Init();
     program->AppSettingsGet();
     program->EventOpen(home.File("event/sample.evt"));

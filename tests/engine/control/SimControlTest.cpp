@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -404,3 +405,44 @@ TEST_F(EntryObject, ACancelRequestedDuringARunEndsItAtTheNextPoll) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Whether two matrices have the same rank, bounds and values, bit for bit.
+bool SameMatrix(const platform::DoubleArray& a, const platform::DoubleArray& b) {
+  if (a.Rank() != 2 || b.Rank() != 2) return false;
+  for (int32_t d = 1; d <= 2; ++d)
+    if (a.LBound(d) != b.LBound(d) || a.UBound(d) != b.UBound(d)) return false;
+  for (int32_t i = a.LBound(1); i <= a.UBound(1); ++i)
+    for (int32_t j = a.LBound(2); j <= a.UBound(2); ++j)
+      if (std::memcmp(&a(i, j), &b(i, j), sizeof(double)) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST_F(EntryObject, ARunReturnsItsResultsObjectWithTheLapTime) {
+  SimControl control;
+  control.Initialise();
+  ScratchFolder project;
+  ASSERT_TRUE(testing_support::OpenOneStateSweep(control, project.Path(), true));
+  // A steady-state sweep: the run's results state, no lap time.
+  const SharedResults sweep = control.RunStart();
+  ASSERT_NE(sweep, nullptr);
+  EXPECT_TRUE(sweep->Exist());
+  EXPECT_TRUE(SameMatrix(sweep->Matrix(), control.ResultsStates(0)));
+  EXPECT_EQ(sweep->LapTime(), 0.0);
+  // A lap: its lap time is "QTIS" at the last segment's state; the run before stays the engine's state 1.
+  control.SetRunMode(4);
+  const SharedResults lap = control.RunStart();
+  ASSERT_NE(lap, nullptr);
+  EXPECT_NE(lap, sweep) << "every run returns an object of its own";
+  EXPECT_TRUE(SameMatrix(lap->Matrix(), control.ResultsStates(0)));
+  EXPECT_TRUE(SameMatrix(sweep->Matrix(), control.ResultsStates(1))) << "the object returned before is unchanged";
+  const int32_t qtis = control.Channels().Item(platform::Variant(std::string("QTIS")))->Index();
+  const int32_t last = control.SimEvent()->TrackModule().SegmentCount();
+  ASSERT_GT(qtis, 0);
+  ASSERT_TRUE(lap->Matrix().Contains(qtis, last));
+  EXPECT_GT(lap->LapTime(), 0.0);
+  EXPECT_EQ(lap->LapTime(), lap->Matrix()(qtis, last));
+}

@@ -24,9 +24,10 @@
 #include "mainwindow/WindowedHost.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MessageSink.h"
+#include "session/StartMain.h"
 #include "shell/CMRUFileList.h"
-#include "shell/StartMain.h"
 #include "shell/widgets/ShellWindows.h"
+#include "sweeps/core/SweepPart.h"
 
 namespace mainwindow_testing {
 
@@ -73,6 +74,7 @@ protected:
     std::filesystem::create_directories(home_.File("data"));
     host_ = std::make_unique<velmoraui::WindowedHost>();
     program_ = std::make_unique<velmoraui::StartMain>(*host_);
+    program_->SetSweepPart(velmoraui::ProgramSweepPart());
     auto windows = std::make_unique<Services>();
     windows_ = windows.get();
     ASSERT_TRUE(host_->SetServices(std::move(windows)));

@@ -42,7 +42,7 @@
 #include "results/view/VelmoraGraph.h"
 #include "results/view/VelmoraHistory.h"
 #include "results/view/VelmoraTrackMap.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 #include "shell/task/RunTask.h"
 #include "shell/widgets/ShellWindows.h"
 #include "shell/widgets/WindowServices.h"

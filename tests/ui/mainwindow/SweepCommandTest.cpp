@@ -21,10 +21,11 @@
 #include "mainwindow/WindowedHost.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MessageSink.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 #include "shell/widgets/ShellWindows.h"
 #include "shell/widgets/WindowServices.h"
 #include "shell/widgets/frmAbout.h"
+#include "sweeps/core/SweepPart.h"
 #include "sweeps/window/frmSweep.h"
 
 namespace {
@@ -55,6 +56,7 @@ protected:
     fs::create_directories(home_.File("data"));
     host_ = std::make_unique<velmoraui::WindowedHost>();
     program_ = std::make_unique<velmoraui::StartMain>(*host_);
+    program_->SetSweepPart(velmoraui::ProgramSweepPart());
     auto driver = std::make_unique<DialogDriver>();
     driver_ = driver.get();
     ASSERT_TRUE(host_->SetServices(std::move(driver)));

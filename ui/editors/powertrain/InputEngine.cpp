@@ -482,6 +482,8 @@ void InputEngine::Action(int32_t aeAction) {
       }
     }
   } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    host_->Environment().messages.Report("InputEngine.IInputUI_Action", "", "", eSevWarning, &e);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/NumberText.h"
 #include "powertrain/Gearbox.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 #include "shell/FileKinds.h"
 
 namespace velmoraui::editors {
@@ -245,7 +246,9 @@ void InputGears::RatioShow(int k) {
     labRatio_[k]->setText(in >= 1 && out >= 1
                               ? QString::fromStdString(platform::FormatNumber(static_cast<double>(out) / in, "0.0000"))
                               : QString("0"));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The ratio shown is a read-out of the boxes; a box the check cannot read leaves it as it was.
+    LogCaught("InputGears.RatioShow", e);
   }
 }
 
@@ -289,7 +292,9 @@ void InputGears::RowRules() {
       Paint(*txtChangeDownRPM_[n], false);
       spnDownRPM_[n]->setEnabled(false);
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // The rows keep the rules they had; the count is checked again when the editor stores.
+    LogCaught("InputGears.RowRules", e);
   }
 }
 

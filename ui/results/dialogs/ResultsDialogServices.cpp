@@ -6,6 +6,7 @@
 
 #include "platform/MessageSink.h"
 #include "results/view/PlotCanvas.h"
+#include "shell/Caught.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
 
@@ -24,8 +25,9 @@ void ResultsDialogServices::Report(QWidget* owner, const std::string& source, co
   if (messages_ != nullptr) {
     try {
       messages_->Report(source, condition, std::string(), severity);
-    } catch (...) {
+    } catch (const std::exception& e) {
       // A report that abandons the operation has been shown already.
+      LogCaught("ResultsDialogServices.Report", e);
     }
     return;
   }

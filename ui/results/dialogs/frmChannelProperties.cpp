@@ -24,6 +24,7 @@
 #include "results/dialogs/ResultsDialogServices.h"
 #include "results/view/PlotCanvas.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/MLibGUI.h"
 #include "shell/widgets/WindowServices.h"
@@ -280,7 +281,8 @@ frmChannelProperties::frmChannelProperties(COutputChannels& channels, bool& auto
   // Opening: placement, the groups, the group last shown, the Same as list (whatever the first group holds).
   try {
     MLibGUI::FormPlacementRestore(*this, -1, -1);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmChannelProperties.frmChannelProperties", e);
   }
   (edit_.AutoSelectColours() ? auto_ : manual_)->setChecked(true);
   for (int32_t g = 0; g <= 9; ++g) groups_->addItem(QString::fromStdString(COutputChannels::GroupName(g)), g);
@@ -297,7 +299,8 @@ frmChannelProperties::frmChannelProperties(COutputChannels& channels, bool& auto
         platform::GetSetting(kSettingsApplication, properties::kSection, "LastGroup", "2");
     if (platform::TryParseNumber(text, stored, '.') && stored >= 0.5 && stored < 10.5)
       group = static_cast<int>(stored + 0.5) - 1;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmChannelProperties.frmChannelProperties", e);
   }
   connect(groups_, &QComboBox::currentIndexChanged, this, [this](int index) { GridFill(index); });
   groups_->setCurrentIndex(group);
@@ -358,7 +361,8 @@ bool frmChannelProperties::PropertiesApply() {
   try {
     platform::SaveSetting(kSettingsApplication, properties::kSection, "LastGroup",
                           std::to_string(groups_->currentIndex() + 1));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmChannelProperties.PropertiesApply", e);
   }
   return true;
 }
@@ -366,7 +370,8 @@ bool frmChannelProperties::PropertiesApply() {
 void frmChannelProperties::done(int result) {
   try {
     MLibGUI::FormPlacementSave(*this, false);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmChannelProperties.done", e);
   }
   QDialog::done(result);
 }

@@ -19,6 +19,7 @@
 #include "results/dialogs/ResultsDialogServices.h"
 #include "results/dialogs/frmImportFormat.h"
 #include "shell/Services.h"
+#include "shell/Caught.h"
 #include "shell/widgets/DataGridView.h"
 #include "shell/widgets/WindowServices.h"
 #include "utilities/CImportColumnData.h"
@@ -132,7 +133,8 @@ void frmImport::Open() {
     const measured::Settings stored = measured::ReadSettings();
     lapDistance_->setText(QString::fromStdString(stored.lapDistance));
     file_->setText(QString::fromStdString(stored.fileName));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImport.Open", e);
   }
   loaded_ = true;
 }
@@ -194,7 +196,8 @@ void frmImport::reject() {
   if (!closingByFrame_) {
     try {
       measured::WriteSettings(Boxes());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmImport.reject", e);
     }
   }
   QDialog::reject();

@@ -24,6 +24,7 @@
 #include "results/MeasuredImport.h"
 #include "results/dialogs/ResultsDialogServices.h"
 #include "shell/Services.h"
+#include "shell/Caught.h"
 #include "shell/widgets/DataGridView.h"
 #include "shell/widgets/MLibGUI.h"
 #include "shell/widgets/WindowServices.h"
@@ -182,11 +183,13 @@ frmImportFormat::frmImportFormat(const std::string& filepath, ResultsDialogServi
   // Opening: each step runs even when one before failed.
   try {
     MLibGUI::FormPlacementRestore(*this, -1, -1);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImportFormat.frmImportFormat", e);
   }
   try {
     importer_->SettingsReadFromRegistry();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImportFormat.frmImportFormat", e);
   }
   Fill();
 }
@@ -242,7 +245,8 @@ void frmImportFormat::Refresh() {
   pointer.SetPointer(platform::pointer::kHourglass);
   try {
     LoadRawView();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImportFormat.Refresh", e);
   }
   const importformat::PreviewResult preview =
       importformat::Preview(*importer_, headerRow_->text().toStdString(), firstRow_->text().toStdString(), Option(),
@@ -287,11 +291,13 @@ void frmImportFormat::ApplyPreset(const importformat::Preset& preset) {
 void frmImportFormat::done(int result) {
   try {
     importer_->SettingsWriteToRegistry();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImportFormat.done", e);
   }
   try {
     MLibGUI::FormPlacementSave(*this, false);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImportFormat.done", e);
   }
   QDialog::done(result);
 }

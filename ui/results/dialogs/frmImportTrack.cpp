@@ -26,6 +26,7 @@
 #include "results/dialogs/ResultsDialogServices.h"
 #include "results/dialogs/frmImportFormat.h"
 #include "results/view/VelmoraTrackMap.h"
+#include "shell/Caught.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
 #include "track/Track.h"
@@ -239,7 +240,8 @@ void frmImportTrack::Raise(velmora::Track& track) {
   trackimport::Boxes boxes;
   try {
     boxes = trackimport::ReadSettings();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImportTrack.Raise", e);
   }
   file_->setText(QString::fromStdString(boxes.fileName));
   lateralG_->setText(QString::fromStdString(boxes.lateralG));
@@ -253,7 +255,8 @@ void frmImportTrack::Raise(velmora::Track& track) {
   importer_ = std::make_unique<bku::CImportColumnData>();
   try {
     importer_->SettingsReadFromRegistry();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImportTrack.Raise", e);
   }
   services_.Windows().ExecDialog(*this);
 }
@@ -268,7 +271,8 @@ void frmImportTrack::Browse() {
     if (!chosen) return;
     file_->setText(QString::fromStdString(*chosen));
     file_->setCursorPosition(static_cast<int>(file_->text().size()));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImportTrack.Browse", e);
   }
 }
 
@@ -279,7 +283,8 @@ void frmImportTrack::ImportFormat() {
   }
   try {
     if (importer_) importer_->SettingsReadFromRegistry();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmImportTrack.ImportFormat", e);
   }
 }
 
@@ -328,7 +333,8 @@ void frmImportTrack::reject() {
   if (!closingByFrame_) {
     try {
       trackimport::WriteSettings(BoxesShown());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmImportTrack.reject", e);
     }
   }
   QDialog::reject();

@@ -25,6 +25,7 @@
 #include "results/view/CViewManager.h"
 #include "results/view/VelmoraGraph.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/MLibGUI.h"
 #include "shell/widgets/WindowServices.h"
@@ -175,7 +176,8 @@ frmParamList::frmParamList(COutputChannels& channels, CView& view, int16_t viewK
   // Opening.
   try {
     MLibGUI::FormPlacementRestore(*this, -1, -1);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmParamList.frmParamList", e);
   }
   const bool plots = viewKind_ == eViewPlots;
   overlay_->setVisible(plots);
@@ -194,7 +196,8 @@ frmParamList::frmParamList(COutputChannels& channels, CView& view, int16_t viewK
   int32_t group = selection::kFallbackGroup;
   try {
     group = selection::GroupIndexOf(platform::GetSetting(kSettingsApplication, selection::kSection, "LastGroup", "2"));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmParamList.frmParamList", e);
   }
   groups_->setCurrentIndex(group);
   if (group < 0) AvailableListFill(-1);
@@ -243,7 +246,8 @@ void frmParamList::AddX() {
   try {
     userX_->setText(QString::fromStdString(
         channels_.Item(std::to_string(availableEntries_.at(static_cast<std::size_t>(row)).index))->ShortName()));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmParamList.AddX", e);
   }
 }
 
@@ -270,8 +274,9 @@ bool frmParamList::SelectionApply() {
     MLibGUI::FormPlacementSave(*this, false);
     platform::SaveSetting(kSettingsApplication, selection::kSection, "LastGroup",
                           std::to_string(groups_->currentIndex() + 1));
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The placement and the group shown are conveniences; the view is written.
+    LogCaught("frmParamList.SelectionApply", e);
   }
   try {
     if (refresh_) refresh_(kPlotChannels);

@@ -26,6 +26,7 @@
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 #include "shell/MMessage.h"
 #include "shell/ProgramVersion.h"
 #include "shell/widgets/MLibGUI.h"
@@ -102,7 +103,8 @@ bool frmPrint::DocumentBuild() {
   std::string eventFile;
   try {
     if (source_.eventFile) eventFile = source_.eventFile();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmPrint.DocumentBuild", e);
   }
   const QDateTime now = QDateTime::currentDateTime();
   auto document = std::make_unique<PrintDocument>(printing::MakePageHeader(
@@ -132,7 +134,8 @@ bool frmPrint::DocumentBuild() {
   document_ = std::move(document);
   try {
     if (source_.resetUI) source_.resetUI(false);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmPrint.DocumentBuild", e);
   }
   if (!ok) services_.Report(this, "frmPrint.DocumentBuild", "The current view has nothing to print.", eSevWarning);
   return ok;
@@ -142,7 +145,8 @@ bool frmPrint::PaintOn(QPagedPaintDevice& device, const char* what) {
   int total = 0;
   try {
     total = document_->PageCount(device);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmPrint.PaintOn", e);
   }
   std::unique_ptr<QProgressDialog> window;
   std::function<bool(int, int)> progress = progress_;

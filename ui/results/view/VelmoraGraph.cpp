@@ -17,6 +17,7 @@
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "results/view/PlotCanvas.h"
+#include "shell/Caught.h"
 #include "shell/MMessage.h"
 #include "utilities/CMathUtils.h"
 
@@ -76,16 +77,19 @@ void VelmoraGraph::DisplayPlot(const velmora::ResultsView& results, int32_t resu
     std::string message;
     if (!plot::SetMinMaxAuto(results, resultsChannels, channels_, xChannel, message) && !message.empty() && report_)
       report_("SetMinMaxAuto", message, "", eSevWarning, nullptr);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("VelmoraGraph.DisplayPlot", e);
   }
   try {
     if (locked) plot::LockScales(channels_);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("VelmoraGraph.DisplayPlot", e);
   }
   xMonotonic_ = xMonotonic;
   try {
     PreparePlot(results, resultsChannels, xChannel);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("VelmoraGraph.DisplayPlot", e);
   }
   overlay_.clear();
   overlayTraces_.clear();
@@ -182,7 +186,8 @@ void VelmoraGraph::BuildScene() {
   const COutputChannel* xc = nullptr;  // the X axis's channel, when the catalogue has it
   try {
     if (channels_.Exists(channels_.ShortNameFromIndex(xChannel_))) xc = channels_.ItemByIndex(xChannel_).get();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("VelmoraGraph.BuildScene", e);
   }
   std::string title;
   try {
@@ -195,7 +200,8 @@ void VelmoraGraph::BuildScene() {
       title += (title.empty() ? "" : ", ") + c.LongName();
     }
     if (!title.empty() && xc != nullptr) title += " v " + xc->LongName();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("VelmoraGraph.BuildScene", e);
   }
   s.title = title;
 
@@ -203,7 +209,8 @@ void VelmoraGraph::BuildScene() {
   double xMax = 0;
   try {
     if (xc != nullptr) xMax = units_.CIntVal(xc->Max(), xc->UnitsType());
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("VelmoraGraph.BuildScene", e);
   }
   const auto visible = [&](const std::vector<double>& xs, plot::TraceLine& line) {
     line.first = line.last = 0;
@@ -260,7 +267,8 @@ void VelmoraGraph::Redraw() {
   HideCursor();
   try {
     plot::SetPlotScales(channels_, xChannel_, zoom_, scales_);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("VelmoraGraph.Redraw", e);
   }
   BuildScene();
   Render();
@@ -313,7 +321,8 @@ bool VelmoraGraph::SaveVisibleStates(const QString& path) const {
     try {
       const COutputChannel& c = *channels_.ItemByIndex(xChannel_);
       xMax = units_.CIntVal(c.Max(), c.UnitsType());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("VelmoraGraph.SaveVisibleStates", e);
     }
     plot::VisibleStateRange(x.data->data(), static_cast<int32_t>(x.data->size()), xMonotonic_, xMax, zoom_, scales_,
                             first, last);
@@ -330,7 +339,8 @@ bool VelmoraGraph::SaveVisibleStates(const QString& path) const {
       const COutputChannel& ch = *channels_.ItemByIndex(c->channel);
       heading = ch.ShortName() + " [" + ch.UnitsName() + "]";
       factor = ch.CFactor();
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("VelmoraGraph.SaveVisibleStates", e);
     }
     text += (c == columns.front() ? "" : ",") + std::string("\"") + heading + "\"";
     factors.push_back(factor);
@@ -385,14 +395,16 @@ void VelmoraGraph::DrawCursors(double x, double y, bool isOffset) {
     try {
       cursor_.axisLabel[k] = units_.CExtStr(platform::Variant(scales_.PlotToValueY(y, i)), t.unitsClass);
       cursor_.axisShown[k] = true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("VelmoraGraph.DrawCursors", e);
     }
     double value = 0;
     if (xMonotonic_ && TraceValueAtX(x, i, value)) {
       try {
         cursor_.valueLabel[k] = units_.CExtStr(platform::Variant(value), t.unitsClass);
         cursor_.valueShown[k] = true;
-      } catch (...) {
+      } catch (const std::exception& e) {
+        LogCaught("VelmoraGraph.DrawCursors", e);
       }
     }
   }

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "shell/Caught.h"
 #include "shell/task/PostedCalls.h"
 
 namespace velmoraui {
@@ -26,8 +27,9 @@ RunTask::~RunTask() {
 void RunTask::Join() noexcept {
   try {
     if (worker_.joinable()) worker_.join();
-  } catch (...) {
+  } catch (const std::exception& e) {
     // Joining a thread that is joinable and not this one does not fail.
+    LogCaught("RunTask.Join", e);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 #include "shell/MLibHelp.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/frmWarn.h"
@@ -107,7 +108,8 @@ bool FileNameDialog(WindowServices& windows, MMessage& messages, QWidget* owner,
     try {
       messages.MessageShow("There was an error getting the file name.\r\n\r\nError was: " + description,
                            platform::mb::kExclamation, std::string());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("WindowServices.FileNameDialog", e);
     }
   }
   return false;

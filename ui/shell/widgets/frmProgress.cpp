@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/Caught.h"
 #include "shell/SmallWindows.h"
 
 namespace velmoraui {
@@ -60,8 +61,9 @@ void frmProgress::reject() {
   if (cancelRun_) {
     try {
       cancelRun_();
-    } catch (...) {
+    } catch (const std::exception& e) {
       // The run goes on; the window still goes away as the user asked.
+      LogCaught("frmProgress.reject", e);
     }
   }
   hide();

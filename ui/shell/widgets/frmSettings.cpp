@@ -17,6 +17,7 @@
 
 #include "platform/MessageSink.h"
 #include "platform/MousePointer.h"
+#include "shell/Caught.h"
 #include "shell/MLibHelp.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/MLibGUI.h"
@@ -196,8 +197,9 @@ frmSettings::frmSettings(AppSettings& settings, const velmora::UnitsConverter& u
   connect(resetSplitters_, &QPushButton::clicked, this, [this] {
     try {
       if (host_ != nullptr) host_->ResetGrids();
-    } catch (...) {
+    } catch (const std::exception& e) {
       // The panes keep their layout.
+      LogCaught("frmSettings.frmSettings", e);
     }
   });
   connect(ok_, &QPushButton::clicked, this, &frmSettings::Ok);
@@ -273,12 +275,14 @@ bool frmSettings::Apply() {
   }
   try {
     Show(SettingsShow(settings_, engine_.projectFolder ? engine_.projectFolder() : std::string(), units_));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmSettings.Apply", e);
   }
   for (const std::string& message : refused) {
     try {
       messages_.MessageShow(message, platform::mb::kExclamation, std::string());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmSettings.Apply", e);
     }
   }
   return refused.empty();
@@ -294,8 +298,9 @@ void frmSettings::Browse(QLineEdit& box, const char* title) {
   std::string folder = box.text().toStdString();
   try {
     if (windows_.BrowseForFolder(this, title, folder)) box.setText(QString::fromStdString(folder));
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A picker that fails leaves the box as it was.
+    LogCaught("frmSettings.Browse", e);
   }
   box.setCursorPosition(box.text().size());
 }

@@ -16,6 +16,7 @@
 #include "foundation/UnitsClasses.h"
 #include "platform/MessageSink.h"
 #include "platform/MousePointer.h"
+#include "shell/Caught.h"
 #include "shell/MLibHelp.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/MLibGUI.h"
@@ -127,8 +128,9 @@ void frmUnits::Fill() {
   filling_ = true;
   try {
     selection_ = UnitsShow(units_);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The controls stay as far as they were filled.
+    LogCaught("frmUnits.Fill", e);
   }
   for (const auto& [unitsClass, group] : groups_) {
     const int chosen = selection_.selected.count(unitsClass) != 0 ? selection_.selected.at(unitsClass) : -1;
@@ -167,7 +169,8 @@ void frmUnits::Ok() {
   if (!result.message.empty()) {
     try {
       messages_.MessageShow(result.message, platform::mb::kExclamation, std::string());
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("frmUnits.Ok", e);
     }
   }
   if (!result.applied) return;

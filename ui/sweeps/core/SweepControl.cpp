@@ -7,6 +7,7 @@
 
 #include "platform/Error.h"
 #include "platform/NumberText.h"
+#include "shell/Caught.h"
 #include "sweeps/core/SweepFields.h"
 #include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
@@ -55,7 +56,8 @@ std::unique_ptr<CSweepControl> CSweepControl::Clone() const {
   auto copy = std::make_unique<CSweepControl>(catalogue_);
   try {
     copy->SetState(State());
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("CSweepControl.Clone", e);
   }
   return copy;
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/UnitsConverter.h"
 #include "results/COutputChannels.h"
+#include "shell/Caught.h"
 #include "sweeps/core/SweepReport.h"
 
 namespace velmoraui {
@@ -30,7 +31,8 @@ void CSweepReport::SetGridSelection(int32_t index, bool isRow) {
   if (graph_ == nullptr || !graphResults_) return;
   try {
     if (index < 1 || !DisplayGraph(graph_)) graph_->Clear();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("CSweepReport.SetGridSelection", e);
   }
 }
 
@@ -38,7 +40,8 @@ void CSweepReport::RefreshGraph() {
   if (graph_ == nullptr || !graphResults_ || selection_ <= 0) return;
   try {
     if (!DisplayGraph(graph_)) graph_->Clear();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("CSweepReport.RefreshGraph", e);
   }
 }
 

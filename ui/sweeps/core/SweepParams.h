@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/Variant.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 
 namespace velmora {
 class DataComponent;

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 #include "sweeps/core/SweepRunner.h"
 
 namespace velmoraui {

@@ -14,6 +14,7 @@
 #include "platform/NumberText.h"
 #include "results/COutputChannel.h"
 #include "results/COutputChannels.h"
+#include "shell/Caught.h"
 #include "shell/Services.h"
 #include "sweeps/core/SweepControl.h"
 #include "sweeps/core/SweepReport.h"
@@ -371,7 +372,8 @@ void CSweepReport::NoteRun(int32_t index, const std::vector<CSweepControl*>& swe
     } else {
       grid_.SetCell(sweep.at(0)->Position() + 1, sweep.at(1)->Position(), why);
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("CSweepReport.NoteRun", e);
   }
 }
 

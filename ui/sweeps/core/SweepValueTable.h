@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 
 namespace velmoraui {
 

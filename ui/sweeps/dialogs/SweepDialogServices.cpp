@@ -6,6 +6,7 @@
 
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
+#include "shell/Caught.h"
 #include "shell/MMessage.h"
 #include "shell/Services.h"
 #include "shell/widgets/WindowServices.h"
@@ -47,8 +48,9 @@ bool SweepDialogServices::BrowseForFolder(QWidget* owner, const std::string& tit
 void SweepDialogServices::HelpContextShow(QWidget* owner, int32_t context) {
   try {
     windows_.HelpContextShow(owner, context);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // Help that cannot be shown is not the user's problem here.
+    LogCaught("SweepDialogServices.HelpContextShow", e);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/Settings.h"
 #include "platform/Variant.h"
 #include "results/COutputChannels.h"
+#include "shell/Caught.h"
 #include "shell/Services.h"
 #include "shell/widgets/MLibGUI.h"
 #include "sweeps/core/SweepReport.h"
@@ -159,7 +160,8 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
 
   try {
     MLibGUI::FormPlacementRestore(*this, -1, -1);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmSweepChanList.frmSweepChanList", e);
   }
   const bool metricsMode = mode_ == 2;
   setWindowTitle(metricsMode ? "Select Metrics" : "Select Channels");
@@ -197,8 +199,9 @@ void frmSweepChanList::AvailableListFill(int group) {
       auto* item = new QListWidgetItem(EntryText(*channel));
       item->setData(Qt::UserRole, channel->Index());
       lstAvailable_->addItem(item);
-    } catch (...) {
+    } catch (const std::exception& e) {
       // A channel the engine cannot describe is left out.
+      LogCaught("frmSweepChanList.AvailableListFill", e);
     }
   }
 }
@@ -249,8 +252,9 @@ void frmSweepChanList::Add() {
       lstSelected_->setCurrentItem(item);
       item->setSelected(true);
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     // Add never stops on an error; the choice stays as it is.
+    LogCaught("frmSweepChanList.Add", e);
   }
 }
 
@@ -329,8 +333,9 @@ void frmSweepChanList::Ok() {
                                      platform::mb::kOkOnly | platform::mb::kExclamation, std::string());
     }
     SelectionCommit();
-  } catch (...) {
+  } catch (const std::exception& e) {
     // OK goes on to close whatever a step did.
+    LogCaught("frmSweepChanList.Ok", e);
   }
   accept();
 }
@@ -345,7 +350,8 @@ void frmSweepChanList::SelectionCommit() {
       try {
         names[static_cast<std::size_t>(i + 1)] = channels.Item(ShortNameOf(entry))->ShortName();
         bits[static_cast<std::size_t>(i + 1)] = Carried(entry);
-      } catch (...) {
+      } catch (const std::exception& e) {
+        LogCaught("frmSweepChanList.SelectionCommit", e);
       }
     }
     report_.SetReportChannelsList(std::move(names));
@@ -355,7 +361,8 @@ void frmSweepChanList::SelectionCommit() {
     for (int i = 0; i < lstSelected_->count() && i < kSlots; ++i) {
       try {
         names[static_cast<std::size_t>(i + 1)] = channels.ItemByIndex(Carried(*lstSelected_->item(i)))->ShortName();
-      } catch (...) {
+      } catch (const std::exception& e) {
+        LogCaught("frmSweepChanList.SelectionCommit", e);
       }
     }
     report_.SetExportChannelsList(std::move(names));
@@ -364,7 +371,8 @@ void frmSweepChanList::SelectionCommit() {
     MLibGUI::FormPlacementSave(*this, false);
     platform::SaveSetting(kSettingsApplication, kSettingsSection, "LastGroup",
                           std::to_string(cboGroups_->currentIndex() + 1));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmSweepChanList.SelectionCommit", e);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "platform/Variant.h"
+#include "shell/Caught.h"
 #include "shell/FileKinds.h"
 #include "shell/Services.h"
 #include "shell/widgets/MLibGUI.h"
@@ -229,7 +230,8 @@ frmSweepParamEdit::frmSweepParamEdit(SweepParamEditor& editor, QWidget* parent)
 
   try {
     MLibGUI::FormPlacementRestore(*this, -1, -1);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmSweepParamEdit.frmSweepParamEdit", e);
   }
   ParamSelectionShow();
   ControlsRefresh();
@@ -481,7 +483,8 @@ void frmSweepParamEdit::Ok() {
   if (!SettingsValidate(true)) return;
   try {
     MLibGUI::FormPlacementSave(*this, false);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmSweepParamEdit.Ok", e);
   }
   editor_.cancelled_ = false;
   accept();

@@ -14,6 +14,7 @@
 
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
+#include "shell/Caught.h"
 #include "shell/Services.h"
 #include "shell/widgets/MLibGUI.h"
 #include "sweeps/dialogs/SweepDialogServices.h"
@@ -151,7 +152,8 @@ frmSweepReportEdit::frmSweepReportEdit(SweepReportEditor& editor, QWidget* paren
 
   try {
     MLibGUI::FormPlacementRestore(*this, -1, -1);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmSweepReportEdit.frmSweepReportEdit", e);
   }
   ReportControlsFill();
   EnablingApply();
@@ -247,7 +249,8 @@ void frmSweepReportEdit::Ok() {
   try {
     ReportControlsCommit();
     MLibGUI::FormPlacementSave(*this, false);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmSweepReportEdit.Ok", e);
   }
   editor_.cancelled_ = false;
   accept();

@@ -8,6 +8,7 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
+#include "shell/Caught.h"
 #include "utilities/CMathUtils.h"
 
 namespace velmoraui {
@@ -146,8 +147,9 @@ void SweepGraph::DisplayPlot(const platform::DoubleArray& data, const platform::
     t0.unitsClass = x.unitsClass;
     t0.values = std::make_shared<const std::vector<double>>(std::move(rows[static_cast<std::size_t>(xChannel - 1)]));
     Redraw();
-  } catch (...) {
+  } catch (const std::exception& e) {
     // arrays whose content cannot be read draw nothing
+    LogCaught("SweepGraph.DisplayPlot", e);
   }
 }
 
@@ -210,7 +212,8 @@ void SweepGraph::BuildScene() {
   double xMax = 0;
   try {
     xMax = units_.CIntVal(x.max, x.unitsClass);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("SweepGraph.BuildScene", e);
   }
   plot::VisibleStateRange(xs.data(), static_cast<int32_t>(xs.size()), xMonotonic_, xMax, zoom_, scales_, first, last);
   for (int32_t t = 1; t <= plot::kMaxTraces; ++t) {
@@ -286,21 +289,24 @@ void SweepGraph::DrawCursors(double x, double y, bool isOffset) {
     try {
       c.axisLabel[k] = units_.CExtStr(platform::Variant(PlotToDataY(y, g)), t.unitsClass);
       c.axisShown[k] = true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+      LogCaught("SweepGraph.DrawCursors", e);
     }
     double value = 0;
     if (xMonotonic_ && TraceValueAtCursor(x, g, value)) {
       try {
         c.valueLabel[k] = units_.CExtStr(platform::Variant(value), t.unitsClass);
         c.valueShown[k] = true;
-      } catch (...) {
+      } catch (const std::exception& e) {
+        LogCaught("SweepGraph.DrawCursors", e);
       }
     }
   }
   try {
     c.xLabel = units_.CExtStr(platform::Variant(PlotToDataX(x)), traces_[0].unitsClass);
     c.xLabelShown = true;
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("SweepGraph.DrawCursors", e);
   }
   cursor_ = std::move(c);
   OverlayChanged();

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "results/view/PlotCanvas.h"
+#include "shell/Caught.h"
 
 namespace velmoraui {
 namespace {
@@ -81,8 +82,9 @@ void SweepGraphWidget::Render() {
       QPainter painter(&image_);
       layout_ = PlotCanvas::Paint(painter, QSizeF(s), graph_.Scene());
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     // the drawing stays as far as it got
+    LogCaught("SweepGraphWidget.Render", e);
   }
   update();
 }
@@ -171,7 +173,8 @@ void SweepGraphWidget::paintEvent(QPaintEvent*) {
       const double w = fm.horizontalAdvance(Text(c.xLabel)) + 4;
       label(c.xLabel, l.DeviceX(c.x) - w / 2, l.DeviceY(-l.digitH / 2) - 50 * twip, w, Qt::black, true, false);
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("SweepGraphWidget.paintEvent", e);
   }
 }
 
@@ -188,7 +191,8 @@ void SweepGraphWidget::changeEvent(QEvent* event) {
 void SweepGraphWidget::mouseDoubleClickEvent(QMouseEvent*) {
   try {
     graph_.DoubleClick();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("SweepGraphWidget.mouseDoubleClickEvent", e);
   }
 }
 
@@ -197,7 +201,8 @@ void SweepGraphWidget::mousePressEvent(QMouseEvent* event) {
     if (!layout_.valid && event->button() != Qt::RightButton) return;
     graph_.MouseDown(ButtonsOf(event->button()), layout_.PlotX(event->position().x()),
                      layout_.PlotY(event->position().y()));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("SweepGraphWidget.mousePressEvent", e);
   }
 }
 
@@ -206,7 +211,8 @@ void SweepGraphWidget::mouseMoveEvent(QMouseEvent* event) {
     if (!layout_.valid) return;
     graph_.MouseMove(ButtonsOf(event->buttons()), layout_.PlotX(event->position().x()),
                      layout_.PlotY(event->position().y()));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("SweepGraphWidget.mouseMoveEvent", e);
   }
 }
 
@@ -214,7 +220,8 @@ void SweepGraphWidget::mouseReleaseEvent(QMouseEvent* event) {
   try {
     graph_.MouseUp(ButtonsOf(event->button()), layout_.PlotX(event->position().x()),
                    layout_.PlotY(event->position().y()));
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("SweepGraphWidget.mouseReleaseEvent", e);
   }
 }
 

@@ -1,9 +1,9 @@
 #include "sweeps/window/SweepWindowProgram.h"
 
 #include "control/SimControl.h"
+#include "session/StartMain.h"
 #include "shell/MMessage.h"
 #include "shell/Services.h"
-#include "shell/StartMain.h"
 #include "shell/widgets/WindowServices.h"
 #include "sweeps/core/SweepProgram.h"
 #include "sweeps/dialogs/SweepDialogs.h"

@@ -29,6 +29,7 @@
 #include "platform/Settings.h"
 #include "platform/Variant.h"
 #include "shell/AppSetting.h"
+#include "shell/Caught.h"
 #include "shell/Services.h"
 #include "shell/widgets/MLibGUI.h"
 #include "sweeps/window/SweepGridTableModel.h"
@@ -91,8 +92,9 @@ frmSweep::frmSweep(const CSweepParams* catalogue, const COutputChannels* channel
   // The project's sweep settings: the set-up as it was when the program last ended.
   try {
     setup_.SettingsRead(hooks_.projectFolder ? hooks_.projectFolder() : std::string());
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A settings file that cannot be read leaves the defaults.
+    LogCaught("frmSweep.frmSweep", e);
   }
   // Said once, when the window is made: the file stays as it is.
   if (!setup_.SettingsKept().empty() && hooks_.message) hooks_.message(setup_.SettingsKept(), kExclamation, kTitle);
@@ -107,7 +109,8 @@ frmSweep::~frmSweep() {
   std::string why;
   try {
     setup_.SettingsWrite(why);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmSweep.~frmSweep", e);
   }
 }
 
@@ -504,8 +507,9 @@ void frmSweep::ResetControls() {
     end_->setEnabled(running_ && !endPressed_);
     ApplyLayout();
     RefreshFrames();
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A refresh that fails leaves the controls as far as it got.
+    LogCaught("frmSweep.ResetControls", e);
   }
   refreshing_ = false;
   layoutInProgress_ = false;
@@ -772,8 +776,9 @@ void frmSweep::StartSweep() {
   ResetControls();
   try {
     runner_->Start();
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The runner ends every sweep itself; nothing gets this far.
+    LogCaught("frmSweep.StartSweep", e);
   }
   running_ = false;
   endPressed_ = false;
@@ -874,7 +879,8 @@ void frmSweep::CancelSweep() {
 void frmSweep::DisplayRunProgress(double percent) {
   try {
     if (const std::optional<int16_t> v = sweepwindow::RunBarValue(runBar_->value(), percent)) runBar_->setValue(*v);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("frmSweep.DisplayRunProgress", e);
   }
 }
 

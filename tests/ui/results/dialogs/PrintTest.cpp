@@ -20,8 +20,8 @@
 #include "results/view/VelmoraGraph.h"
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
+#include "session/StartMain.h"
 #include "shell/AppSetting.h"
-#include "shell/StartMain.h"
 
 namespace {
 

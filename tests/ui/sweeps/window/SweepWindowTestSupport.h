@@ -25,7 +25,7 @@
 #include "control/SimControl.h"
 #include "platform/MessageSink.h"
 #include "results/COutputChannels.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 #include "sweeps/core/SweepProgram.h"
 #include "sweeps/window/frmSweep.h"
 

@@ -2,6 +2,7 @@
 // the automatic export and the time-difference channel. Its first and last steps run on the program's
 // thread; the engine's part between them may run on a worker thread (StartMain.h).
 #include <cmath>
+#include <utility>
 
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
@@ -13,8 +14,9 @@
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "platform/MousePointer.h"
+#include "session/StartMain.h"
+#include "shell/Caught.h"
 #include "shell/Services.h"
-#include "shell/StartMain.h"
 #include "track/Track.h"
 #include "utilities/CFile.h"
 
@@ -78,8 +80,9 @@ bool StartMain::RunBegin() {
 }
 
 void StartMain::RunEngineStep() {
+  runResults_.reset();
   if (runStart_) runStart_();
-  else Engine().RunStart();
+  else runResults_ = Engine().RunStart();
 }
 
 void StartMain::RunCancel() {
@@ -95,16 +98,22 @@ void StartMain::ReplaceResults(SharedResults current, SharedResults reference) {
 
 void StartMain::RunEnd(const std::optional<platform::Error>& engineError) {
   bool resultsCopied = false;
+  SharedResults ran = std::exchange(runResults_, nullptr);
   std::optional<platform::Error> error = runBeginError_ ? runBeginError_ : engineError;
   runBeginError_.reset();
   if (!error && !runDeclined_) {
     try {
       velmora::SimControl& engine = Engine();
       velmora::SimEvent& event = *event_;
-      // The run's results object: what the program shows, the history keeps and the views read, one for all.
-      platform::DoubleArray matrix = engine.ResultsStates(0);
-      const double lapTime = engine.RunMode() != 2 ? LapTimeOf(matrix) : 0.0;
-      results_ = RunResults::Of(std::move(matrix), lapTime);
+      // The run's results object, the one the engine's run returned: what the program shows, the history keeps
+      // and the views read, one for all. A run starter of its own leaves the engine's last results to take.
+      if (!ran) {
+        platform::DoubleArray matrix = engine.ResultsStates(0);
+        const double lapTime = engine.RunMode() != 2 ? LapTimeOf(matrix) : 0.0;
+        ran = RunResults::Of(std::move(matrix), lapTime);
+      }
+      results_ = std::move(ran);
+      const double lapTime = results_->LapTime();
       reference_ = RunResults::Of(engine.ResultsStates(1));
       resultsCopied = true;
       // The run's results replace the matrix, so measured data are laid over them again.
@@ -136,30 +145,35 @@ void StartMain::RunEnd(const std::optional<platform::Error>& engineError) {
   if (error && error->Number() != velmora::err::kRunCancelled) {
     try {
       messages_.Report(error->Source(), "There was an error during the run.", std::string(), eSevWarning, &*error);
-    } catch (...) {
+    } catch (const std::exception& e) {
       // Reporting the run's error failed: the end of the run follows all the same.
+      LogCaught("StartMain.RunEnd", e);
     }
   }
   try {
     host_.ProgressUnload();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.RunEnd", e);
   }
   messages_.SetQuietMode(false);
   try {
     host_.ResetStatusBar();
     if (app_.BeepSet) platform::Beep();
     host_.StatusMessage("Finished run");
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.RunEnd", e);
   }
   app_.Running = false;
   if (resultsCopied) app_.ResultsAvailable = true;
   try {
     host_.ResetUI(false);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.RunEnd", e);
   }
   try {
     RunEnded.Raise();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.RunEnd", e);
   }
 }
 

@@ -8,7 +8,7 @@
 #include "platform/MousePointer.h"
 #include "platform/Settings.h"
 #include "results/OverlayData.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 #include "utilities/CImportColumnData.h"
 
 namespace velmoraui {

@@ -6,8 +6,9 @@
 //
 // Threads: everything here runs on one thread, the windows' thread in the windowed program, except the
 // engine's part of a run (RunEngineStep), which the host may run on a worker thread of its own. While it runs
-// there, nothing of this object but the run's cancel request (RunCancel) and the relay of the engine's events
-// (EngineEvents, which carries them back to this thread) is touched from the worker, and this thread reads
+// there, nothing of this object but the run's cancel request (RunCancel), the relay of the engine's events
+// (EngineEvents, which carries them back to this thread) and the results object the run returns (which RunEnd
+// takes on this thread once the run has ended) is touched from the worker, and this thread reads
 // and writes nothing the run writes: the event and its modules, the engine's results states and its logs.
 #pragma once
 
@@ -61,6 +62,18 @@ class UnitsConverter;
 namespace velmoraui {
 
 class CSweepParams;
+class StartMain;
+
+/// What the parameter sweeps add to the program-wide state. The sweeps' layer lies above this one and fills
+/// it in (velmoraui::ProgramSweepPart, sweeps/core/SweepPart.h); the program's entry hands it to StartMain
+/// before Init.
+struct SweepPart {
+  /// Makes the catalogue of sweepable parameters over the program's module references and units converter;
+  /// Init calls it as its last step, and its failures are Init's.
+  std::function<std::shared_ptr<CSweepParams>(StartMain& program)> makeCatalogue;
+  /// The sweep settings file the program keeps beside an event (refused as the output of an unattended run).
+  std::string settingsFileName;
+};
 
 /// The program's version as major.minor.revision.
 std::string ProgramVersionText();
@@ -151,9 +164,12 @@ public:
   /// The program-wide output channel catalogue, made by Init over the engine's channels (and the display
   /// properties files of the project folder); the run history reads results files through it.
   COutputChannels& Channels() const;
-  /// The catalogue of sweepable parameters, made by Init as its last step; it reaches the modules this
-  /// object holds at every call.
+  /// The catalogue of sweepable parameters, made by Init as its last step through the sweep part
+  /// (SetSweepPart); it reaches the modules this object holds at every call. Error 91 when there is none.
   CSweepParams& SweepParams() const;
+  /// What the parameter sweeps add to the program (before Init): without it the program has no sweep
+  /// catalogue and keeps no sweep settings file.
+  void SetSweepPart(SweepPart part) { sweepPart_ = std::move(part); }
 
   // --- start-up -------------------------------------------------------------------------------------------
 
@@ -214,11 +230,13 @@ public:
   /// cancel request last, so that one asked for from here on ends the run.
   bool RunBegin();
   /// The engine's part of a run (the run starter, by default the engine's RunStart), on any one thread: it
-  /// touches nothing of this object but the cancel request, and raises what the engine raises.
+  /// touches nothing of this object but the cancel request and the results object the engine's run returned,
+  /// and raises what the engine raises.
   void RunEngineStep();
   /// The run routine's last step, on this object's thread, after RunBegin (and RunEngineStep when RunBegin said
-  /// so), with the error the engine's part raised, if any: the results, lap time, overlay, export and history
-  /// of a run without error; the report of an error (silent for a cancel); then the progress window unloaded,
+  /// so), with the error the engine's part raised, if any: the results (the object the engine's run returned;
+  /// with a run starter of its own, one made from the engine's last results), lap time, overlay, export and
+  /// history of a run without error; the report of an error (silent for a cancel); then the progress window unloaded,
   /// "Finished run", the flag off, the interface reset, RunEnded.
   void RunEnd(const std::optional<platform::Error>& engineError);
   /// Asks the run going on to stop (SimControl::RunCancel), from any thread: its cancel poll sees it, also
@@ -298,14 +316,17 @@ private:
   ModuleRefs modules_;
   SharedResults results_;
   SharedResults reference_;
+  SharedResults runResults_;  ///< what the engine's run returned (RunEngineStep), taken by RunEnd
   velmoraui::EngineEvents events_;
   std::unique_ptr<ResultsExporter> exporter_;
-  std::unique_ptr<CSweepParams> sweepParams_;
+  SweepPart sweepPart_;
+  std::shared_ptr<CSweepParams> sweepParams_;  ///< made by the sweep part, which gives its deleter
   std::unique_ptr<COutputChannels> channels_;
   std::function<void()> runStart_;
   EngineRunner engineRunner_;
   std::function<std::time_t()> clock_;
   platform::MessageSink previousSink_;
+  std::function<void(const std::string&)> previousCaughtSink_;  ///< the caught-error sink before this object's
   bool runDeclined_ = false;     ///< the last run was not started: the host declined the event's data
   std::optional<platform::Error> runBeginError_;  ///< what failed in the run routine's first step
   std::atomic<bool> cancelRequested_{false};     ///< RunCancel since the last RunBegin

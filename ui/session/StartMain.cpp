@@ -1,5 +1,5 @@
 // The program's start-up, its shared state and the opening of an event.
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
 
 #include <cstdio>
 #include <utility>
@@ -15,9 +15,9 @@
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "platform/MousePointer.h"
+#include "shell/Caught.h"
 #include "shell/ProgramVersion.h"
 #include "suspension/Suspension.h"
-#include "sweeps/core/SweepParams.h"
 #include "track/Environment.h"
 #include "track/Track.h"
 #include "utilities/CFile.h"
@@ -65,9 +65,19 @@ StartMain::StartMain(ShellHost& host)
     const int answer = messages_.MessageShow(request.prompt, request.style, request.title);
     return answer == 0 ? platform::DefaultButton(request.style) : static_cast<platform::MsgBoxResult>(answer);
   });
+  // What a place caught and went on from goes to the start-up log, on this object's thread; before the log
+  // exists, to the standard error stream.
+  previousCaughtSink_ = SetCaughtSink([this](const std::string& line) {
+    if (!events_.OnHandlersThread()) {
+      events_.Deliver([this, line] { messages_.LogProblem(line); });
+      return;
+    }
+    messages_.LogProblem(line);
+  });
 }
 
 StartMain::~StartMain() {
+  SetCaughtSink(std::move(previousCaughtSink_));
   platform::SetMessageSink(std::move(previousSink_));
   if (engine_) engine_->SetMessagePump({});
 }
@@ -135,8 +145,9 @@ void StartMain::Init() {
     events_.LogMessage.Subscribe([this](const std::string& line, bku::ELogAction level) {
       try {
         host_.RunLogLine(line, static_cast<int32_t>(level));
-      } catch (...) {
+      } catch (const std::exception& e) {
         // The run log has the line.
+        LogCaught("StartMain.Init", e);
       }
     });
     // The solvers' cancel poll runs on the run's thread: it lets no messages run there, it only sees a cancel
@@ -148,9 +159,7 @@ void StartMain::Init() {
     channels_->Init(engine_->Channels());
     history_.SetChannels(channels_.get());
     TakeEventReferences();
-    sweepParams_ = std::make_unique<CSweepParams>(
-        SweepEngineAccess{[this]() -> const ModuleRefs& { return modules_; }, [this]() -> velmora::UnitsConverter& { return Units(); }});
-    MSweep::ParamCatalogueCreate(*sweepParams_);
+    if (sweepPart_.makeCatalogue) sweepParams_ = sweepPart_.makeCatalogue(*this);
   } catch (...) {
     const platform::Error e = platform::CurrentError();
     platform::Raise(e.Number(), "StartMain.Init",
@@ -162,7 +171,8 @@ void StartMain::Init() {
 void StartMain::ReportStartupFailure(const platform::Error& error) {
   try {
     host_.CloseSplash();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.ReportStartupFailure", e);
   }
   if (app_.NoGui) {
     const std::string first =
@@ -281,7 +291,8 @@ bool StartMain::EventRead(const std::string& path, bool& taken) {
     whole = false;
     try {
       messages_.Report("frmMain.EventOpen", "There was an error while opening the Event", std::string(), eSevWarning, &e);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("StartMain.EventRead", failed);
     }
   }
   return whole;
@@ -305,7 +316,8 @@ bool StartMain::EventOpen(const std::string& path) {
   try {
     host_.EventOpening(false);
     host_.ResetUI(true);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    LogCaught("StartMain.EventOpen", e);
   }
   return opened;
 }

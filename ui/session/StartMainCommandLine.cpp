@@ -12,13 +12,13 @@
 #include "platform/NumberText.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
+#include "session/StartMain.h"
 #include "shell/AutoRunFolder.h"
+#include "shell/Caught.h"
 #include "shell/CommandLineUsage.h"
 #include "shell/FileChecks.h"
-#include "shell/StartMain.h"
 #include "results/COutputChannels.h"
 #include "results/RunFolders.h"
-#include "sweeps/core/SweepSetup.h"
 #include "external/EngineServices.h"
 #include "utilities/CFileStream.h"
 
@@ -159,17 +159,17 @@ void StartMain::RefuseOutputTheProgramKeeps(const std::string& projectFolder) co
     if (folder.back() != '/') folder += '/';
     // The files the program keeps beside an event: the display units and channel display settings, the sweep
     // settings and the logs a run writes and appends to.
-    const std::pair<const char*, const char*> kept[] = {
+    const std::pair<std::string, std::string> kept[] = {
         {"the project's units file", "units.dat"},
         {"the project's channel display file", COutputChannels::kBuiltInFile},
         {"the project's imported channel display file", COutputChannels::kImportedFile},
-        {"the project's sweep settings", SweepSetup::kSettingsFileName},
+        {"the project's sweep settings", sweepPart_.settingsFileName},
         {"the run log", "log.txt"},
         {"the run log history", "log history.txt"},
         {"the run log history", "log history old.txt"},
     };
     for (const auto& [what, name] : kept)
-      if (FileChecks::SameFile(output, folder + name)) refuse(what, folder + name);
+      if (!name.empty() && FileChecks::SameFile(output, folder + name)) refuse(what, folder + name);
     if (FileChecks::IsWithin(output, folder + runfolders::kHistoryFolder)) refuse("in the run history", folder + runfolders::kHistoryFolder);
   }
   const velmora::EngineServices& engine = Engine().Services();
@@ -300,7 +300,8 @@ void StartMain::AutoRunPoll() {
     try {
       messages_.MessageShow(message, platform::mb::kExclamation, std::string());
       host_.ResetUI(false);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("StartMain.AutoRunPoll", failed);
     }
     if (serving) FileChecks::RemoveFile(request);
   }

@@ -11,7 +11,8 @@
 #include "platform/Numbers.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
-#include "shell/StartMain.h"
+#include "session/StartMain.h"
+#include "shell/Caught.h"
 
 namespace velmoraui {
 
@@ -145,7 +146,8 @@ void StartMain::AppSettingsGet() {
   const auto warn = [this](const platform::Error& e) {
     try {
       messages_.Report("AppSettingsGet", "Unexpected error while getting settings", std::string(), eSevWarning, &e);
-    } catch (...) {
+    } catch (const std::exception& failed) {
+      LogCaught("StartMain.AppSettingsGet", failed);
     }
   };
   for (const SettingKey& k : RecordKeys()) {

@@ -1,9 +1,9 @@
 // The results of one run.
-#include "results/RunResults.h"
+#include "control/RunResults.h"
 
 #include <utility>
 
-namespace velmoraui {
+namespace velmora {
 
 namespace {
 
@@ -23,7 +23,7 @@ RunResults::RunResults(platform::DoubleArray matrix, double lapTime) : matrix_(s
     bounds_[1] = platform::Bounds{matrix_.LBound(2), matrix_.UBound(2)};
   }
   // The view points into the matrix, which this object owns and never changes.
-  view_ = velmora::ResultsView::Of(matrix_);
+  view_ = ResultsView::Of(matrix_);
 }
 
 SharedResults RunResults::Empty() { return std::make_shared<const RunResults>(); }
@@ -34,4 +34,4 @@ SharedResults RunResults::Of(platform::DoubleArray matrix, double lapTime) {
 
 bool RunResults::Exist() const noexcept { return matrix_.Rank() == 2 && bounds_[0].upper > 0; }
 
-}  // namespace velmoraui
+}  // namespace velmora

@@ -1,10 +1,10 @@
 // The console host.
-#include "shell/ConsoleHost.h"
+#include "session/ConsoleHost.h"
 
 #include "event/SimEvent.h"
 #include "platform/MessageSink.h"
+#include "session/StartMain.h"
 #include "shell/MMessage.h"
-#include "shell/StartMain.h"
 #include "shell/ValidityReport.h"
 #include "track/Track.h"
 #include "utilities/CLog.h"

@@ -101,7 +101,7 @@ void DoRun(EngineServices& services, EngineSession& session, SimEvent& run) {
     platform::Raise(380, "StartMain.DoRun",
                     "Run mode " + std::to_string(mode) + " is not a simulation: use 2 (steady-state sweep) or 4 (lap simulation)");
   bku::CLog& log = services.RunLog();
-  log.Initialise(services.ProjectFolder() + "log.txt", static_cast<int32_t>(RunLogs::kRunLogLimit),
+  log.Initialise(services.RunLogFolder() + "log.txt", static_cast<int32_t>(RunLogs::kRunLogLimit),
                  services.LogDiagnostics(), false, platform::Variant(Title(services)));
   const RunLogWatch watch(services, log);
   log.StartLogging();
@@ -141,7 +141,7 @@ void DoRun(EngineServices& services, EngineSession& session, SimEvent& run) {
     bku::CFile file;
     std::string text;
     if (file.FileReadAsString(log.Filepath(), text, true)) {
-      const std::string historyPath = services.ProjectFolder() + "log history.txt";
+      const std::string historyPath = services.RunLogFolder() + "log history.txt";
       RunLogs::RotateHistory(historyPath, text.size() + 2, RunLogs::kHistoryLimit);
       bku::CLog& history = services.HistoryLog();
       history.Initialise(historyPath, static_cast<int32_t>(RunLogs::kHistoryLimit), false, true,

@@ -22,6 +22,7 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "selftest/EngineSelfTests.h"
+#include "solver/LapChannels.h"
 #include "utilities/CFileStream.h"
 
 namespace velmora {
@@ -142,6 +143,21 @@ void SimControl::RunStart() {
     RunDriver::KeepRunLogToLimit(services);
     throw;
   }
+}
+
+void SimControl::TakeRunResults(platform::DoubleArray results, bool dataGood) {
+  EngineSession& session = Session();
+  if (session.IsDataGood()) session.ResultsState1() = session.ResultsState0();
+  session.ResultsState0() = std::move(results);
+  session.SetDataGood(dataGood);
+  if (dataGood && session.RunMode() == 4) Lap::TimeDifference(session.ResultsState0(), session.ResultsState1());
+}
+
+void SimControl::ForgetRuns() {
+  EngineSession& session = Session();
+  session.SetDataGood(false);
+  session.ResultsState0() = platform::DoubleArray();
+  session.ResultsState1() = platform::DoubleArray();
 }
 
 void SimControl::RunCancel() { Session().Cancel().Request(); }

@@ -23,6 +23,7 @@
 #include "platform/Text.h"
 #include "selftest/EngineSelfTests.h"
 #include "solver/LapChannels.h"
+#include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
 
 namespace velmora {
@@ -151,6 +152,29 @@ void SimControl::TakeRunResults(platform::DoubleArray results, bool dataGood) {
   session.ResultsState0() = std::move(results);
   session.SetDataGood(dataGood);
   if (dataGood && session.RunMode() == 4) Lap::TimeDifference(session.ResultsState0(), session.ResultsState1());
+}
+
+std::string SimControl::RunLogText() const {
+  std::string text;
+  try {
+    bku::CFile file;
+    if (!file.FileReadAsString(Services().RunLogFolder() + "log.txt", text, true)) text.clear();
+  } catch (...) {
+    text.clear();
+  }
+  return text;
+}
+
+void SimControl::TakeRunLog(const std::string& text) noexcept {
+  EngineServices& services = Services();
+  try {
+    bku::CFile file;
+    if (!file.FileWriteAsString(services.RunLogFolder() + "log.txt", text, true)) return;
+  } catch (...) {
+    return;
+  }
+  RunDriver::KeepRunLogToLimit(services);
+  RunDriver::KeepRunLogInHistory(services, text);
 }
 
 void SimControl::ForgetRuns() {

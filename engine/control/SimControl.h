@@ -115,6 +115,12 @@ public:
   /// its data were good, `results` results state 0 with, for a lap whose data are good, the time difference
   /// (TDIFF) to state 1, and the data-good flag. Nothing runs, no log is written and no event is raised.
   void TakeRunResults(platform::DoubleArray results, bool dataGood);
+  /// The text of "log.txt" as the last run left it ("" when it cannot be read).
+  std::string RunLogText() const;
+  /// Makes the run log of a run made elsewhere (one TakeRunResults takes) this engine's, as a run of its own
+  /// leaves it: "log.txt" of the run logs' folder replaced by the text, which "log history.txt" gets added.
+  /// Never raises.
+  void TakeRunLog(const std::string& text) noexcept;
   /// Forgets the last two runs (results states 0 and 1 empty, the data not good), so that the next run is
   /// made against no earlier run (its time difference left 0).
   void ForgetRuns();

@@ -2,7 +2,7 @@
 // not made and the run history are the same on 1 and on 8 workers, and the same as the sweep made on the
 // program's own engine, for 1-D and 2-D sweeps, file lists, values that cannot be set, and Skip, End and
 // Cancel at fixed runs; the swept modules are as they were afterwards, and a history run restored runs again
-// to the lap time it was recorded with.
+// to the lap time it was recorded with; each run's log joins the program's log history.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -253,7 +253,16 @@ TEST_F(SweepWorkers, AHistoryRunOfAWorkerRunsAgainToItsLapTime) {
                       s.Slot(1).SetRangeStep(20);
                       return 1;
                     }};
+  const std::string historyLog = program_->Engine().ProjectFolder() + "log history.txt";
+  const auto logged = [&] {
+    const std::string text = fs::exists(historyLog) ? testing_support::ReadBytes(historyLog) : std::string();
+    int32_t n = 0;
+    for (std::size_t at = 0; (at = text.find("Log started at", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const int32_t before = logged();
   const SweepOutput o = Sweep(c, 8);
+  EXPECT_EQ(logged(), before + 4) << "the lap before the sweep and each of its runs are in the program's log history";
   ASSERT_EQ(o.history.size(), 3u);
   EXPECT_LT(o.history[0], o.history[2]) << "less drag is a faster lap";
   const int32_t last = program_->History().RunCount();

@@ -37,6 +37,7 @@ bool TakeWorkerRun(StartMain& p, SweepLapWorkers& workers, WorkerRoad& road) {
   p.DoRunTaken(
       [&] {
         p.Engine().TakeRunResults(std::move(o.results), o.dataGood);
+        if (!o.runLog.empty()) p.Engine().TakeRunLog(o.runLog);
         if (o.error) throw *o.error;
         ran = true;
       },

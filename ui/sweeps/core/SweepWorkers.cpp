@@ -187,6 +187,7 @@ SweepLapOutcome SweepLapWorkers::Make(LapEngine& engine, int32_t run) {
   } catch (...) {
     o.error = platform::CurrentError();
   }
+  o.runLog = engine.engine.RunLogText();
   o.dataGood = engine.engine.IsDataGood();
   o.results = engine.engine.ResultsStates(0);
   if (!o.error) {

@@ -8,7 +8,8 @@
 // run gives depends on its combination only, never on which worker made it or what that worker made before
 // (the time difference to the run before is the program engine's, SimControl::TakeRunResults). A worker
 // shares nothing with the program but what it only reads while the sweep runs: the channel catalogue is its
-// own, the units converter a copy, its run logs go to a folder of its own, its engine's events nowhere.
+// own, the units converter a copy, its run logs go to a folder of its own (the taker keeps each run's log as
+// the program's engine keeps its own), its engine's events nowhere.
 //
 // Threads: the constructor, Start, Await, TakeAwaited and the destructor on the program's thread; Skip and
 // Stop on it too (the window's buttons, while Await lets its messages run). The workers touch nothing of the
@@ -50,6 +51,8 @@ struct SweepLapOutcome {
   bool dataGood = false;
   /// Results state 0 of the run (channel index by state).
   platform::DoubleArray results;
+  /// The run's log ("log.txt" as it left it).
+  std::string runLog;
   /// The copy of the event as it ran, for the run history (none after an error).
   std::shared_ptr<velmora::SimEvent> event;
 };

@@ -1,7 +1,7 @@
-// A 200-run sweep of the sample on the program's engine (0) and on 1 and 8 lap workers; what a sweep adds to
-// each run of the sample lap: setting the combination (a component file and a real
-// value, each with its module's refresh), recording the run's report row and writing its export; the
-// give-back of the swept modules from memory; and the sample lap itself for comparison.
+// A 200-run sweep of the sample on the program's engine (0) and on 1 and 8 lap workers, and the workers' set-up;
+// what a sweep adds to each run of the sample lap: setting the combination (a component file and a real value,
+// each with its module's refresh), recording the run's report row and writing its export; the give-back of
+// the swept modules from memory; and the sample lap itself for comparison.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -122,6 +122,18 @@ void BM_Sweep200(benchmark::State& state) {
   state.counters["runs/s"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Sweep200)->Arg(0)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a sweep on `state.range(0)` workers spends before its first lap: an engine, a copy of the event and a
+// catalogue for each worker, made on the program's thread.
+void BM_WorkersSetUp(benchmark::State& state) {
+  SampleSweep s;
+  std::vector<velmoraui::CSweepControl*> dims{&s.setup->Slot(1), &s.setup->Slot(2)};
+  for (auto _ : state) {
+    velmoraui::SweepLapWorkers workers(s.program->Engine(), s.program->Modules(), dims, static_cast<int32_t>(state.range(0)));
+    benchmark::DoNotOptimize(workers.Count());
+  }
+}
+BENCHMARK(BM_WorkersSetUp)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // The give-back of the two swept modules (the aero and the tyre set with its tyres) from memory.
 void BM_GiveBack(benchmark::State& state) {

@@ -91,6 +91,18 @@ void KeepRunLogToLimit(EngineServices& services) noexcept {
   if (!path.empty()) RunLogs::CutToLimit(path, RunLogs::kRunLogLimit);
 }
 
+void KeepRunLogInHistory(EngineServices& services, const std::string& text) noexcept {
+  try {
+    const std::string historyPath = services.RunLogFolder() + "log history.txt";
+    RunLogs::RotateHistory(historyPath, text.size() + 2, RunLogs::kHistoryLimit);
+    bku::CLog& history = services.HistoryLog();
+    history.Initialise(historyPath, static_cast<int32_t>(RunLogs::kHistoryLimit), false, true,
+                       platform::Variant(Title(services)));
+    history.AddEntry(text, bku::logExact);
+  } catch (...) {
+  }
+}
+
 void DoRun(EngineServices& services, EngineSession& session, SimEvent& run) {
   SimEvent* const event = &run;
   // A run mode the engine does not know is refused before the log, the results or the data-good flag are
@@ -101,7 +113,7 @@ void DoRun(EngineServices& services, EngineSession& session, SimEvent& run) {
     platform::Raise(380, "StartMain.DoRun",
                     "Run mode " + std::to_string(mode) + " is not a simulation: use 2 (steady-state sweep) or 4 (lap simulation)");
   bku::CLog& log = services.RunLog();
-  log.Initialise(services.ProjectFolder() + "log.txt", static_cast<int32_t>(RunLogs::kRunLogLimit),
+  log.Initialise(services.RunLogFolder() + "log.txt", static_cast<int32_t>(RunLogs::kRunLogLimit),
                  services.LogDiagnostics(), false, platform::Variant(Title(services)));
   const RunLogWatch watch(services, log);
   log.StartLogging();
@@ -140,14 +152,7 @@ void DoRun(EngineServices& services, EngineSession& session, SimEvent& run) {
   try {
     bku::CFile file;
     std::string text;
-    if (file.FileReadAsString(log.Filepath(), text, true)) {
-      const std::string historyPath = services.ProjectFolder() + "log history.txt";
-      RunLogs::RotateHistory(historyPath, text.size() + 2, RunLogs::kHistoryLimit);
-      bku::CLog& history = services.HistoryLog();
-      history.Initialise(historyPath, static_cast<int32_t>(RunLogs::kHistoryLimit), false, true,
-                         platform::Variant(Title(services)));
-      history.AddEntry(text, bku::logExact);
-    }
+    if (file.FileReadAsString(log.Filepath(), text, true)) KeepRunLogInHistory(services, text);
   } catch (...) {
   }
   try {

@@ -5,6 +5,8 @@
 // cancel request, message pump, entry object, data-good flag and once-only warnings.
 #pragma once
 
+#include <string>
+
 namespace velmora {
 class EngineServices;
 class EngineSession;
@@ -22,5 +24,8 @@ void DoRun(EngineServices& services, EngineSession& session, SimEvent& event);
 
 /// Cuts the services' run log ("log.txt") to its limit; called at the end of every run, completed or not.
 void KeepRunLogToLimit(EngineServices& services) noexcept;
+/// Adds one run's log text to "log history.txt" in the run logs' folder, the oldest runs dropped to keep it
+/// to its limit; a failure is left unsaid.
+void KeepRunLogInHistory(EngineServices& services, const std::string& text) noexcept;
 
 }  // namespace velmora::RunDriver

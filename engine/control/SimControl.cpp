@@ -24,7 +24,9 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "selftest/EngineSelfTests.h"
+#include "solver/LapChannels.h"
 #include "track/Track.h"
+#include "utilities/CFile.h"
 #include "utilities/CFileStream.h"
 
 namespace velmora {
@@ -165,6 +167,44 @@ SharedResults SimControl::RunStart() {
     RunDriver::KeepRunLogToLimit(services);
     throw;
   }
+}
+
+void SimControl::TakeRunResults(platform::DoubleArray results, bool dataGood) {
+  EngineSession& session = Session();
+  if (session.IsDataGood()) session.ResultsState1() = session.ResultsState0();
+  session.ResultsState0() = std::move(results);
+  session.SetDataGood(dataGood);
+  if (dataGood && session.RunMode() == 4) Lap::TimeDifference(session.ResultsState0(), session.ResultsState1());
+}
+
+std::string SimControl::RunLogText() const {
+  std::string text;
+  try {
+    bku::CFile file;
+    if (!file.FileReadAsString(Services().RunLogFolder() + "log.txt", text, true)) text.clear();
+  } catch (...) {
+    text.clear();
+  }
+  return text;
+}
+
+void SimControl::TakeRunLog(const std::string& text) noexcept {
+  EngineServices& services = Services();
+  try {
+    bku::CFile file;
+    if (!file.FileWriteAsString(services.RunLogFolder() + "log.txt", text, true)) return;
+  } catch (...) {
+    return;
+  }
+  RunDriver::KeepRunLogToLimit(services);
+  RunDriver::KeepRunLogInHistory(services, text);
+}
+
+void SimControl::ForgetRuns() {
+  EngineSession& session = Session();
+  session.SetDataGood(false);
+  session.ResultsState0() = platform::DoubleArray();
+  session.ResultsState1() = platform::DoubleArray();
 }
 
 void SimControl::RunCancel() { Session().Cancel().Request(); }

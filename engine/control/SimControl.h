@@ -114,6 +114,20 @@ public:
   /// event's last track segment (0 for a steady-state sweep, without a track or without that value). Its
   /// errors are passed on unchanged.
   SharedResults RunStart();
+  /// Makes a run that another engine made of a copy of the current event (the same run mode, against no
+  /// reference) this engine's last run, as RunStart would have left it: results state 1 the run before when
+  /// its data were good, `results` results state 0 with, for a lap whose data are good, the time difference
+  /// (TDIFF) to state 1, and the data-good flag. Nothing runs, no log is written and no event is raised.
+  void TakeRunResults(platform::DoubleArray results, bool dataGood);
+  /// The text of "log.txt" as the last run left it ("" when it cannot be read).
+  std::string RunLogText() const;
+  /// Makes the run log of a run made elsewhere (one TakeRunResults takes) this engine's, as a run of its own
+  /// leaves it: "log.txt" of the run logs' folder replaced by the text, which "log history.txt" gets added.
+  /// Never raises.
+  void TakeRunLog(const std::string& text) noexcept;
+  /// Forgets the last two runs (results states 0 and 1 empty, the data not good), so that the next run is
+  /// made against no earlier run (its time difference left 0).
+  void ForgetRuns();
   /// Asks the running simulation to stop at its next cancel poll; safe to call from any thread (the session's
   /// cancel token, EngineSession::Cancel).
   void RunCancel();

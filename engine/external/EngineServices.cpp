@@ -157,6 +157,9 @@ void EngineServices::LogRunEntry(const std::string& text, bku::ELogAction level)
 }
 
 void EngineServices::SetProjectFolder(std::string folder) { projectFolder_ = AsFolder(std::move(folder)); }
+void EngineServices::SetRunLogFolder(std::string folder) {
+  runLogFolder_ = folder.empty() ? std::string() : AsFolder(std::move(folder));
+}
 void EngineServices::SetSettingsFolder(std::string folder) { settingsFolder_ = AsFolder(std::move(folder)); }
 void EngineServices::SetDiagnosticsFolder(std::string folder) { diagnosticsFolder_ = AsFolder(std::move(folder)); }
 

@@ -78,6 +78,11 @@ public:
   const std::string& ProjectFolder() const noexcept override { return projectFolder_; }
   /// Sets the project folder; a trailing separator is added when missing ("\" becomes "/").
   void SetProjectFolder(std::string folder);
+  /// Where a run writes "log.txt" and "log history.txt": the folder set, else the project folder. Services that
+  /// run laps beside the program's (a sweep's workers) keep their logs apart from its own.
+  const std::string& RunLogFolder() const noexcept { return runLogFolder_.empty() ? projectFolder_ : runLogFolder_; }
+  /// Sets the run logs' folder ("" follows the project folder again).
+  void SetRunLogFolder(std::string folder);
   /// Base folder + "Settings/".
   const std::string& SettingsFolder() const noexcept { return settingsFolder_; }
   /// Base folder + "Diagnostics/".
@@ -139,6 +144,7 @@ private:
   bku::CLog runLog_;
   bku::CLog historyLog_;
   std::string projectFolder_;
+  std::string runLogFolder_;
   std::string settingsFolder_;
   std::string diagnosticsFolder_;
   std::string selfTestFolder_;

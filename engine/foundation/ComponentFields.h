@@ -330,6 +330,25 @@ public:
 
   const std::vector<Entry>& Entries() const noexcept { return entries_; }
 
+  /// The declaration of the number or whole-number field whose value in `d` is the object at `held` (a member
+  /// of `d`, or an element of one of its array members): how a value's handle finds its key, default, check,
+  /// decimals and caption: the entry still written where older versions held it under another entry. None
+  /// when no such field holds it.
+  const FieldInfo* InfoOf(const D& d, const void* held) const {
+    const FieldInfo* found = nullptr;
+    for (const Entry& e : entries_) {
+      bool holds = false;
+      if (const auto* number = std::get_if<Ref<double>>(&e.ref))
+        holds = static_cast<const void*>(&(*number)(d)) == held;
+      else if (const auto* whole = std::get_if<Ref<int32_t>>(&e.ref))
+        holds = static_cast<const void*>(&(*whole)(d)) == held;
+      if (!holds) continue;
+      if (e.info.until == nullptr) return &e.info;
+      if (found == nullptr) found = &e.info;
+    }
+    return found;
+  }
+
   /// Sets every declared field of `d` to its default, the value of `D{}` (tables and Custom entries keep
   /// what they hold).
   void ApplyDefaults(D& d) const {

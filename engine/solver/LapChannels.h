@@ -49,6 +49,11 @@ enum ETrackChannels : int32_t {
 void PostProcessLapResults(RunEnvironment& engine, SimEvent& event, LapResultsTable& results,
                            const LapResultsTable& reference, ETrackChannels trackChannels = eTrackChannelsWritten);
 
+/// TDIFF of a finished lap against a reference run, as PostProcessLapResults writes it when the reference is a
+/// lap of as many segments (nothing otherwise): for a lap post-processed against no reference (TDIFF left 0),
+/// so that a lap run on another engine takes the time difference of the run before it here.
+void TimeDifference(LapResultsTable& results, const LapResultsTable& reference);
+
 }  // namespace Lap
 
 }  // namespace velmora

@@ -36,6 +36,14 @@ bool ComparesWith(const LapResultsTable& reference, int32_t upper) {
 
 }  // namespace
 
+void TimeDifference(LapResultsTable& results, const LapResultsTable& reference) {
+  int32_t upper = 0;
+  Skipping([&] { upper = results.UBound(2); });
+  if (!ComparesWith(reference, upper)) return;
+  const rows::LapCells at(results);
+  for (int32_t i = 1; i <= upper; ++i) Skipping([&] { at(ch::TDIFF, i) = at(ch::QTIS, i) - reference(ch::QTIS, i); });
+}
+
 void PostProcessLapResults(RunEnvironment& engine, SimEvent& event, LapResultsTable& results,
                            const LapResultsTable& reference, ETrackChannels trackChannels) {
   const Track& track = event.TrackModule();

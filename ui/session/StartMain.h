@@ -239,6 +239,19 @@ public:
   /// history of a run without error; the report of an error (silent for a cancel); then the progress window unloaded,
   /// "Finished run", the flag off, the interface reset, RunEnded.
   void RunEnd(const std::optional<platform::Error>& engineError);
+  /// A run another engine made of a copy of the current event (a sweep's lap worker), taken as this routine's
+  /// own run: the run-in-progress flag, the interface and the run mode as RunBegin sets them (no progress window,
+  /// refresh or validity check: the copy was refreshed and run where it was made), `take` as the engine's part,
+  /// on this thread (it hands the run's results to the engine, SimControl::TakeRunResults, and raises the run's
+  /// error), then RunEnd, whose history keeps `event` (the copy as it ran, wired to this engine's services)
+  /// instead of a copy of the current event.
+  void DoRunTaken(const std::function<void()>& take, std::shared_ptr<velmora::SimEvent> event);
+  /// The run mode the run routine sets for the current event (RunBegin): 8 a manoeuvre of variable 3, 2
+  /// another manoeuvre, 4 a lap, else 0.
+  int32_t RunModeOfEvent() const;
+  /// Runs `work` where the engine's part of a run runs (through the engine runner; none: at once here) and
+  /// raises again what it raised: the windowed program's messages go on meanwhile.
+  void RunWhereTheEngineRuns(const std::function<void()>& work);
   /// Asks the run going on to stop (SimControl::RunCancel), from any thread: its cancel poll sees it, also
   /// when asked before the engine cleared its own request at the start of the run. Between runs it is
   /// forgotten by the next RunBegin.
@@ -328,6 +341,7 @@ private:
   platform::MessageSink previousSink_;
   std::function<void(const std::string&)> previousCaughtSink_;  ///< the caught-error sink before this object's
   bool runDeclined_ = false;     ///< the last run was not started: the host declined the event's data
+  std::shared_ptr<velmora::SimEvent> takenEvent_;  ///< the event a taken run ran (DoRunTaken), for the history
   std::optional<platform::Error> runBeginError_;  ///< what failed in the run routine's first step
   std::atomic<bool> cancelRequested_{false};     ///< RunCancel since the last RunBegin
   float previousLapTime_ = 0;    ///< [s]

@@ -55,6 +55,33 @@ void StartMain::DoRun() {
   RunEnd(engineError);
 }
 
+void StartMain::DoRunTaken(const std::function<void()>& take, std::shared_ptr<velmora::SimEvent> event) {
+  std::optional<platform::Error> engineError;
+  runDeclined_ = false;
+  runBeginError_.reset();
+  takenEvent_ = std::move(event);
+  try {
+    app_.Running = true;
+    host_.ResetUI(false);
+    host_.ClearRunLog();
+    TakeEventReferences();
+    Engine().SetRunMode(RunModeOfEvent());
+    cancelRequested_ = false;
+    take();
+  } catch (...) {
+    engineError = platform::CurrentError();
+  }
+  RunEnd(engineError);
+  takenEvent_.reset();
+}
+
+int32_t StartMain::RunModeOfEvent() const { return RunModeOf(app_.AppMode, event_ ? event_->RPVariable() : 0); }
+
+void StartMain::RunWhereTheEngineRuns(const std::function<void()>& work) {
+  if (engineRunner_) engineRunner_(work);
+  else work();
+}
+
 bool StartMain::RunBegin() {
   runDeclined_ = false;
   runBeginError_.reset();
@@ -133,7 +160,7 @@ void StartMain::RunEnd(const std::optional<platform::Error>& engineError) {
       const bool history =
           !event.AltAeroUse() && !event.AltEngineUse() && !(event.AltTyreUse() && engine.AltTyreInterfaceVersion() < 210);
       if (history) {
-        auto run = std::make_shared<CRun>(std::shared_ptr<velmora::SimEvent>(event.CloneAll()));
+        auto run = std::make_shared<CRun>(takenEvent_ ? takenEvent_ : std::shared_ptr<velmora::SimEvent>(event.CloneAll()));
         if (engine.RunMode() != 2) run->SetLapTime(results_->LapTime());
         run->SetResults(results_);
         history_.AddRun(std::move(run), app_.SaveHistoryToDisk);

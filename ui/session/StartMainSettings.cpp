@@ -110,6 +110,8 @@ const std::vector<SettingKey>& RecordKeys() {
       Flag<&AppSettings::ShowFileExtensions>("ShowFileExtensions", "False"),
       Flag<&AppSettings::SmallButtons>("SmallButtons", "False"),
       Text<&AppSettings::ExportFile>("ExportFile", ""),
+      // Read only: kept in the file by whoever sets it.
+      Long<&AppSettings::SweepWorkers>("SweepWorkers", "0"),
   };
   return keys;
 }

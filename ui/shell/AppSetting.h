@@ -28,6 +28,7 @@ struct AppSettings {
   bool AutoExport = false;          ///< export after a run started from the user interface
   std::string AutoExportFolder;     ///< folder of the automatic export
   int32_t AutoExportBase = 0;       ///< 0 segment, 1 time, 2 distance
+  int32_t SweepWorkers = 0;         ///< the lap workers a sweep runs on (0 or below: the processors available)
   int32_t AutoExportFormat = 0;     ///< 1 comma-separated text, 2 Pi Toolbox data set (TAB-separated)
   double AutoExportStepDistance = 0;  ///< [m]
   double AutoExportStepTime = 0;    ///< [s]

@@ -1,6 +1,7 @@
-// What a sweep adds to each run of the sample lap: setting the combination (a component file and a real
-// value, each with its module's refresh), recording the run's report row and writing its export; the
-// give-back of the swept modules from memory; and the sample lap itself for comparison.
+// A 200-run sweep of the sample on the program's engine (0) and on 1 and 8 lap workers, and the workers' set-up;
+// what a sweep adds to each run of the sample lap: setting the combination (a component file and a real value,
+// each with its module's refresh), recording the run's report row and writing its export; the give-back of
+// the swept modules from memory; and the sample lap itself for comparison.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "results/COutputChannels.h"
 #include "sweeps/core/SweepPart.h"
 #include "sweeps/core/SweepProgram.h"
+#include "sweeps/core/SweepRunner.h"
 #include "sweeps/core/SweepSetup.h"
 
 namespace {
@@ -94,6 +96,46 @@ void BM_SweepOverheadPerRun(benchmark::State& state) {
   for (auto* d : dims) d->SweepStop();
 }
 BENCHMARK(BM_SweepOverheadPerRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole sweep of 200 drag values, the report recorded, on `state.range(0)` lap workers (0: every run on the
+// program's engine, one after another).
+void BM_Sweep200(benchmark::State& state) {
+  SampleSweep s;
+  s.setup->SetDimensionCount(1);
+  velmoraui::CSweepControl& drag = s.setup->Slot(1);
+  drag.SetParam(s.program->SweepParams().Item("Drag modifier"));
+  drag.SetRangeStart(80);
+  drag.SetRangeEnd(119.8);
+  drag.SetRangeStep(0.2);
+  s.setup->Report().SetExportResults(false);
+  s.setup->Report().SetSaveReportFile(true);
+  const int32_t workers = static_cast<int32_t>(state.range(0));
+  int32_t recorded = 0;
+  for (auto _ : state) {
+    auto hooks = velmoraui::ProgramSweepHooks(*s.program, *s.channels, {}, workers);
+    hooks.report.quiet = true;
+    hooks.report.replaceExisting = true;
+    velmoraui::SweepRunner runner({&s.setup->Slot(1), &s.setup->Slot(2)}, 1, s.setup->Report(), std::move(hooks));
+    runner.Start();
+    recorded = runner.RecordedRuns();
+    s.program->History().RemoveAllRuns(false);
+  }
+  if (recorded != 200) state.SkipWithError("not every run was recorded");
+  state.counters["runs/s"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sweep200)->Arg(0)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a sweep on `state.range(0)` workers spends before its first lap: an engine, a copy of the event and a
+// catalogue for each worker, made on the program's thread.
+void BM_WorkersSetUp(benchmark::State& state) {
+  SampleSweep s;
+  std::vector<velmoraui::CSweepControl*> dims{&s.setup->Slot(1), &s.setup->Slot(2)};
+  for (auto _ : state) {
+    velmoraui::SweepLapWorkers workers(s.program->Engine(), s.program->Modules(), dims, static_cast<int32_t>(state.range(0)));
+    benchmark::DoNotOptimize(workers.Count());
+  }
+}
+BENCHMARK(BM_WorkersSetUp)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // The give-back of the two swept modules (the aero and the tyre set with its tyres) from memory.
 void BM_GiveBack(benchmark::State& state) {

@@ -14,10 +14,12 @@
 #include "../UiTestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
+#include "foundation/ComponentFields.h"
 #include "foundation/UnitsConverter.h"
 #include "powertrain/Engine.h"
 #include "suspension/Suspension.h"
 #include "sweeps/core/SweepParams.h"
+#include "sweeps/core/SweepValueTable.h"
 #include "track/Environment.h"
 #include "vehicle/Aero.h"
 #include "vehicle/AeroVariable.h"
@@ -165,6 +167,52 @@ TEST_F(SweepParams, EveryNumericRowReachesItsOwnMember) {
     p->SetValue(platform::Variant(old));
     EXPECT_NEAR(p->Value().ToDouble(), old, 1e-9 * std::max(1.0, std::fabs(old)));
   }
+}
+
+// A parameter that is a declared field finds the component's declaration through its handle: the key,
+// caption and check the component declares, and the units class the catalogue shows.
+TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
+  int32_t declared = 0;
+  for (const CSweepParam* p : Params().Params()) {
+    const velmora::FieldInfo* f = p->Field();
+    if (f == nullptr) continue;
+    SCOPED_TRACE(p->Name());
+    ++declared;
+    EXPECT_NE(std::string(f->key), "");
+    EXPECT_EQ(p->UnitsType(), f->unitsClass < 0 ? static_cast<int32_t>(velmora::eUCScalar_fp) : f->unitsClass);
+    EXPECT_TRUE(f->kind == velmora::FieldKind::Number || f->kind == velmora::FieldKind::Integer);
+  }
+  EXPECT_GE(declared, 30) << "the chassis, gearbox, engine and tyre values are declared fields";
+  // A row made from a value's handle finds the declaration that holds it.
+  for (const velmoraui::SweepValueRow& row : velmoraui::SweepValueRows()) {
+    if (row.field != nullptr) {
+      EXPECT_NE(row.field(), nullptr) << row.name << ": no declared field holds its value";
+    }
+  }
+  struct Expected {
+    const char* name;
+    const char* key;
+    const char* caption;
+    velmora::FieldCheck check;
+  };
+  using C = velmora::FieldCheck;
+  for (const Expected& e : {Expected{"Wheelbase", "WHEELBASE", "&Wheelbase:", C::Above(0)},
+                            Expected{"Track R", "R TRACK", "&Track:", C::Above(0)},
+                            Expected{"Axle rotational inertia F", "I AXLE F", "&Axle rotational inertia:", C::AtLeast(0)},
+                            Expected{"Total mass (Setup) RL", "CORNER MASS6", "&Total mass (Setup):", {}},
+                            Expected{"Fuel density", "FUEL DENSITY", "Fuel &density:", {}}}) {
+    SCOPED_TRACE(e.name);
+    const velmora::FieldInfo* f = Param(e.name).Field();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::string(f->key), e.key);
+    EXPECT_EQ(std::string(f->caption), e.caption);
+    EXPECT_EQ(f->until, nullptr) << "the entry still written";
+    if (e.check.Any()) {
+      EXPECT_EQ(f->check.Text(), e.check.Text());
+    }
+  }
+  EXPECT_EQ(Param("Chassis module file").Field(), nullptr);
+  EXPECT_EQ(Param("Drag modifier").Field(), nullptr);
 }
 
 TEST_F(SweepParams, PercentWholeNumberAndRefreshRules) {

@@ -95,6 +95,11 @@ public:
   void SetModuleKeep(std::shared_ptr<const SweepModuleKeep> keep) { handedKeep_ = std::move(keep); }
   /// Sets the parameter to the value of the current position again (after another dimension's file read).
   void ApplyCurrent();
+  /// Moves an active dimension to a position without setting its value there (a sweep whose runs are set on
+  /// copies of the event: the position is the run's, for the texts and the report).
+  void ShowPosition(int32_t position) {
+    if (active_) position_ = position;
+  }
 
 private:
   void RangeUpdate();

@@ -112,6 +112,11 @@ const SweepValueRow* CSweepParam::Row() const {
   return row_;
 }
 
+const velmora::FieldInfo* CSweepParam::Field() const {
+  const SweepValueRow* row = Row();
+  return row != nullptr && row->field != nullptr ? row->field() : nullptr;
+}
+
 static velmora::UnitsConverter& UnitsOf(const std::shared_ptr<const SweepEngineAccess>& access) {
   if (!access || !access->units) platform::Raise(kObjectNotSet, "CSweepParam.Units", "No units converter");
   return access->units();

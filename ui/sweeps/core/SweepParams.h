@@ -21,6 +21,7 @@
 
 namespace velmora {
 class DataComponent;
+struct FieldInfo;
 class UnitsConverter;
 }  // namespace velmora
 
@@ -70,6 +71,13 @@ public:
   /// set: a text that is no number for a numeric parameter (13), a module file that is not read, a
   /// component that the refresh cannot read, no module. A number no row knows sets nothing.
   void SetValue(const platform::Variant& value);
+
+  /// The component's declaration of the value where the parameter is a declared field: its key, default,
+  /// check, decimals and caption as the component declares them (units class: UnitsType). None for the
+  /// others (files, components, values the module computes or holds outside its declared data).
+  const velmora::FieldInfo* Field() const;
+  /// Whether the parameter has a row that reaches its module's value (a number no row knows has none).
+  bool HasRow() const { return Row() != nullptr; }
 
   /// The engine access the parameter uses (set by its catalogue).
   void SetAccess(std::shared_ptr<const SweepEngineAccess> access) { access_ = std::move(access); }

@@ -34,7 +34,9 @@ std::string SweepRunner::RunLine() const {
 }
 
 void SweepRunner::SkipRun() {
-  if (running_ && hooks_.cancelEngine) hooks_.cancelEngine();
+  if (!running_) return;
+  if (workers_) workers_->Skip(current_);
+  else if (hooks_.cancelEngine) hooks_.cancelEngine();
 }
 
 void SweepRunner::EndSweep() {
@@ -45,7 +47,12 @@ bool SweepRunner::CancelSweep() {
   if (!running_) return false;
   // Yes and No, the question icon, No the default.
   if (!hooks_.ask || hooks_.ask("Cancel sweep and discard all results?", 4 + 32 + 256, "Parameter Sweep") != 6) return false;
-  if (hooks_.cancelEngine) hooks_.cancelEngine();
+  if (workers_) {
+    workers_->Skip(current_);
+    workers_->Stop();
+  } else if (hooks_.cancelEngine) {
+    hooks_.cancelEngine();
+  }
   cancel_ = true;
   end_ = true;
   return true;
@@ -84,6 +91,8 @@ bool SweepRunner::Start() {
       if (!keeps.count(group)) keeps[group] = std::make_shared<const SweepModuleKeep>(*d->Param()->Access(), group);
       d->SetModuleKeep(keeps[group]);
     }
+    // The workers copy the event as it is, before the first value is set.
+    if (hooks_.workers) workers_ = hooks_.workers(taking);
     for (CSweepControl* d : taking) {
       if (d->SweepStart() != 1) {
         Ending(false);
@@ -95,6 +104,13 @@ bool SweepRunner::Start() {
       return false;
     }
     starting_ = false;
+    if (workers_) {
+      RunOnWorkers(taking);
+      workers_->Stop();
+      workers_.reset();
+      Ending(cancel_);
+      return ok;
+    }
     // Why the next combination cannot be run: a value its step could not set (setting it again would not
     // tell, as a module reads only names that change).
     std::string stepFailure;
@@ -152,8 +168,38 @@ bool SweepRunner::Start() {
     ok = false;
     Problem("The sweep ended: " + platform::CurrentError().Description());
   }
+  if (workers_) {
+    workers_->Stop();
+    workers_.reset();
+  }
   Ending(cancel_);
   return ok;
+}
+
+void SweepRunner::RunOnWorkers(const std::vector<CSweepControl*>& taking) {
+  workers_->Start(total_);
+  for (int32_t j = 1; j <= total_; ++j) {
+    current_ = j;
+    int64_t rest = j - 1;
+    for (auto it = taking.rbegin(); it != taking.rend(); ++it) {
+      (*it)->ShowPosition(static_cast<int32_t>(rest % (*it)->Count()) + 1);
+      rest /= (*it)->Count();
+    }
+    const bool ran = hooks_.run ? hooks_.run() : false;
+    if (cancel_) break;
+    // The run routine took run j: its results, or why its combination could not be set.
+    const std::string why = workers_->NotMade(j);
+    if (!why.empty()) {
+      notMade_.emplace_back(j, why);
+      report_.NoteRun(j, taking, "Not run: " + why);
+      if (hooks_.gridChanged) hooks_.gridChanged(j);
+    } else if (ran && hooks_.dataGood && hooks_.dataGood() && hooks_.lapTime && hooks_.lapTime() > 0) {
+      ++recorded_;
+      report_.ReportUpdate(j, taking, hooks_.report);
+      if (hooks_.gridChanged) hooks_.gridChanged(j);
+    }
+    if (end_) break;
+  }
 }
 
 void SweepRunner::Ending(bool cancelled) {

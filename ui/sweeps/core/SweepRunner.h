@@ -2,6 +2,12 @@
 // last dimension fastest), records the completed runs in the report, and at the end gives every swept
 // module back from memory and writes the report file. The run routine, the questions and the clock are
 // handed in, so the same runner serves the window and a run without windows.
+//
+// With lap workers (SweepRunHooks::workers, SweepWorkers.h) the runs are made on worker threads, each on a
+// copy of the event, while the runner takes them in the sweep's order on its own thread: the run routine
+// then takes run j's results (waiting for them where the engine's part of a run waits), and the report,
+// the graph, the run history and the report file are the same for any number of workers. The program's
+// modules keep the first combination while the runs are made elsewhere and are given back at the end.
 #pragma once
 
 #include <array>
@@ -14,12 +20,17 @@
 
 #include "sweeps/core/SweepControl.h"
 #include "sweeps/core/SweepReport.h"
+#include "sweeps/core/SweepWorkers.h"
 
 namespace velmoraui {
 
 struct SweepRunHooks {
-  /// The run routine; true when the engine was started and the run ended without error.
+  /// The run routine; true when the engine was started and the run ended without error. With lap workers it
+  /// takes the next run the workers made (the runner keeps them meanwhile) instead of running the engine.
   std::function<bool()> run;
+  /// The lap workers for a sweep of these dimensions, made before the first value is set; none (or an empty
+  /// hook): every run is made by the run routine on the program's engine.
+  std::function<std::shared_ptr<SweepLapWorkers>(const std::vector<CSweepControl*>&)> workers;
   /// The engine's good-data flag and the lap time of the program's current results.
   std::function<bool()> dataGood;
   std::function<double()> lapTime;
@@ -72,6 +83,8 @@ public:
 
 private:
   void Ending(bool cancelled);
+  /// Runs 1 to total on the lap workers, taken in order.
+  void RunOnWorkers(const std::vector<CSweepControl*>& taking);
   void Problem(const std::string& text);
   std::vector<CSweepControl*> Taking() const;
 
@@ -89,6 +102,7 @@ private:
   std::time_t start_ = 0;
   std::vector<std::pair<int32_t, std::string>> notMade_;
   std::vector<std::string> problems_;
+  std::shared_ptr<SweepLapWorkers> workers_;
 };
 
 }  // namespace velmoraui

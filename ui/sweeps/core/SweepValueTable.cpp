@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "event/SimEvent.h"
+#include "foundation/ComponentFields.h"
 #include "foundation/Positions.h"
 #include "platform/Error.h"
 #include "powertrain/Engine.h"
@@ -45,6 +46,28 @@ void ReadModule(DataComponent& module, const std::string& path) {
   if (!module.DataRead(path))
     platform::Raise(platform::err::kPathFileAccessError, std::string(module.Name()) + ".DataRead",
                     "The file \"" + path + "\" was not read");
+}
+
+/// The component type a module getter answers (Aer: Aero).
+template <class F>
+struct ComponentOfGetter;
+template <class C, class... A>
+struct ComponentOfGetter<C& (*)(A...)> {
+  using Type = C;
+};
+template <class F>
+using ComponentOf = typename ComponentOfGetter<F>::Type;
+
+/// The declaration of a component's declared value, found through the handle in a probe of its data.
+template <class C, class Q>
+const FieldInfo* DeclaredField(const Q& q, int32_t at) {
+  static const typename C::Data probe{};
+  return C::Fields().InfoOf(probe, &q.Held(probe, at));
+}
+template <class C, class Q>
+const FieldInfo* DeclaredField(const Q& q) {
+  static const typename C::Data probe{};
+  return C::Fields().InfoOf(probe, &(probe.*q.member));
 }
 
 }  // namespace
@@ -88,26 +111,29 @@ constexpr bool ShownAsPercent(const UnitsRule& units) { return units.unitsClass 
   SweepValueRow {                                                                                           \
     num, name, grp, 1, CatalogueClass((q).units), false,                                                    \
         [](const ModuleRefs& m, int32_t u) -> double { return mod(m).DeclaredValue(q, at, u); },             \
-        [](const ModuleRefs& m, double v, int32_t u) { mod(m).SetDeclaredValue(q, at, v, u); }, nullptr, nullptr \
+        [](const ModuleRefs& m, double v, int32_t u) { mod(m).SetDeclaredValue(q, at, v, u); }, nullptr, nullptr, \
+        [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q, at); }                                     \
   }
 #define VALUE1(num, name, grp, mod, q)                                                                  \
   SweepValueRow {                                                                                      \
     num, name, grp, 1, CatalogueClass((q).units), false,                                               \
         [](const ModuleRefs& m, int32_t u) -> double { return mod(m).DeclaredValue(q, u); },            \
-        [](const ModuleRefs& m, double v, int32_t u) { mod(m).SetDeclaredValue(q, v, u); }, nullptr, nullptr \
+        [](const ModuleRefs& m, double v, int32_t u) { mod(m).SetDeclaredValue(q, v, u); }, nullptr, nullptr, \
+        [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q); }                                    \
   }
 #define HELD(num, name, grp, mod, q, at)                                                                   \
   SweepValueRow {                                                                                         \
     num, name, grp, 1, CatalogueClass((q).units), ShownAsPercent((q).units),                              \
         [](const ModuleRefs& m, int32_t) -> double { return mod(m).DeclaredHeld(q, at); },                 \
-        [](const ModuleRefs& m, double v, int32_t) { mod(m).SetDeclaredHeld(q, at, v); }, nullptr, nullptr \
+        [](const ModuleRefs& m, double v, int32_t) { mod(m).SetDeclaredHeld(q, at, v); }, nullptr, nullptr, \
+        [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q, at); }                                   \
   }
 #define TYRE_VALUE(num, name, position, q)                                                                \
   SweepValueRow {                                                                                        \
     num, name, 5, 1, CatalogueClass((q).units), false,                                                   \
         [](const ModuleRefs& m, int32_t u) -> double { return Tyr(m, position).DeclaredValue(q, u); },     \
         [](const ModuleRefs& m, double v, int32_t u) { Tyr(m, position).SetDeclaredValue(q, v, u); }, nullptr, \
-        nullptr                                                                                          \
+        nullptr, [] { return DeclaredField<Tyre>(q); }                                                    \
   }
 #define NAMED(num, name, grp, units, getExpr, setStmt) \
   VROW(num, name, grp, 1, CatalogueClass(units), ShownAsPercent(units), getExpr, setStmt)

@@ -8,6 +8,10 @@
 
 #include "session/StartMain.h"
 
+namespace velmora {
+struct FieldInfo;
+}
+
 namespace velmoraui {
 
 struct SweepValueRow {
@@ -25,6 +29,9 @@ struct SweepValueRow {
   /// component (the refresh that follows reads it).
   std::string (*getText)(const ModuleRefs& m);
   void (*setText)(const ModuleRefs& m, const std::string& value);
+  /// The component's declaration of the value, where the row is a declared field (its key, default, check,
+  /// decimals and caption); none for the others.
+  const velmora::FieldInfo* (*field)() = nullptr;
 };
 
 /// The rows in catalogue order.

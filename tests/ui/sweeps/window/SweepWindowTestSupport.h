@@ -136,6 +136,8 @@ protected:
     };
     h.runHooks = [this] {
       velmoraui::SweepRunHooks r = velmoraui::ProgramSweepHooks(*program_, *channels_);
+      // The runs are the fake's below: none is made on lap workers.
+      r.workers = {};
       r.run = [this] {
         ++runs_;
         program_->App().Running = true;

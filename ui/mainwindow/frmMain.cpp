@@ -149,7 +149,6 @@ void frmMain::Initialise() {
     setWindowTitle(QString::fromStdString(program_.App().ProductName + version::kComments + " " + ProgramVersionText()));
   });
   step([this] { ApplyPlacement(); });
-  step([this] { ApplyStoredLayouts(); });
   step([this] { tabEvent_->setCurrentIndex(0); });
   step([this] { BindEngineEvents(); });
   step([this] { CreateViewManagers(); });

@@ -93,7 +93,7 @@ public:
   void StatusMessage(const std::string& asMessage);
   /// Unzooms the plot of the first plot tab.
   void ZoomReset();
-  /// The placement to store [twips], none while maximised or minimised.
+  /// The placement to store [twips]: while maximised the one the window goes back to; none while minimised.
   std::optional<WindowPlacement> Placement() const;
   /// The layout texts of the main grid and of the output grid.
   std::string MainLayoutText() const;
@@ -196,6 +196,7 @@ signals:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -211,7 +212,9 @@ private:
   void FillToolbar();
   void BuildStatusBar();
   void BuildPanes();
+  /// The stored placement, on the nearest screen, maximised when it closed so.
   void ApplyPlacement();
+  /// The stored pane layouts (at the first showing, when the panes have their sizes).
   void ApplyStoredLayouts();
   void BindEngineEvents();
   void CreateViewManagers();
@@ -314,6 +317,7 @@ private:
   int32_t timerInterval_ = 3000;  ///< [ms] as designed; 0 stops the timer
   bool redrawPending_ = false;
   bool layoutResetPending_ = false;
+  bool layoutsApplied_ = false;  ///< the stored pane layouts were given at the first showing
   bool closePending_ = false;
   bool unloaded_ = false;
   int redraws_ = 0;

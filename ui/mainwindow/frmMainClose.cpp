@@ -67,6 +67,7 @@ bool frmMain::FormUnload() {
     try {
       platform::SaveSetting(kSettingsApplication, kWindowSettings, kGridLayoutMain, MainLayoutText());
       platform::SaveSetting(kSettingsApplication, kWindowSettings, kGridLayoutOutput, OutputLayoutText());
+      platform::SaveSetting(kSettingsApplication, kWindowSettings, kMainMaximised, isMaximized() ? "True" : "False");
     } catch (...) {
     }
   }

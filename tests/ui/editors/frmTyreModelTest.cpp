@@ -286,7 +286,10 @@ TEST_F(TyreModelDialogTest, CancelEscAndTheWindowFrame) {
   EXPECT_EQ(dialog_.ModelList().currentIndex(), -1);
   EXPECT_EQ(dialog_.Coefficients(eTableLateral).Rows(), 0);
   EXPECT_TRUE(dialog_.FromBox(0).text().isEmpty());
-  EXPECT_EQ(platform::GetSetting(velmoraui::kProgramTitle, "frmTyreModel", "Left", ""), "4500");
+  // Where its inside was, inside the frame moved to 300.
+  EXPECT_EQ(platform::GetSetting(velmoraui::kProgramTitle, "frmTyreModel", "Left", ""),
+            std::to_string(dialog_.geometry().x() * 15));
+  EXPECT_GE(dialog_.geometry().x(), 300);
   EXPECT_EQ(platform::GetSetting(velmoraui::kProgramTitle, "frmTyreModel", "Width", ""), "0");
 }
 

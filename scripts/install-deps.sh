@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-dev llvm  # the fuzz targets: libFuzzer, the sanitizers' run times, llvm-symbolizer
   util-linux                  # setpriv, for the tests that need an unprivileged user
   qt6-base-dev
+  poppler-utils               # pdftotext, for the tests that read back the PDF files the program writes
 )
 missing=()
 for p in "${packages[@]}"; do

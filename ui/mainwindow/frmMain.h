@@ -317,7 +317,8 @@ private:
   int32_t timerInterval_ = 3000;  ///< [ms] as designed; 0 stops the timer
   bool redrawPending_ = false;
   bool layoutResetPending_ = false;
-  bool layoutsApplied_ = false;  ///< the stored pane layouts were given at the first showing
+  bool layoutsApplied_ = false;
+  bool showsRestoredRun_ = false;  ///< the results shown are a run restored from the history, not the engine's last  ///< the stored pane layouts were given at the first showing
   bool closePending_ = false;
   bool unloaded_ = false;
   int redraws_ = 0;

@@ -295,7 +295,10 @@ void frmMain::PlotMouseMoveData(const VelmoraGraph& plot, double x) {
 
 void frmMain::HistoryRunClicked(const std::shared_ptr<CRun>& run) {
   try {
-    if (run) program_.RunRestore(*run);
+    if (run) {
+      showsRestoredRun_ = true;
+      program_.RunRestore(*run);
+    }
   } catch (...) {
     ReportHandlerError("VelmoraHistory1_RunClicked");
   }

@@ -36,6 +36,7 @@
 #include "MainWindowTestSupport.h"
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
+#include "platform/Clock.h"
 #include "control/SimControl.h"
 #include "editors/framework/VelmoraEventTree.h"
 #include "event/SimEvent.h"
@@ -699,6 +700,40 @@ TEST_F(MainWindowViews, AHistoryRunIsRestoredAndTheSaveBoxSetsTheSetting) {
   EXPECT_FALSE(box.isChecked()) << "the reset keeps what the user chose";
   EXPECT_TRUE(Main().close());
   EXPECT_EQ(platform::GetSetting("Velmora2", "Settings", "SaveHistoryToDisk", "<none>"), "False");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowViews, TheReportOfTheEnginesRunHasItsDateGearsAndRevLimitAndRelativePaths) {
+  Start();
+  program_->DoRun();  // the sample's lap, run by the engine
+  QApplication::processEvents();
+  ASSERT_TRUE(program_->App().ResultsAvailable);
+  Trigger("mnuReport");
+  QApplication::processEvents();
+  const auto report = [this] { return Main().Views()->CurrentReport()->PlainText(); };
+  const std::string text = report();
+  const std::string generated = "Generated on " + platform::LocalDateText() + " at ";
+  ASSERT_NE(text.find(generated), std::string::npos) << text;
+  EXPECT_NE(text.substr(text.find(generated) + generated.size(), 1), "\n") << "a time";
+  for (const char* line : {"Event: ./sample.evt\n", "Aero module: ./aero.aro\n", "Track module: ./circuit.trk\n",
+                           "GEARS\n", "Gear \tShift up\tShift down\tEffective mass\n", "\n 1\t",
+                           "Speed in top on rev limit is ", "ENGINE\n", "Time spent on rev limit is ",
+                           "% of total)\n", "STATS\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  Picture(Main(), "report-of-the-sample-lap");
+
+  // A run restored from the history is not the engine's last: the engine's figures are left out.
+  RunLap(3000);
+  emit Main().History().RunClicked(program_->History().Run(1));
+  QApplication::processEvents();
+  Main().Views()->RefreshDisplay(0);
+  EXPECT_EQ(report().find("GEARS"), std::string::npos);
+  EXPECT_EQ(report().find("Time spent on rev limit is "), std::string::npos);
+  EXPECT_NE(report().find("Event: ./sample.evt"), std::string::npos);
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
 }
 
 }  // namespace

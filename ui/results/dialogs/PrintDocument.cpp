@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "results/view/PlotCanvas.h"
+#include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
 
 namespace velmoraui {
@@ -78,8 +79,7 @@ PrintDocument::Geometry PrintDocument::Measure(QPagedPaintDevice& device) const 
     g.tablePages.emplace(dataRows, rowsPerPage, widths.data(), columns, static_cast<int32_t>(g.content.width()));
     g.pages = g.tablePages->PageCount();
   } else if (report_ != nullptr) {
-    g.report.reset(report_->clone());
-    g.report->setPageSize(g.content.size());
+    g.report = VelmoraReport::LaidOutForPages(*report_, g.content.size());
     g.pages = std::max(1, g.report->pageCount());
   }
   return g;
@@ -125,15 +125,7 @@ void PrintDocument::PaintTablePage(QPainter& painter, const Geometry& g, int pag
 }
 
 void PrintDocument::PaintReportPage(QPainter& painter, const Geometry& g, QTextDocument& laidOut, int page) const {
-  painter.save();
-  const double h = g.content.height();
-  painter.translate(g.content.left(), g.content.top() - page * h);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.clip = QRectF(0, page * h, g.content.width(), h);
-  context.palette.setColor(QPalette::Text, Qt::black);
-  painter.setClipRect(context.clip);
-  laidOut.documentLayout()->draw(&painter, context);
-  painter.restore();
+  VelmoraReport::PaintPage(painter, laidOut, g.content, page);
 }
 
 int PrintDocument::Paint(QPagedPaintDevice& device, const std::function<bool(int, int)>& progress) const {

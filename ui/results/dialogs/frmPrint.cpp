@@ -11,6 +11,7 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTextDocument>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -117,8 +118,10 @@ bool frmPrint::DocumentBuild() {
       }
       break;
     case eViewReports:
-      if (source_.report != nullptr && source_.report->RenderDocument() != nullptr) {
-        document->SetReport(source_.report->RenderDocument());
+      if (source_.report != nullptr) {
+        // Laid out at the page's own resolution, as Save View As writes it, whatever the screen's.
+        report_ = source_.report->PageDocument(QSizeF(100, 100));
+        document->SetReport(report_.get());
         ok = true;
       }
       break;

@@ -737,3 +737,34 @@ TEST_F(MainWindowViews, TheReportOfTheEnginesRunHasItsDateGearsAndRevLimitAndRel
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowViews, ThePlotsDrawWithTheOptionsAppearance) {
+  Start();
+  RunLap(3000);
+  Trigger("mnuGraph");
+  QApplication::processEvents();
+  velmoraui::VelmoraGraph* plot = Main().Views()->CurrentPlot();
+  ASSERT_NE(plot, nullptr);
+  ASSERT_FALSE(plot->Scene().lines.empty());
+  EXPECT_FALSE(plot->Scene().thickLines);
+  const std::vector<int32_t> palette = plot->TraceColours();
+  // "Thick lines on graph" and the palette switched off, as the options dialog sets them; the speed in a
+  // colour of its own, which the palette does not give its first trace.
+  program_->Channels().ItemByIndex(Channel("SP"))->SetColor(0x008080);
+  program_->App().PlotThickLines = true;
+  program_->App().AutoSelectColours = false;
+  Main().Views()->RefreshDisplay(0);
+  EXPECT_TRUE(plot->Scene().thickLines);
+  const std::vector<int32_t> own = plot->TraceColours();
+  ASSERT_EQ(own.size(), palette.size());
+  EXPECT_NE(own, palette);
+  EXPECT_EQ(own.front(), program_->Channels().ItemByIndex(Channel("SP"))->Color()) << "the channel's own colour";
+  Picture(Main(), "plot-thick-lines");
+  program_->App().PlotThickLines = false;
+  Main().Views()->RefreshDisplay(0);
+  EXPECT_FALSE(plot->Scene().thickLines);
+}
+
+}  // namespace

@@ -244,6 +244,13 @@ TEST_F(Graph, CursorLabelsReadAxesAndTracesWithinTheirData) {
   EXPECT_FALSE(r.axisShown[1]);
   ASSERT_TRUE(r.valueShown[0]);
   EXPECT_EQ(r.valueLabel[0], h_.units.CExtStr(platform::Variant(10.0), c_->Item("RPM")->UnitsType()));
+  // The value label stands above the plot, clear of its axis's top tick label.
+  const QRectF value = graph_->ValueLabelBox(1);
+  ASSERT_FALSE(value.isEmpty());
+  EXPECT_FALSE(value.intersects(graph_->TickLabelBox(1, velmoraui::plot::kPlotHeight)));
+  EXPECT_LT(value.bottom(), graph_->Layout().DeviceY(velmoraui::plot::kPlotHeight));
+  EXPECT_GE(value.top(), 0);
+  EXPECT_TRUE(graph_->ValueLabelBox(2).isEmpty()) << "no second trace";
   graph_->DrawCursors(9000, 2500, false);  // 2700 m: past the data
   EXPECT_TRUE(r.shown);
   EXPECT_TRUE(r.axisShown[0]);

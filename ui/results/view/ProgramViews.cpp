@@ -73,8 +73,10 @@ void ProgramViews::RefreshDisplay(int16_t request) {
         if (VelmoraTable* table = CurrentTable()) table->DisplayTable(results);
         break;
       case RefreshPlan::kPlot:
-        if (VelmoraGraph* plot = CurrentPlot())
+        if (VelmoraGraph* plot = CurrentPlot()) {
+          plot->SetAppearance(app.AutoSelectColours, app.PlotThickLines);
           plot->DisplayPlot(results, program_.reference(), plan.xChannel, false, plan.xMonotonic);
+        }
         break;
       case RefreshPlan::kNone:
         break;

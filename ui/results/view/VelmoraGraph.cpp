@@ -425,6 +425,37 @@ void VelmoraGraph::ZoomOut(bool full) {
   RequestRedraw();
 }
 
+namespace {
+
+/// The font of the cursor's labels.
+QFont CursorLabelFont() {
+  QFont font = QGuiApplication::font();
+  font.setPointSizeF(7);
+  return font;
+}
+
+}  // namespace
+
+QRectF VelmoraGraph::ValueLabelBox(int32_t trace) const {
+  if (trace < 1 || trace > plot::kAxisTraces || !layout_.valid) return {};
+  const auto k = static_cast<std::size_t>(trace - 1);
+  if (!cursor_.shown || !cursor_.valueShown[k]) return {};
+  const QFontMetricsF fm(CursorLabelFont(), this);
+  const QString text = QString::fromStdString(cursor_.valueLabel[k]);
+  const double height = fm.height() + 2;
+  // Above the top tick label, whose text is centred on the frame's top line.
+  const double tickTop = TickLabelBox(trace, plot::kPlotHeight).top();
+  return QRectF(layout_.DeviceX(layout_.columnLeft[trace]), tickTop - height - 1, fm.horizontalAdvance(text) + 4, height);
+}
+
+QRectF VelmoraGraph::TickLabelBox(int32_t trace, double y) const {
+  if (trace < 1 || trace > plot::kAxisTraces || !layout_.valid) return {};
+  // The tick labels are written with their top half a text height above their grid line.
+  const double top = layout_.DeviceY(y + layout_.digitH / 2);
+  return QRectF(layout_.DeviceX(layout_.columnLeft[trace]), top, layout_.columnWidth[trace] * layout_.kx,
+                layout_.digitH * layout_.ky);
+}
+
 void VelmoraGraph::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
@@ -443,8 +474,7 @@ void VelmoraGraph::paintEvent(QPaintEvent*) {
   p.setPen(QPen(ToQColor(0xC0C0C0), 0));
   p.drawLine(QPointF(l.DeviceX(cursor_.x), l.DeviceY(0)), QPointF(l.DeviceX(cursor_.x), l.DeviceY(plot::kPlotHeight)));
   p.drawLine(QPointF(l.DeviceX(0), l.DeviceY(cursor_.y)), QPointF(l.DeviceX(plot::kPlotWidth), l.DeviceY(cursor_.y)));
-  QFont font = QGuiApplication::font();
-  font.setPointSizeF(7);
+  const QFont font = CursorLabelFont();
   const QFontMetricsF fm(font, this);
   const auto label = [&](const std::string& text, double left, double top, QColor colour, bool border, bool underline) {
     QFont f = font;
@@ -465,9 +495,11 @@ void VelmoraGraph::paintEvent(QPaintEvent*) {
     if (cursor_.axisShown[k])
       label(cursor_.axisLabel[k], l.DeviceX(l.columnLeft[i]) - 2, l.DeviceY(cursor_.y) - fm.height() / 2, Qt::black, true,
             false);
-    if (cursor_.valueShown[k])
-      label(cursor_.valueLabel[k], l.DeviceX(l.columnLeft[i]), l.DeviceY(plot::kPlotHeight) - 1.5 * fm.height(),
-            ToQColor(traces_[static_cast<std::size_t>(i)].colour), false, true);
+    if (cursor_.valueShown[k]) {
+      const QRectF box = ValueLabelBox(i);
+      label(cursor_.valueLabel[k], box.left(), box.top(), ToQColor(traces_[static_cast<std::size_t>(i)].colour), false,
+            true);
+    }
   }
   if (cursor_.xLabelShown) {
     const double w = fm.horizontalAdvance(QString::fromStdString(cursor_.xLabel)) + 4;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QWidget>
 
 #include <array>
@@ -96,6 +97,11 @@ public:
   const plot::PlotScene& Scene() const noexcept { return scene_; }
   const plot::PlotLayout& Layout() const noexcept { return layout_; }
   const CursorReadout& Cursor() const noexcept { return cursor_; }
+  /// The box [widget pixels] of the cursor's data value label of trace 1 to 4: in the trace's label column,
+  /// above the plot area and clear of the axis's top tick label. Empty while it is not shown.
+  QRectF ValueLabelBox(int32_t trace) const;
+  /// The box [widget pixels] of an axis's tick label at a height of the plot [plot units].
+  QRectF TickLabelBox(int32_t trace, double y) const;
   bool ZoomBoxShown() const noexcept { return boxShown_; }
   /// The trace colours of the last plot, trace 1 first.
   std::vector<int32_t> TraceColours() const;

@@ -318,7 +318,8 @@ private:
   bool redrawPending_ = false;
   bool layoutResetPending_ = false;
   bool layoutsApplied_ = false;
-  bool showsRestoredRun_ = false;  ///< the results shown are a run restored from the history, not the engine's last  ///< the stored pane layouts were given at the first showing
+  bool showsRestoredRun_ = false;
+  std::optional<LapTimeReadout> lapReadout_;  ///< the lap read-out shown, written again after a change of units  ///< the results shown are a run restored from the history, not the engine's last  ///< the stored pane layouts were given at the first showing
   bool closePending_ = false;
   bool unloaded_ = false;
   int redraws_ = 0;

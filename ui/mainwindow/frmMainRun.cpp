@@ -45,6 +45,7 @@ void frmMain::StatusMessage(const std::string& asMessage) {
 }
 
 void frmMain::ShowLapTime(const LapTimeReadout& r) {
+  lapReadout_ = r;
   const auto colour = [](QLabel* label, const Rgb& c) {
     label->setStyleSheet(QString("color: rgb(%1,%2,%3)").arg(c.red).arg(c.green).arg(c.blue));
   };

@@ -132,6 +132,15 @@ void frmMain::ChannelPropertiesCommand() {
 void frmMain::UnitsCommand() {
   UnitsApplyHooks hooks{[this] { program_.Channels().ResetChannelUnitsInfo(); },
                         [this] {
+                          // The lap read-out in the new units, then the views drawn in them.
+                          try {
+                            if (lapReadout_) {
+                              LapTimeReadout readout = *lapReadout_;
+                              FormatMeanSpeed(readout, program_.Units());
+                              ShowLapTime(readout);
+                            }
+                          } catch (...) {
+                          }
                           try {
                             if (views_) views_->RefreshDisplay(0);
                           } catch (...) {

@@ -768,3 +768,55 @@ TEST_F(MainWindowViews, ThePlotsDrawWithTheOptionsAppearance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowViews, AChangeOfUnitsRewritesTheLapInformationAndRescalesThePlot) {
+  Start();
+  program_->DoRun();  // the sample's lap, twice: the read-out shows its change too
+  program_->DoRun();
+  QApplication::processEvents();
+  Trigger("mnuGraph");
+  QApplication::processEvents();
+  const std::string kph = program_->Units().UnitsName(velmora::eUCSpeed);
+  ASSERT_NE(Main().AverageSpeedLabel().text().toStdString().find(kph), std::string::npos);
+  int mphOption = -1;
+  for (const velmoraui::UnitsFrame& frame : velmoraui::UnitsFrames())
+    if (frame.unitsClass == velmora::eUCSpeed)
+      for (std::size_t i = 0; i < frame.options.size(); ++i)
+        if (std::string(frame.options[i].unitName) == "mph") mphOption = static_cast<int>(i);
+  ASSERT_GE(mphOption, 0);
+  const auto sp = program_->Channels().Item("SP");
+  sp->SetMin(0);
+  sp->SetMax(300);  // kph
+  sp->SetAutoScale(false);
+  const QString before = Main().AverageSpeedLabel().text();
+  ASSERT_TRUE(before.endsWith(QString::fromStdString(kph))) << before.toStdString();
+  const double meanKph = before.left(before.size() - static_cast<int>(kph.size())).toDouble();
+  ASSERT_GT(meanKph, 0) << before.toStdString();
+  windows_->dialogs = [mphOption](QDialog& dialog) {
+    auto* units = qobject_cast<velmoraui::frmUnits*>(&dialog);
+    if (units == nullptr) return static_cast<int>(QDialog::Rejected);
+    units->Option(velmora::eUCSpeed, mphOption)->click();
+    units->OkButton()->click();
+    return dialog.result();
+  };
+  Trigger("mnuUnits");
+  QApplication::processEvents();
+  ASSERT_EQ(program_->Units().UnitsName(velmora::eUCSpeed), "mph");
+  // The lap information says mph at once, its figures converted.
+  const QString mean = Main().AverageSpeedLabel().text();
+  EXPECT_TRUE(mean.endsWith("mph")) << mean.toStdString();
+  EXPECT_NEAR(mean.left(mean.size() - 3).toDouble(), meanKph / 1.609344, 0.02);
+  EXPECT_TRUE(Main().Panel("speed")->text().endsWith("mph")) << Main().Panel("speed")->text().toStdString();
+  // The speed axis: 0 to 186.4 mph on round ticks, 0 to 200.
+  EXPECT_DOUBLE_EQ(sp->Min(), 0);
+  EXPECT_DOUBLE_EQ(sp->Max(), 200);
+  const velmoraui::VelmoraGraph* plot = Main().Views()->CurrentPlot();
+  ASSERT_FALSE(plot->Scene().yAxes.empty());
+  EXPECT_EQ(plot->Scene().yAxes.front().unitsName, "mph");
+  EXPECT_DOUBLE_EQ(plot->Scene().yAxes.front().max, 200);
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
+}
+
+}  // namespace

@@ -75,6 +75,7 @@ void ProgramViews::RefreshDisplay(int16_t request) {
       case RefreshPlan::kPlot:
         if (VelmoraGraph* plot = CurrentPlot()) {
           plot->SetAppearance(app.AutoSelectColours, app.PlotThickLines);
+          plot->SetKeepsScales(app.AppMode != 4);  // a manoeuvre's ranges never replace the lap's
           plot->DisplayPlot(results, program_.reference(), plan.xChannel, false, plan.xMonotonic);
         }
         break;

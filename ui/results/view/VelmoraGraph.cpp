@@ -65,10 +65,17 @@ void VelmoraGraph::DisplayPlot(const velmora::ResultsView& results, int32_t resu
                                const velmora::ResultsView& reference, int32_t referenceChannels, int32_t xChannel,
                                bool locked, bool xMonotonic) {
   // Every step runs whatever an earlier one met; nothing is raised to the caller.
+  const Ranges own = keepsScales_ ? RangesOf(channels_) : Ranges{};
   try {
     std::string message;
-    if (!plot::SetMinMaxAuto(results, resultsChannels, channels_, xChannel, message) && !message.empty() && report_)
-      report_("SetMinMaxAuto", message, "", eSevWarning, nullptr);
+    bool resolved = true;
+    if (keepsScales_) {
+      plot::FitAutomaticRanges(results, resultsChannels, channels_, xChannel);
+      resolved = channels_.ResolveSameAs(message, false);
+    } else {
+      resolved = plot::SetMinMaxAuto(results, resultsChannels, channels_, xChannel, message);
+    }
+    if (!resolved && !message.empty() && report_) report_("SetMinMaxAuto", message, "", eSevWarning, nullptr);
   } catch (...) {
   }
   try {
@@ -80,6 +87,14 @@ void VelmoraGraph::DisplayPlot(const velmora::ResultsView& results, int32_t resu
     PreparePlot(results, resultsChannels, xChannel);
   } catch (...) {
   }
+  if (keepsScales_) {
+    plotRanges_ = RangesOf(channels_);
+    BuildScene();
+    PutRanges(channels_, own);
+    Render();
+    return;
+  }
+  plotRanges_ = Ranges{};
   overlay_.clear();
   overlayTraces_.clear();
   if (showOverlay_) {
@@ -251,12 +266,43 @@ void VelmoraGraph::RequestRedraw() {
 
 void VelmoraGraph::Redraw() {
   HideCursor();
+  // A plot that keeps the channels' scales redraws with the ranges it drew with, the channels' own put back.
+  const bool keep = keepsScales_ && !plotRanges_.min.empty();
+  const Ranges own = keep ? RangesOf(channels_) : Ranges{};
+  if (keep) PutRanges(channels_, plotRanges_);
   try {
     plot::SetPlotScales(channels_, xChannel_, zoom_, scales_);
   } catch (...) {
   }
   BuildScene();
+  if (keep) PutRanges(channels_, own);
   Render();
+}
+
+VelmoraGraph::Ranges VelmoraGraph::RangesOf(const COutputChannels& channels) {
+  Ranges r;
+  const auto n = static_cast<std::size_t>(std::max<int32_t>(0, channels.Count()));
+  r.min.resize(n + 1);
+  r.max.resize(n + 1);
+  r.autoScale.resize(n + 1);
+  for (const auto& c : channels) {
+    const int32_t i = c->Index();
+    if (i < 1 || static_cast<std::size_t>(i) > n) continue;
+    r.min[static_cast<std::size_t>(i)] = c->Min();
+    r.max[static_cast<std::size_t>(i)] = c->Max();
+    r.autoScale[static_cast<std::size_t>(i)] = c->AutoScale() ? 1 : 0;
+  }
+  return r;
+}
+
+void VelmoraGraph::PutRanges(COutputChannels& channels, const Ranges& r) {
+  for (const auto& c : channels) {
+    const int32_t i = c->Index();
+    if (i < 1 || static_cast<std::size_t>(i) >= r.min.size()) continue;
+    c->SetMin(r.min[static_cast<std::size_t>(i)]);
+    c->SetMax(r.max[static_cast<std::size_t>(i)]);
+    c->SetAutoScale(r.autoScale[static_cast<std::size_t>(i)] != 0);
+  }
 }
 
 std::vector<int32_t> VelmoraGraph::TraceColours() const {

@@ -66,6 +66,12 @@ public:
     thickLines_ = thickLines;
   }
 
+  /// Whether the plot leaves the channels' scales as it found them: the automatic ranges it fits are for its
+  /// own drawings (their zooms included) and neither stay on the channels nor reach the channel files. The
+  /// program sets it outside lap simulation, so that a manoeuvre's ranges never replace a lap's.
+  void SetKeepsScales(bool keeps) noexcept { keepsScales_ = keeps; }
+  bool KeepsScales() const noexcept { return keepsScales_; }
+
   /// The drawing of the last plot at the widget's size (null before the first plot or at no size).
   QImage Picture() const { return image_; }
   /// Copies the drawing to the clipboard.
@@ -149,6 +155,15 @@ private:
   bool showOverlay_ = false;
   bool autoSelectColours_ = true;
   bool thickLines_ = false;
+  bool keepsScales_ = false;
+  /// The channels' scales (by engine index from 1) this plot drew with when it keeps the channels' own.
+  struct Ranges {
+    std::vector<double> min, max;
+    std::vector<char> autoScale;
+  };
+  static Ranges RangesOf(const COutputChannels& channels);
+  static void PutRanges(COutputChannels& channels, const Ranges& ranges);
+  Ranges plotRanges_;
   bool xMonotonic_ = false;
   std::string xShortName_;
   int32_t xChannel_ = 0;

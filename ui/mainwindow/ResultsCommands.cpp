@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include <malloc.h>
+
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
 #include "main/CommandRegistry.h"
@@ -241,12 +243,20 @@ void ResultsCommands::RunModeSwitch(int32_t index) {
 
 void ResultsCommands::RemoveAllRuns() {
   window_.History().RemoveAllRuns(true);
+  GiveBackFreedMemory();
   window_.ResetUI(false);
 }
 
 void ResultsCommands::RemoveRun() {
   window_.History().RemoveSelectedRun();
+  GiveBackFreedMemory();
   window_.ResetUI(false);
+}
+
+void ResultsCommands::GiveBackFreedMemory() {
+  // The runs' results and events, many megabytes each, leave free pages inside the heap that the allocator
+  // keeps for itself: handed back to the system, a long session's memory falls when runs are removed.
+  ::malloc_trim(0);
 }
 
 void ResultsCommands::About() {

@@ -4,6 +4,7 @@
 // handing back what the user opened. File dialogs, modal dialogs and message boxes are answered by the
 // test; the export dialog leaves its picture in mainwindow-pictures/ of the build tree.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +38,7 @@
 #include "control/SimControl.h"
 #include "editors/framework/frmInput.h"
 #include "event/SimEvent.h"
+#include "external/EngineContext.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "mainwindow/WindowedHost.h"
@@ -573,6 +576,64 @@ TEST_F(ResultsCommandsTest, TheHistoryEntriesRemoveRunsAndRemoveAllDeletesTheirF
   EXPECT_EQ(folders(), 0) << "deleted at once, without a question";
   EXPECT_TRUE(boxes_.empty()) << Boxes();
   EXPECT_FALSE(Main().Action("mnuDataHistoryRemoveAllRuns")->isEnabled());
+}
+
+/// The bytes the heap has handed out and not had back (mmapped blocks included).
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+/// The process's resident memory [bytes], from /proc/self/status.
+std::size_t Resident() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+  return 0;
+}
+
+TEST_F(ResultsCommandsTest, RemovingRunsGivesWhatTheHistoryHeldBackToTheSystem) {
+  ASSERT_NO_FATAL_FAILURE(StartWithSample());
+  // Runs of 298 channels by 4000 states: 9.5 MB of results each.
+  constexpr int32_t kStates = 4000;
+  constexpr std::size_t kRunBytes = 299u * (kStates + 1) * sizeof(double);
+  int lap = 0;
+  program_->SetRunStarter([this, &lap] {
+    velmora::EngineContext& engine = program_->Engine().EngineState();
+    platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, kStates});
+    ++lap;
+    for (int32_t k = 1; k <= kStates; ++k)
+      for (int32_t ch = 1; ch <= 298; ++ch) results(ch, k) = lap + 0.001 * k + ch;
+    engine.ResultsState0() = results;
+    engine.SetDataGood(true);
+  });
+  ASSERT_NO_FATAL_FAILURE(RunSample());
+  const std::size_t heapAtFirst = HeapInUse();
+  constexpr int kRuns = 16;
+  for (int i = 1; i < kRuns; ++i) ASSERT_NO_FATAL_FAILURE(RunSample());
+  ASSERT_EQ(Main().History().RunCount(), kRuns);
+  const std::size_t heapFull = HeapInUse(), residentFull = Resident();
+  ASSERT_GT(heapFull, heapAtFirst + (kRuns - 2) * kRunBytes) << "the history holds every run";
+
+  Trigger("mnuDataHistoryRemoveAllRuns");
+  ASSERT_EQ(Main().History().RunCount(), 0);
+  // What stays is what the first run left: the results shown and the reference, the engine's own.
+  const std::size_t heapAfter = HeapInUse(), residentAfter = Resident();
+  EXPECT_LT(heapAfter, heapAtFirst + 2 * kRunBytes) << "the runs are freed, none kept alive elsewhere";
+  EXPECT_LT(residentAfter + (kRuns - 4) * kRunBytes, residentFull) << "and their memory is the system's again";
+
+  // A run removed alone is freed: nothing else holds it.
+  for (int i = 0; i < 6; ++i) ASSERT_NO_FATAL_FAILURE(RunSample());
+  velmoraui::VelmoraHistory& history = Main().History();
+  history.Grid().setCurrentIndex(history.Grid().model()->index(0, 0));
+  Main().ResetUI(false);
+  std::weak_ptr<velmoraui::CRun> removed = history.SelectedRun();
+  ASSERT_FALSE(removed.expired());
+  Trigger("mnuDataHistoryRemoveRun");
+  ASSERT_EQ(history.RunCount(), 5);
+  QApplication::processEvents();
+  EXPECT_TRUE(removed.expired());
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
 }
 
 TEST_F(ResultsCommandsTest, ImportPrintAndAboutShowTheirWindowsOverTheMainWindow) {

@@ -16,6 +16,7 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
+#include "results/NumberDisplay.h"
 #include "results/view/PlotCanvas.h"
 #include "shell/MMessage.h"
 #include "utilities/CMathUtils.h"
@@ -422,21 +423,21 @@ void VelmoraGraph::DrawCursors(double x, double y, bool isOffset) {
     cursor_.axisShown[k] = cursor_.valueShown[k] = false;
     if (!t.shown) continue;
     try {
-      cursor_.axisLabel[k] = units_.CExtStr(platform::Variant(scales_.PlotToValueY(y, i)), t.unitsClass);
+      cursor_.axisLabel[k] = DisplayValueText(units_, scales_.PlotToValueY(y, i), t.unitsClass);
       cursor_.axisShown[k] = true;
     } catch (...) {
     }
     double value = 0;
     if (xMonotonic_ && TraceValueAtX(x, i, value)) {
       try {
-        cursor_.valueLabel[k] = units_.CExtStr(platform::Variant(value), t.unitsClass);
+        cursor_.valueLabel[k] = DisplayValueText(units_, value, t.unitsClass);
         cursor_.valueShown[k] = true;
       } catch (...) {
       }
     }
   }
   try {
-    cursor_.xLabel = units_.CExtStr(platform::Variant(scales_.PlotToValueX(x)), traces_[0].unitsClass);
+    cursor_.xLabel = DisplayValueText(units_, scales_.PlotToValueX(x), traces_[0].unitsClass);
     cursor_.xLabelShown = true;
   } catch (...) {
     cursor_.xLabelShown = false;

@@ -1,4 +1,5 @@
 #include "results/view/VelmoraTable.h"
+#include "results/NumberDisplay.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,7 +80,7 @@ std::string ResultsTableModel::GridText(int gridRow, int gridColumn) const {
   if (gridRow == 0) return c.shortName;
   if (gridRow == 1) return "(" + c.unitsName + ")";
   // Formatted only when shown.
-  return units_.CExtStr(platform::Variant(c.values[static_cast<std::size_t>(gridRow - 2)]), c.unitsClass);
+  return DisplayValueText(units_, c.values[static_cast<std::size_t>(gridRow - 2)], c.unitsClass);
 }
 
 // --- the widget ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QString>
 #include <QPointer>
 #include <QTimer>
 
@@ -167,7 +168,11 @@ public:
   QTabWidget& PlotTabs() const noexcept { return *tabPlot_; }
   QTabWidget& TableTabs() const noexcept { return *tabTable_; }
   QTabWidget& ReportTabs() const noexcept { return *tabReport_; }
-  QPlainTextEdit& RunLog() const noexcept { return *txtLog_; }
+  /// The log pane, with every line logged so far.
+  QPlainTextEdit& RunLog() const {
+    FlushRunLog();
+    return *txtLog_;
+  }
   QWidget& LapInfo() const noexcept { return *picLapInfo_; }
   QLabel& LapTimeLabel() const noexcept { return *labLapTime_; }
   QLabel& AverageSpeedLabel() const noexcept { return *labAverageSpeed_; }
@@ -319,7 +324,13 @@ private:
   bool layoutResetPending_ = false;
   bool layoutsApplied_ = false;
   bool showsRestoredRun_ = false;
-  std::optional<LapTimeReadout> lapReadout_;  ///< the lap read-out shown, written again after a change of units  ///< the results shown are a run restored from the history, not the engine's last  ///< the stored pane layouts were given at the first showing
+  std::optional<LapTimeReadout> lapReadout_;
+  /// Log lines not yet in the pane, joined by line ends, and how many.
+  mutable QString logPending_;
+  mutable int logPendingLines_ = 0;
+  mutable bool logFlushScheduled_ = false;
+  /// Puts the pending log lines into the pane.
+  void FlushRunLog() const;  ///< the lap read-out shown, written again after a change of units  ///< the results shown are a run restored from the history, not the engine's last  ///< the stored pane layouts were given at the first showing
   bool closePending_ = false;
   bool unloaded_ = false;
   int redraws_ = 0;

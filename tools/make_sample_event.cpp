@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/Error.h"
@@ -840,7 +840,7 @@ int main(int argc, char** argv) {
     // The files are written by bare names from inside the folder, so that the paths they record are bare too.
     std::filesystem::current_path(folder);
 
-    velmora::EngineContext engine;  // the generator's own engine state
+    velmora::EngineServices engine;  // the generator's own engine services
     SimEvent event{engine};
     BuildEvent(event);
     event.Refresh();

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 #include "selftest/EngineSelfTests.h"
@@ -109,11 +109,12 @@ bool RunUtilitiesSuite(const std::string& folder) {
   return failed.empty();
 }
 
-bool RunEngineSuite() {
-  std::printf("Engine self-test suite (folder %s)\n", velmora::MTestRunner::SelfTestFolder().c_str());
+bool RunEngineSuite(const std::string& engineFolder) {
+  velmora::EngineServices engine;  // the suite's own engine services
+  engine.SetSelfTestFolder(engineFolder);
+  std::printf("Engine self-test suite (folder %s)\n", engine.SelfTestFolder().c_str());
   velmora::MTestRunner::SelfTestOutcome outcome;
-  velmora::EngineContext engine;  // the suite's own engine state
-  const bool passed = velmora::MTestRunner::RunSelfTests(engine, true, outcome);
+  const bool passed = velmora::MTestRunner::RunSelfTests(engine, nullptr, true, outcome);
   PrintFailed(outcome.failed, outcome.reasons);
   std::printf("Passed: %zu tests; failed: %zu\n", outcome.passed.size(), outcome.failed.size());
   return passed;
@@ -123,11 +124,12 @@ bool RunEngineSuite() {
 
 int main(int argc, char** argv) {
   std::string utilitiesFolder;
+  std::string engineFolder;  // "": the engine's default self-test folder
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
       utilitiesFolder = argv[++i];
     } else if (std::strcmp(argv[i], "--engine-folder") == 0 && i + 1 < argc) {
-      velmora::MTestRunner::SetSelfTestFolder(argv[++i]);
+      engineFolder = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: velmora-selftest [--folder <utilities self-test folder holding \"3d ref.txt\">]\n"
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
   bku::SetSelfTestFolder(utilitiesFolder);
   const bool utilitiesPassed = RunUtilitiesSuite(utilitiesFolder);
   std::printf("\n");
-  const bool enginePassed = RunEngineSuite();
+  const bool enginePassed = RunEngineSuite(engineFolder);
   std::printf("\n%s\n", utilitiesPassed && enginePassed ? "All self tests passed" : "Some self tests failed");
   return utilitiesPassed && enginePassed ? 0 : 1;
 }

@@ -100,7 +100,6 @@ int main(int argc, char** argv) {
   velmoraui::ConsoleHost host;
   velmoraui::StartMain program(host);
   host.SetProgram(&program);
-  host.SetMessagePump([] { QCoreApplication::processEvents(); });
   const std::optional<int> status = program.Main(arguments);
   return status.value_or(0);
 }

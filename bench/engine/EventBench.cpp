@@ -11,8 +11,8 @@
 #include <string>
 
 #include "EventFiles.h"
+#include "TestEngine.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "track/Track.h"
 
 namespace {
@@ -41,8 +41,8 @@ private:
 };
 
 /// The benchmarks' engine state, made before the events of every benchmark (and so gone after them).
-velmora::EngineContext& BenchState() {
-  static velmora::EngineContext engine;
+testing_support::TestEngine& BenchState() {
+  static testing_support::TestEngine engine;
   return engine;
 }
 

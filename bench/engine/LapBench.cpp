@@ -26,8 +26,8 @@
 #include <string>
 
 #include "EventFiles.h"
+#include "TestEngine.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "powertrain/Energy.h"
 #include "solver/LapDriver.h"
 #include "solver/LapEnergyLink.h"
@@ -81,7 +81,7 @@ struct LogFolder {
 
 /// The sample event on the 5 km test circuit, on its own 4.6 km circuit or on the Grand Prix course, cut
 /// into `segments`, the current event of the engine state given.
-std::shared_ptr<velmora::SimEvent> OpenSample(velmora::EngineContext& engine, int32_t segments, Course course) {
+std::shared_ptr<velmora::SimEvent> OpenSample(testing_support::TestEngine& engine, int32_t segments, Course course) {
   engine.SetRunMode(4);
   auto event = std::make_shared<velmora::SimEvent>(engine);
   std::string status;
@@ -110,7 +110,7 @@ std::shared_ptr<velmora::SimEvent> OpenSample(velmora::EngineContext& engine, in
 }
 
 void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
-  velmora::EngineContext engine;  // the laps' own engine state
+  testing_support::TestEngine engine;  // the laps' own engine state
   auto event = OpenSample(engine, segmentsAimed, course);
   const int32_t n = event->TrackModule().SegmentCount();
   velmora::LapResultsTable results, reference;
@@ -128,10 +128,10 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     const int64_t residentBefore = ResidentBytes();  // read outside the lap's time
     const double lapStart = ThreadCpuMs();
     const int64_t faultsBefore = ThreadPageFaults();
-    velmora::MPowertrain powertrain(engine, *event);
-    velmora::MEnergy energy(engine, *event);
+    velmora::MPowertrain powertrain(engine.Run(), *event);
+    velmora::MEnergy energy(engine.Run(), *event);
     energy.AttachPowertrain(powertrain);
-    velmora::LapContext context(engine, *event, powertrain);
+    velmora::LapContext context(engine.Run(), *event, powertrain);
     velmora::MEnergyLapLink link(energy, context);
     context.energy = &link;
     velmora::Lap::LapSolver solver(context, &energy);
@@ -148,7 +148,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
       pass(table, start);
       solveMs += ThreadCpuMs() - begin;
     };
-    velmora::Lap::DoLapMain(engine, *event, steps, results, reference);
+    velmora::Lap::DoLapMain(engine.Run(), *event, steps, results, reference);
     lapMs += ThreadCpuMs() - lapStart;
     pageFaults += ThreadPageFaults() - faultsBefore;
     residentGrowth = std::max(residentGrowth, ResidentBytes() - residentBefore);

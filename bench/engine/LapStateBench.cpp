@@ -12,8 +12,8 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "TestEngine.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/LapState.h"
 #include "solver/MCarZ.h"
@@ -43,7 +43,7 @@ struct SampleCar {
     engine.SetCurrentEvent(event);
     event->BecameCurrent();
     velmora::MCarZ::PrepareVirtualStruts(*event);
-    powertrain = std::make_unique<velmora::MPowertrain>(engine, *event);
+    powertrain = std::make_unique<velmora::MPowertrain>(engine.Run(), *event);
     powertrain->InitPowertrain();
     const velmora::Track& t = event->TrackModule();
     for (int32_t s = 1; s <= t.SegmentCount(); ++s) {
@@ -67,7 +67,7 @@ struct SampleCar {
     }
     return r;
   }
-  velmora::EngineContext engine;  // the car's own engine state, before its event
+  testing_support::TestEngine engine;  // the car's own engine state, before its event
   std::shared_ptr<velmora::SimEvent> event;
   std::unique_ptr<velmora::MPowertrain> powertrain;
   int32_t straight = 0;
@@ -77,7 +77,7 @@ struct SampleCar {
 void BM_VehicleState(benchmark::State& state) {
   SampleCar car;
   NoEnergy energy;
-  velmora::LapContext context(car.engine, *car.event, *car.powertrain, &energy);
+  velmora::LapContext context(car.engine.Run(), *car.event, *car.powertrain, &energy);
   const double invR = std::fabs(car.event->TrackModule().SegmentInvRadius(car.curve));
   const velmora::StateRequest requests[] = {
       car.Request(car.curve, velmora::eSenseCornering, std::sqrt(8 / invR), 0),
@@ -117,7 +117,7 @@ namespace {
 void BM_PlanarBalance(benchmark::State& state) {
   SampleCar car;
   NoEnergy energy;
-  velmora::LapContext context(car.engine, *car.event, *car.powertrain, &energy);
+  velmora::LapContext context(car.engine.Run(), *car.event, *car.powertrain, &energy);
   const double curvature = car.event->TrackModule().SegmentInvRadius(car.curve);
   const double speed = std::sqrt(12 / std::fabs(curvature));
   velmora::StateRequest r = car.Request(car.curve, velmora::eSenseCornering, speed, 0);

@@ -10,7 +10,7 @@
 
 #include "AllocationCounter.h"
 #include "PowertrainTestCar.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MPowertrain.h"
 
@@ -19,7 +19,8 @@ namespace {
 namespace ch = velmora::ch;
 
 struct Bench {
-  std::unique_ptr<velmora::EngineContext> engine = std::make_unique<velmora::EngineContext>();  // before its event
+  // Before its event.
+  std::unique_ptr<testing_support::TestEngine> engine = std::make_unique<testing_support::TestEngine>();
   std::unique_ptr<velmora::SimEvent> event;
   std::unique_ptr<velmora::MPowertrain> model;
 };
@@ -29,7 +30,7 @@ Bench& Car() {
     Bench b;
     b.event = std::make_unique<velmora::SimEvent>(*b.engine);
     testing_support::PowertrainTestCar::Fill(*b.event);
-    b.model = std::make_unique<velmora::MPowertrain>(*b.engine, *b.event);
+    b.model = std::make_unique<velmora::MPowertrain>(b.engine->Run(), *b.event);
     b.model->InitPowertrain();
     return b;
   }();

@@ -11,7 +11,7 @@
 #include <new>
 
 #include "AllocationCounter.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "suspension/CDSusStrut.h"
 #include "suspension/SuspVariable.h"
 #include "suspension/Suspension.h"

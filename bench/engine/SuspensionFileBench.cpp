@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "suspension/SuspBumpRubber.h"
 #include "suspension/SuspInventory.h"
 #include "suspension/SuspVariable.h"

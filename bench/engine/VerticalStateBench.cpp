@@ -10,8 +10,8 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "TestEngine.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/MCarZ.h"
 #include "suspension/CDSusStrut.h"
@@ -45,14 +45,14 @@ struct SampleCar {
       start.strutLength[i] = s.Strut(i).StrutLengthSetup();
     }
   }
-  velmora::EngineContext engine;  // the car's own engine state, before its event
+  testing_support::TestEngine engine;  // the car's own engine state, before its event
   std::shared_ptr<velmora::SimEvent> event;
   VerticalStateInputs start;
 };
 
 void BM_BalancedVerticalState(benchmark::State& state) {
   SampleCar car;
-  const velmora::VerticalContext context = velmora::VerticalContext::FromEvent(car.engine, *car.event);
+  const velmora::VerticalContext context = velmora::VerticalContext::FromEvent(car.engine.Run(), *car.event);
   velmora::StateRow row{};
   velmora::MCarZ::VerticalCounters counters;
   std::size_t n = 0;

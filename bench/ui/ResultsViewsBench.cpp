@@ -1,5 +1,5 @@
-// The table, report and track-map views: DisplayTable of 40 channels x 50,000 states, alone and followed by
-// 21 pages painted from the top to the bottom of the table, DisplayReport of all 298 channels x 20,000 states, and DrawTrackMap of 10,000
+// The table, report and track-map views: DisplayTable of 40 channels x 50,000 states of a run's results object
+// (as the window hands it), alone and followed by 21 pages painted from the top to the bottom of the table, DisplayReport of all 298 channels x 20,000 states, and DrawTrackMap of 10,000
 // segments with energy markers.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 
 #include "BenchCatalogue.h"
 #include "OffscreenApplication.h"
+#include "results/RunResults.h"
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
 #include "results/view/VelmoraTrackMap.h"
@@ -35,7 +36,7 @@ void DisplayTable(benchmark::State& state, int pages) {
       c->SetStatus(-1);
       ++shown;
     }
-  const platform::DoubleArray lap = Lap(50000);
+  const velmoraui::SharedResults lap = velmoraui::RunResults::Of(Lap(50000));
   velmoraui::VelmoraTable table(e.catalogue, e.units);
   table.resize(1920, 1080);
   table.show();

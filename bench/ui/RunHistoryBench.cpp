@@ -15,7 +15,7 @@
 #include "EventFiles.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "results/COutputChannels.h"
 #include "results/CRun.h"
 #include "results/RunFiles.h"
@@ -47,7 +47,7 @@ void LoadRuns(benchmark::State& state) {
   velmora::SimControl control;
   control.SetProjectFolder(project);
   const std::string eventFile = testing_support::WriteEventFiles(project);
-  auto event = std::make_shared<velmora::SimEvent>(control.EngineState());
+  auto event = std::make_shared<velmora::SimEvent>(control.Services());
   std::string status;
   if (!event->DataReadAll(eventFile, status)) {
     state.SkipWithError("the event cannot be opened");
@@ -56,7 +56,7 @@ void LoadRuns(benchmark::State& state) {
   const velmoraui::RunEngine engine{[&] { return control.ProjectFolder(); },
                                     [&](const std::string& f) { control.SetProjectFolder(f); },
                                     [](const std::string& path) { std::ofstream(path) << "' results\r\n"; },
-                                    [&]() -> velmora::EngineContext& { return control.EngineState(); }};
+                                    [&]() -> velmora::EngineServices& { return control.Services(); }};
   // One run saved as the program saves it, then copied under the names of the seconds after it.
   velmoraui::CRun run(std::shared_ptr<velmora::SimEvent>(event->CloneAll()));
   run.SetLapTime(83.5);

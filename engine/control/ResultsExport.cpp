@@ -12,8 +12,9 @@
 #include <limits>
 #include <string_view>
 
+#include "control/EngineSession.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/DataChannels.h"
 #include "foundation/EngineLibrary.h"
@@ -306,18 +307,19 @@ void WriteExport(const std::string& path, const ResultsView& results, const std:
   file.Commit();
 }
 
-void ExportResults(EngineContext& engine, const ResultsView& results, const std::string& path,
-                   const platform::LongArray& exportChannels, bool toolHeader, int32_t base, double step, int32_t format) {
-  const auto say = [&engine](const std::string& text) {
-    bku::CLog& log = engine.StartupLog();
+void ExportResults(EngineServices& services, EngineSession& session, const ResultsView& results,
+                   const std::string& path, const platform::LongArray& exportChannels, bool toolHeader, int32_t base,
+                   double step, int32_t format) {
+  const auto say = [&services, &session](const std::string& text) {
+    bku::CLog& log = services.StartupLog();
     if (!log.Filepath().empty()) log.AddEntry(text, bku::logNormal);
-    engine.RaiseStatusMessage(text);
+    session.RaiseStatusMessage(text);
   };
   say("Starting export to " + path);
 
   // The columns.
-  const DataChannels& catalogue = engine.Channels();
-  const UnitsConverter& units = engine.Units();
+  const DataChannels& catalogue = services.Channels();
+  const UnitsConverter& units = services.Units();
   std::vector<Column> columns;
   for (const int32_t c : ColumnChannels(exportChannels)) {
     const std::shared_ptr<DataChannel> channel = catalogue.Item(platform::Variant(c));
@@ -331,12 +333,12 @@ void ExportResults(EngineContext& engine, const ResultsView& results, const std:
 
   // The header.
   Header header;
-  header.applicationTitle = engine.ApplicationName() + " " + EngineVersionText();
+  header.applicationTitle = services.ApplicationName() + " " + EngineVersionText();
   header.date = platform::LocalDateText();
   header.time = platform::LocalTimeText();
-  const SimEvent* event = engine.CurrentEvent();
+  const SimEvent* event = session.CurrentEvent();
   if (event != nullptr) header.eventFilepath = event->Filepath();
-  header.lapRun = engine.RunMode() == kRunModeLap;
+  header.lapRun = session.RunMode() == kRunModeLap;
   if (header.lapRun && results.StateCount() > 0 && results.HasChannel(ch::QTIS)) {
     // The lap time stands in the track's last segment; results shorter than the track end earlier.
     int32_t last = event != nullptr ? event->TrackModule().SegmentCount() : 0;
@@ -358,9 +360,9 @@ void ExportResults(EngineContext& engine, const ResultsView& results, const std:
   say("...Finished export");
 }
 
-platform::LongArray AllExportChannels(EngineContext& engine) {
+platform::LongArray AllExportChannels(const EngineServices& services) {
   std::vector<int32_t> channels;
-  for (const std::shared_ptr<DataChannel>& channel : engine.Channels())
+  for (const std::shared_ptr<DataChannel>& channel : services.Channels())
     if (channel->ShortName().find("IMP_") == std::string::npos && channel->IsVisible())
       channels.push_back(channel->Index());
   return platform::LongArray::FromVector(std::move(channels), 1);

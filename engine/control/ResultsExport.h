@@ -13,7 +13,8 @@
 
 namespace velmora {
 
-class EngineContext;
+class EngineServices;
+class EngineSession;
 
 /// The file an export writes.
 enum EExportFormat : int32_t {
@@ -69,16 +70,17 @@ std::vector<int32_t> ColumnChannels(const platform::LongArray& exportChannels);
 void WriteExport(const std::string& path, const ResultsView& results, const std::vector<Column>& columns,
                  const Header& header, int32_t base, double step, int32_t format);
 
-/// The export of a run of the engine state to the path: the columns' names, units and factors from the
-/// channel catalogue and the units converter, the header from the current event and the run mode.
+/// The export of a run of the session to the path: the columns' names, units and factors from the services'
+/// channel catalogue and units converter, the header from the session's current event and run mode.
 /// "Starting export to " and "...Finished export" go to the start-up log and the entry object's status.
 /// Errors (5 for a channel the catalogue lacks, and those of WriteExport) pass on unchanged.
-void ExportResults(EngineContext& engine, const ResultsView& results, const std::string& path,
-                   const platform::LongArray& exportChannels, bool toolHeader, int32_t base, double step, int32_t format);
+void ExportResults(EngineServices& services, EngineSession& session, const ResultsView& results,
+                   const std::string& path, const platform::LongArray& exportChannels, bool toolHeader, int32_t base,
+                   double step, int32_t format);
 
 /// Every channel of the catalogue in its order that is visible in the run mode and is not an imported
 /// one (a short name holding "IMP_"), indexed from 1.
-platform::LongArray AllExportChannels(EngineContext& engine);
+platform::LongArray AllExportChannels(const EngineServices& services);
 
 }  // namespace Export
 }  // namespace velmora

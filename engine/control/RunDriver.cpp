@@ -9,7 +9,9 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "control/EngineSession.h"
+#include "external/EngineServices.h"
+#include "external/RunEnvironment.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MServices.h"
@@ -32,11 +34,11 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::string Title(const EngineContext& engine) { return engine.ApplicationName() + " " + EngineVersionText(); }
+std::string Title(const EngineServices& services) { return services.ApplicationName() + " " + EngineVersionText(); }
 
 /// The run log's list of the files that take part, paths relative to the project folder.
-std::string ModuleSummary(const EngineContext& engine, const SimEvent& event) {
-  const std::string& project = engine.ProjectFolder();
+std::string ModuleSummary(const EngineServices& services, const SimEvent& event) {
+  const std::string& project = services.ProjectFolder();
   const auto path = [&project](const DataComponent& c) { return MServices::RelativeFilepath(c, project); };
   std::string s = kCrLf;
   s += "Project folder: " + project + kCrLf;
@@ -65,12 +67,12 @@ std::string ModuleSummary(const EngineContext& engine, const SimEvent& event) {
 /// it without bound. The end of the run cuts it to the limit itself.
 class RunLogWatch {
 public:
-  RunLogWatch(EngineContext& engine, bku::CLog& log)
-      : log_(log), token_(log.EntryLogged.Subscribe([this, &engine](const std::string& line, bku::ELogAction) {
+  RunLogWatch(EngineServices& services, bku::CLog& log)
+      : log_(log), token_(log.EntryLogged.Subscribe([this, &services](const std::string& line, bku::ELogAction) {
           written_ += line.size() + 2;
           if (written_ < RunLogs::kRunLogLimit) return;
           written_ = 0;
-          KeepRunLogToLimit(engine);
+          KeepRunLogToLimit(services);
         })) {}
   ~RunLogWatch() { log_.EntryLogged.Unsubscribe(token_); }
   RunLogWatch(const RunLogWatch&) = delete;
@@ -84,69 +86,73 @@ private:
 
 }  // namespace
 
-void KeepRunLogToLimit(EngineContext& engine) noexcept {
-  const std::string& path = engine.RunLog().Filepath();
+void KeepRunLogToLimit(EngineServices& services) noexcept {
+  const std::string& path = services.RunLog().Filepath();
   if (!path.empty()) RunLogs::CutToLimit(path, RunLogs::kRunLogLimit);
 }
 
-void DoRun(EngineContext& engine, SimEvent& run) {
+void DoRun(EngineServices& services, EngineSession& session, SimEvent& run) {
   SimEvent* const event = &run;
   // A run mode the engine does not know is refused before the log, the results or the data-good flag are
   // touched, so that it can never end as a finished run. Mode 8 is known: the program asks for it for a
   // sweep of a variable the engine does not sweep, and it runs no solver (the data stay not good).
-  const int32_t mode = engine.RunMode();
+  const int32_t mode = session.RunMode();
   if (mode != 2 && mode != 4 && mode != 8)
     platform::Raise(380, "StartMain.DoRun",
                     "Run mode " + std::to_string(mode) + " is not a simulation: use 2 (steady-state sweep) or 4 (lap simulation)");
-  bku::CLog& log = engine.RunLog();
-  log.Initialise(engine.ProjectFolder() + "log.txt", static_cast<int32_t>(RunLogs::kRunLogLimit),
-                 engine.LogDiagnostics(), false, platform::Variant(Title(engine)));
-  const RunLogWatch watch(engine, log);
+  bku::CLog& log = services.RunLog();
+  log.Initialise(services.ProjectFolder() + "log.txt", static_cast<int32_t>(RunLogs::kRunLogLimit),
+                 services.LogDiagnostics(), false, platform::Variant(Title(services)));
+  const RunLogWatch watch(services, log);
   log.StartLogging();
-  if (engine.IsDataGood()) engine.ResultsState1() = engine.ResultsState0();
-  engine.SetDataGood(false);
-  engine.ClearCancel();
-  log.AddEntry(ModuleSummary(engine, *event), bku::logExact);
+  if (session.IsDataGood()) session.ResultsState1() = session.ResultsState0();
+  session.SetDataGood(false);
+  session.Cancel().Clear();
+  log.AddEntry(ModuleSummary(services, *event), bku::logExact);
   std::string status;
   if (!event->IsValidAll(status))
     log.AddEntry(std::string("Data was invalid. Problems are listed below:") + kCrLf + kCrLf + status, bku::logExact);
   ExtGeneric& generic = event->ExtGenericModule();
-  ExternalLibraries& external = engine.External();
+  ExternalLibraries& external = services.External();
   if (generic.InUse()) external.Generic().RunStart();
-  switch (mode) {
-    case 2:
-      SteadyStateSweep::RunStateRange(engine, *event, engine.ResultsState0());
-      break;
-    case 4:
-      Lap::RunLap(engine, *event, engine.ResultsState0(), engine.ResultsState1());
-      break;
-    default:
-      break;  // mode 8: no solver
+  {
+    // The solvers reach the session only through what it lends the run.
+    RunEnvironment environment(services, session.Links());
+    switch (mode) {
+      case 2:
+        SteadyStateSweep::RunStateRange(environment, *event, session.ResultsState0());
+        break;
+      case 4:
+        Lap::RunLap(environment, *event, session.ResultsState0(), session.ResultsState1());
+        break;
+      default:
+        break;  // mode 8: no solver
+    }
   }
-  platform::DoubleArray& results = engine.ResultsState0();
+  platform::DoubleArray& results = session.ResultsState0();
   if (event->AeroModule().AltAeroUse()) external.RunComplete(eModelLibraryAero, results);
   if (event->EngineModule().AltEngineUse()) external.RunComplete(eModelLibraryEngine, results);
   if (event->TyreSetModule().AltTyreUse()) external.RunComplete(eModelLibraryTyre, results);
   if (generic.InUse()) external.Generic().RunComplete(results);
   log.StopLogging();
   // From here on nothing stops the run's end.
-  KeepRunLogToLimit(engine);
+  KeepRunLogToLimit(services);
   try {
     bku::CFile file;
     std::string text;
     if (file.FileReadAsString(log.Filepath(), text, true)) {
-      const std::string historyPath = engine.ProjectFolder() + "log history.txt";
+      const std::string historyPath = services.ProjectFolder() + "log history.txt";
       RunLogs::RotateHistory(historyPath, text.size() + 2, RunLogs::kHistoryLimit);
-      bku::CLog& history = engine.HistoryLog();
+      bku::CLog& history = services.HistoryLog();
       history.Initialise(historyPath, static_cast<int32_t>(RunLogs::kHistoryLimit), false, true,
-                         platform::Variant(Title(engine)));
+                         platform::Variant(Title(services)));
       history.AddEntry(text, bku::logExact);
     }
   } catch (...) {
   }
   try {
-    engine.RaiseRunOver(std::string());
-    engine.RaiseStatusMessage("Finished run");
+    session.RaiseRunOver(std::string());
+    session.RaiseStatusMessage("Finished run");
   } catch (...) {
   }
 }

@@ -33,45 +33,49 @@ constexpr int32_t kObjectNotSet = 91;
 constexpr const char* kProgramSettings = "Velmora2";
 constexpr const char* kSettingsSection = "Settings";
 
-const ModelLibraryState& Model(EngineContext& engine, EModelLibrary library) { return engine.External().State(library); }
+const ModelLibraryState& Model(EngineServices& services, EModelLibrary library) {
+  return services.External().State(library);
+}
 
 }  // namespace
 
-SimControl::SimControl() : engine_(std::make_unique<EngineContext>()) {}
+SimControl::SimControl() : services_(std::make_unique<EngineServices>()), session_(std::make_unique<EngineSession>()) {
+  session_->Link(*services_);
+}
 
-SimControl::~SimControl() { engine_->ClearEntryObject(this); }
+SimControl::~SimControl() { session_->ClearEntryObject(this); }
 
 // --- external libraries ---------------------------------------------------------------------------------
 
-bool SimControl::AltAeroAvailable() const { return Model(EngineState(), eModelLibraryAero).available; }
-std::string SimControl::AltAeroIdent() const { return Model(EngineState(), eModelLibraryAero).ident; }
-int32_t SimControl::AltAeroInterfaceVersion() const { return Model(EngineState(), eModelLibraryAero).interfaceVersion; }
-bool SimControl::AltEngineAvailable() const { return Model(EngineState(), eModelLibraryEngine).available; }
-std::string SimControl::AltEngineIdent() const { return Model(EngineState(), eModelLibraryEngine).ident; }
-int32_t SimControl::AltEngineInterfaceVersion() const { return Model(EngineState(), eModelLibraryEngine).interfaceVersion; }
-bool SimControl::AltTyreAvailable() const { return Model(EngineState(), eModelLibraryTyre).available; }
-std::string SimControl::AltTyreIdent() const { return Model(EngineState(), eModelLibraryTyre).ident; }
-int32_t SimControl::AltTyreInterfaceVersion() const { return Model(EngineState(), eModelLibraryTyre).interfaceVersion; }
-bool SimControl::ExtGenericAvailable() const { return EngineState().External().Generic().Available(); }
-std::string SimControl::ExtGenericIdent() const { return EngineState().External().Generic().Ident(); }
-int32_t SimControl::ExtGenericInterfaceVersion() const { return EngineState().External().Generic().InterfaceVersion(); }
-ExternalLibraries& SimControl::External() const { return EngineState().External(); }
+bool SimControl::AltAeroAvailable() const { return Model(Services(), eModelLibraryAero).available; }
+std::string SimControl::AltAeroIdent() const { return Model(Services(), eModelLibraryAero).ident; }
+int32_t SimControl::AltAeroInterfaceVersion() const { return Model(Services(), eModelLibraryAero).interfaceVersion; }
+bool SimControl::AltEngineAvailable() const { return Model(Services(), eModelLibraryEngine).available; }
+std::string SimControl::AltEngineIdent() const { return Model(Services(), eModelLibraryEngine).ident; }
+int32_t SimControl::AltEngineInterfaceVersion() const { return Model(Services(), eModelLibraryEngine).interfaceVersion; }
+bool SimControl::AltTyreAvailable() const { return Model(Services(), eModelLibraryTyre).available; }
+std::string SimControl::AltTyreIdent() const { return Model(Services(), eModelLibraryTyre).ident; }
+int32_t SimControl::AltTyreInterfaceVersion() const { return Model(Services(), eModelLibraryTyre).interfaceVersion; }
+bool SimControl::ExtGenericAvailable() const { return Services().External().Generic().Available(); }
+std::string SimControl::ExtGenericIdent() const { return Services().External().Generic().Ident(); }
+int32_t SimControl::ExtGenericInterfaceVersion() const { return Services().External().Generic().InterfaceVersion(); }
+ExternalLibraries& SimControl::External() const { return Services().External(); }
 
 // --- the engine -------------------------------------------------------------------------------------------
 
-std::string SimControl::ApplicationReleaseDate() const { return EngineState().ReleaseDate(); }
+std::string SimControl::ApplicationReleaseDate() const { return Services().ReleaseDate(); }
 
-std::string SimControl::ApplicationTitle() const { return EngineState().ApplicationName() + " " + EngineVersionText(); }
+std::string SimControl::ApplicationTitle() const { return Services().ApplicationName() + " " + EngineVersionText(); }
 
-DataChannels& SimControl::Channels() const { return EngineState().Channels(); }
+DataChannels& SimControl::Channels() const { return Services().Channels(); }
 
-std::string SimControl::DiagnosticsFolder() const { return EngineState().DiagnosticsFolder(); }
+std::string SimControl::DiagnosticsFolder() const { return Services().DiagnosticsFolder(); }
 
-std::string SimControl::SettingsFolder() const { return EngineState().SettingsFolder(); }
+std::string SimControl::SettingsFolder() const { return Services().SettingsFolder(); }
 
-std::string SimControl::ProjectFolder() const { return EngineState().ProjectFolder(); }
+std::string SimControl::ProjectFolder() const { return Services().ProjectFolder(); }
 
-void SimControl::SetProjectFolder(const std::string& asFolder) { EngineState().SetProjectFolder(asFolder); }
+void SimControl::SetProjectFolder(const std::string& asFolder) { Services().SetProjectFolder(asFolder); }
 
 void SimControl::Initialise(const platform::VariantArray& avParamarray) {
   // The parameter list: the array, or its one element when that is an array itself.
@@ -83,30 +87,31 @@ void SimControl::Initialise(const platform::VariantArray& avParamarray) {
   if (list->Rank() == 1 && list->Count() > 0) kind = (*list)(list->LBound()).ToLong();
 
   if (kind == eCallerSelfTests) {
-    selfTestsPassed_ = MTestRunner::RunSelfTests(EngineState(), false);
+    selfTestsPassed_ = MTestRunner::RunSelfTests(Services(), Session().CurrentEvent(), false);
     return;
   }
-  EngineContext& engine = EngineState();
-  engine.InitMain();
-  engine.SetEntryObject(this);
-  engine.RelayRunLogToEntryObject();
-  ExternalLibraries& external = engine.External();
-  external.SetResultsStateHook([&engine]() -> const platform::DoubleArray* { return &engine.ResultsState0(); });
-  external.SetCurrentEventHook([&engine]() -> void* { return engine.CurrentEvent(); });
-  SetSimEvent(std::make_shared<velmora::SimEvent>(engine));
+  EngineServices& services = Services();
+  EngineSession& session = Session();
+  services.InitMain([&session] { session.Reset(); });
+  session.SetEntryObject(this);
+  session.RelayRunLog(services.RunLog());
+  ExternalLibraries& external = services.External();
+  external.SetResultsStateHook([&session]() -> const platform::DoubleArray* { return &session.ResultsState0(); });
+  external.SetCurrentEventHook([&session]() -> void* { return session.CurrentEvent(); });
+  SetSimEvent(std::make_shared<velmora::SimEvent>(services));
 }
 
-bool SimControl::IsDataGood() const { return EngineState().IsDataGood(); }
+bool SimControl::IsDataGood() const { return Session().IsDataGood(); }
 
-bool SimControl::LogContainsExceptions() const { return EngineState().RunLog().LogContainsExceptions(); }
+bool SimControl::LogContainsExceptions() const { return Services().RunLog().LogContainsExceptions(); }
 
-bool SimControl::LogDiagnostics() const { return EngineState().LogDiagnostics(); }
+bool SimControl::LogDiagnostics() const { return Services().LogDiagnostics(); }
 
-void SimControl::SetLogDiagnostics(bool abOn) { EngineState().SetLogDiagnostics(abOn); }
+void SimControl::SetLogDiagnostics(bool abOn) { Services().SetLogDiagnostics(abOn); }
 
 void SimControl::LogShow() {
   try {
-    bku::CLog& log = EngineState().RunLog();
+    bku::CLog& log = Services().RunLog();
     if (log.Filepath().empty() || !platform::IsRegularFile(log.Filepath())) return;
     std::string failure;
     log.View(failure);
@@ -115,58 +120,58 @@ void SimControl::LogShow() {
   }
 }
 
-velmora::ResultsInfo& SimControl::ResultsInfo() const { return EngineState().Results(); }
+velmora::ResultsInfo& SimControl::ResultsInfo() const { return Services().Results(); }
 
 platform::DoubleArray SimControl::ResultsStates(int32_t anIndex) const {
-  EngineContext& engine = EngineState();
-  return anIndex == 0 ? engine.ResultsState0() : engine.ResultsState1();
+  const EngineSession& session = Session();
+  return anIndex == 0 ? session.ResultsState0() : session.ResultsState1();
 }
 
-int32_t SimControl::RunMode() const { return EngineState().RunMode(); }
+int32_t SimControl::RunMode() const { return Session().RunMode(); }
 
-void SimControl::SetRunMode(int32_t anMode) { EngineState().SetRunMode(anMode); }
+void SimControl::SetRunMode(int32_t anMode) { Session().SetRunMode(anMode); }
 
 void SimControl::RunStart() {
-  EngineContext& engine = EngineState();
+  EngineServices& services = Services();
   try {
-    velmora::SimEvent* event = engine.CurrentEvent();
+    velmora::SimEvent* event = Session().CurrentEvent();
     if (event == nullptr) platform::Raise(kObjectNotSet, "StartMain.DoRun", "There is no current event to run");
-    RunDriver::DoRun(engine, *event);
+    RunDriver::DoRun(services, Session(), *event);
   } catch (...) {
     // A failed or cancelled run leaves its log within the limit too; the error goes on unchanged.
-    RunDriver::KeepRunLogToLimit(engine);
+    RunDriver::KeepRunLogToLimit(services);
     throw;
   }
 }
 
-void SimControl::RunCancel() { EngineState().RequestCancel(); }
+void SimControl::RunCancel() { Session().Cancel().Request(); }
 
-void SimControl::SetMessagePump(std::function<void()> pump) { EngineState().SetMessagePump(std::move(pump)); }
+void SimControl::SetMessagePump(std::function<void()> pump) { Session().SetMessagePump(std::move(pump)); }
 
-std::shared_ptr<velmora::SimEvent> SimControl::SimEvent() const { return EngineState().SharedCurrentEvent(); }
+std::shared_ptr<velmora::SimEvent> SimControl::SimEvent() const { return Session().SharedCurrentEvent(); }
 
 void SimControl::SetSimEvent(std::shared_ptr<velmora::SimEvent> aoEvent) {
   if (!aoEvent) platform::Raise(kObjectNotSet, "SimControl.SimEvent", "No event was given");
   // The event and its modules convert user units with this engine's converter.
-  aoEvent->SetUnits(&EngineState().Units());
-  aoEvent->SetEngine(&EngineState());
-  EngineState().SetCurrentEvent(std::move(aoEvent));
+  aoEvent->SetUnits(&Services().Units());
+  aoEvent->SetServices(Services());
+  Session().SetCurrentEvent(std::move(aoEvent));
   SetModuleGlobals();
 }
 
 void SimControl::SetModuleGlobals() {
-  // The models reach the current event's modules through the engine's current event and its links.
-  if (velmora::SimEvent* event = EngineState().CurrentEvent()) event->BecameCurrent();
+  // The models reach the current event's modules through the session's current event and its links.
+  if (velmora::SimEvent* event = Session().CurrentEvent()) event->BecameCurrent();
 }
 
-UnitsConverter& SimControl::Units() const { return EngineState().Units(); }
+UnitsConverter& SimControl::Units() const { return Services().Units(); }
 
 // --- results export ---------------------------------------------------------------------------------------
 
 void SimControl::ExportLastRun(const std::string& path, const platform::LongArray& channels, bool toolHeader,
                                int32_t base, double step, int32_t format) {
-  EngineContext& engine = EngineState();
-  Export::ExportResults(engine, ResultsView::Of(engine.ResultsState0()), path, channels, toolHeader, base, step, format);
+  Export::ExportResults(Services(), Session(), ResultsView::Of(Session().ResultsState0()), path, channels, toolHeader,
+                        base, step, format);
 }
 
 void SimControl::ResultsExport(const std::string& asFilePath, const platform::LongArray& anExportChans,
@@ -175,7 +180,8 @@ void SimControl::ResultsExport(const std::string& asFilePath, const platform::Lo
 }
 
 void SimControl::ResultsExportAll(const std::string& asFilePath, bool abACALHeader) {
-  ExportLastRun(asFilePath, Export::AllExportChannels(EngineState()), abACALHeader, eExportBaseSegment, 0.0, eExportFormatCsv);
+  ExportLastRun(asFilePath, Export::AllExportChannels(Services()), abACALHeader, eExportBaseSegment, 0.0,
+                eExportFormatCsv);
 }
 
 void SimControl::ResultsExportSubsampled(const std::string& asFilePath, const platform::LongArray& anExportChans,
@@ -184,7 +190,7 @@ void SimControl::ResultsExportSubsampled(const std::string& asFilePath, const pl
 }
 
 void SimControl::ResultsExportAllSubsampled(const std::string& asFilePath, int32_t aeExportBase, double arExportStep) {
-  ExportLastRun(asFilePath, Export::AllExportChannels(EngineState()), false, aeExportBase, arExportStep, eExportFormatCsv);
+  ExportLastRun(asFilePath, Export::AllExportChannels(Services()), false, aeExportBase, arExportStep, eExportFormatCsv);
 }
 
 void SimControl::ResultsExportFormatted(const std::string& asFilePath, const platform::LongArray& anExportChans,
@@ -194,7 +200,7 @@ void SimControl::ResultsExportFormatted(const std::string& asFilePath, const pla
 
 void SimControl::ResultsExportAllFormatted(const std::string& asFilePath, int32_t aeExportFormat, int32_t aeExportBase,
                                            double arExportStep) {
-  ExportLastRun(asFilePath, Export::AllExportChannels(EngineState()), false, aeExportBase, arExportStep, aeExportFormat);
+  ExportLastRun(asFilePath, Export::AllExportChannels(Services()), false, aeExportBase, arExportStep, aeExportFormat);
 }
 
 // --- auto run -----------------------------------------------------------------------------------------------

@@ -2,9 +2,9 @@
 // reaches every other engine object through it: the units converter, the channel catalogue, the
 // current event with its modules, the results of the last two runs, the run log and the external
 // libraries' availability. Its events carry the engine's log lines, status texts, progress and the
-// end of a run back to the caller. Each SimControl creates and owns its engine state (EngineContext): two
-// entry objects in one process share nothing but the external libraries' callbacks; the engine raises its
-// events on the entry object whose Initialise completed.
+// end of a run back to the caller. Each SimControl creates and owns its engine's services (EngineServices)
+// and its session (EngineSession): two entry objects in one process share nothing but the external
+// libraries' callbacks; the engine raises its events on the entry object whose Initialise completed.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,10 @@
 #include <utility>
 
 #include "control/AutoRun.h"
+#include "control/EngineSession.h"
 #include "control/ResultsExport.h"
-#include "external/EngineContext.h"
+#include "external/EngineEventTarget.h"
+#include "external/EngineServices.h"
 #include "foundation/AutoRunTimer.h"
 #include "platform/Event.h"
 #include "platform/SafeArray.h"
@@ -108,9 +110,11 @@ public:
   /// Runs the current event in the current run mode on the caller's thread (see RunDriver.h); its errors
   /// are passed on unchanged.
   void RunStart();
-  /// Asks the running simulation to stop at its next cancel poll.
+  /// Asks the running simulation to stop at its next cancel poll; safe to call from any thread (the session's
+  /// cancel token, EngineSession::Cancel).
   void RunCancel();
-  /// What the solvers' cancel polls run to let the caller's messages through (nothing when empty).
+  /// What the solvers' cancel polls run, on the run's thread, before they look for a cancel request (nothing
+  /// when empty).
   void SetMessagePump(std::function<void()> pump);
   /// The current event (none before start-up).
   std::shared_ptr<velmora::SimEvent> SimEvent() const;
@@ -197,17 +201,22 @@ public:
   void RaiseTrackPosition(int32_t anSegmentIndex) override;
   void RaiseRunProgress(double arPercent) override;
 
-  /// The engine state this entry object created and owns: its converter, channels, results, external
-  /// libraries, logs, folders, run flags and current event. It lives as long as the entry object.
-  EngineContext& EngineState() const noexcept { return *engine_; }
+  /// The engine's services this entry object created and owns: its converter, channels, results information,
+  /// external libraries, logs and folders. They live as long as the entry object.
+  EngineServices& Services() const noexcept { return *services_; }
+  /// The session this entry object owns: its current event, results states, run mode, data-good flag,
+  /// cancel request, message pump and entry object. It lives as long as the entry object.
+  EngineSession& Session() const noexcept { return *session_; }
 
 private:
   void SetModuleGlobals();
   void ExportLastRun(const std::string& path, const platform::LongArray& channels, bool toolHeader, int32_t base,
                      double step, int32_t format);
 
-  // First, so that it outlives everything else of the entry object.
-  std::unique_ptr<EngineContext> engine_;
+  // First, so that they outlive everything else of the entry object; the session (with the current event)
+  // goes before the services its event uses.
+  std::unique_ptr<EngineServices> services_;
+  std::unique_ptr<EngineSession> session_;
   bool selfTestsPassed_ = false;
   std::string autoRunAppPath_;
   std::string autoRunRequestPath_;

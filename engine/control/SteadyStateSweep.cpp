@@ -7,7 +7,7 @@
 #include <string>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/Positions.h"
@@ -59,7 +59,7 @@ Range RangeOf(const char* name, double min, double max, double step, bool swept)
   return r;
 }
 
-void Sweep(EngineContext& engine, SimEvent& event, platform::DoubleArray& results) {
+void Sweep(RunEnvironment& engine, SimEvent& event, platform::DoubleArray& results) {
   bku::CLog& log = engine.RunLog();
   const bool logging = !log.Filepath().empty();
   if (logging) log.AddEntry(std::string("into ") + kSource, bku::logDiagnostic);
@@ -140,7 +140,7 @@ void Sweep(EngineContext& engine, SimEvent& event, platform::DoubleArray& result
 
 }  // namespace
 
-void RunStateRange(EngineContext& engine, SimEvent& event, platform::DoubleArray& results) {
+void RunStateRange(RunEnvironment& engine, SimEvent& event, platform::DoubleArray& results) {
   try {
     Sweep(engine, event, results);
   } catch (const platform::Error& e) {

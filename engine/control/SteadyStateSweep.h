@@ -7,12 +7,12 @@
 
 namespace velmora {
 class SimEvent;
-class EngineContext;
+class RunEnvironment;
 }  // namespace velmora
 
 namespace velmora::SteadyStateSweep {
 
-/// Runs the sweep of the event in the engine state into `results` (shaped as a lap results table, one column per
+/// Runs the sweep of the event in the run's environment into `results` (shaped as a lap results table, one column per
 /// state, the state number in QSEG, QTIS and LDIS). The event's run parameters are read, never changed:
 /// a step of 0 sweeps in steps of 1; a swept variable whose step leads away from its maximum is refused.
 /// The state row is cleared before each state; a state the vertical model cannot balance is logged and
@@ -20,6 +20,6 @@ namespace velmora::SteadyStateSweep {
 /// Raises RunProgress before each state is stored and polls for a cancel after it; sets the data-good flag
 /// at the end. A cancel passes on unchanged; any other error ends the sweep with 80048439
 /// ("StartMain.RunStateRange") and the error's description.
-void RunStateRange(EngineContext& engine, SimEvent& event, platform::DoubleArray& results);
+void RunStateRange(RunEnvironment& engine, SimEvent& event, platform::DoubleArray& results);
 
 }  // namespace velmora::SteadyStateSweep

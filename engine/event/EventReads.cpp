@@ -44,7 +44,7 @@ void AddModules(std::vector<FileTheRunReads>& files, const SimEvent& event, cons
 
 }  // namespace
 
-std::vector<FileTheRunReads> FilesNamedByEventFile(EngineContext& engine, const std::string& eventPath) {
+std::vector<FileTheRunReads> FilesNamedByEventFile(EngineServices& engine, const std::string& eventPath) {
   std::vector<FileTheRunReads> files;
   Add(files, "the event file", eventPath);
   try {

@@ -9,7 +9,7 @@
 namespace velmora {
 
 class SimEvent;
-class EngineContext;
+class EngineServices;
 
 /// A file a run reads, and what it is to the event ("the event file", "the aero module file", ...).
 struct FileTheRunReads {
@@ -18,9 +18,9 @@ struct FileTheRunReads {
 };
 
 /// The event file itself and every module file it names (bare names in the event's folder), read from the
-/// event file alone (by an event of the engine state); only the event file itself when that cannot be read.
+/// event file alone (by an event of the services); only the event file itself when that cannot be read.
 /// Never raises.
-std::vector<FileTheRunReads> FilesNamedByEventFile(EngineContext& engine, const std::string& eventPath);
+std::vector<FileTheRunReads> FilesNamedByEventFile(EngineServices& engine, const std::string& eventPath);
 
 /// The files of an opened event: the event file, its modules' files and the component files the modules
 /// name (those not yet read as they would be found in the project folder). Never raises.

@@ -11,7 +11,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
@@ -109,9 +109,9 @@ const FieldList<SimEvent::Data>& SimEvent::Fields() {
 
 // --- modules ----------------------------------------------------------------------------------------
 
-SimEvent::SimEvent(EngineContext& engine) {
+SimEvent::SimEvent(EngineServices& engine) : services_(&engine) {
   for (const ModuleInfo& module : ModuleTable()) Row(module.kind).make(*this, engine);
-  Component<SimEvent>::SetEngine(&engine);
+  Component<SimEvent>::SetEnvironment(&engine);
   moduleLinks_.isCurrent = [this] { return IsCurrent(); };
   for (const ModuleInfo& module : ModuleTable()) ListenTo(module.kind);
   WireModules();
@@ -145,20 +145,22 @@ void SimEvent::SetUnits(const UnitsConverter* units) noexcept {
   WireEngineState();
 }
 
-void SimEvent::SetEngine(EngineContext* engine) noexcept {
-  if (engine == nullptr) return;
-  Component<SimEvent>::SetEngine(engine);
+void SimEvent::SetServices(EngineServices& engine) noexcept {
+  services_ = &engine;
+  Component<SimEvent>::SetEnvironment(&engine);
   WireEngineState();
 }
 
+void SimEvent::SetEnvironment(ComponentEnvironment* environment) noexcept { (void)environment; }
+
 void SimEvent::WireEngineState() noexcept {
   const UnitsConverter* units = WiredUnits();
-  EngineContext* engine = WiredEngine();
+  ComponentEnvironment* environment = WiredEnvironment();
   for (const ModuleInfo& info : ModuleTable()) {
     DataComponent* module = Row(info.kind).component(*this);
     if (module == nullptr) continue;
     module->SetUnits(units);
-    module->SetEngine(engine);
+    module->SetEnvironment(environment);
   }
 }
 
@@ -168,7 +170,7 @@ void SimEvent::ApplySwitchesToModules() {
   // The tyre set re-initialises its tyres when the switch changes under the full external interface, so
   // it is told only of a change.
   if (tyreSet_->AltTyreUse() != data_.altTyreUse) tyreSet_->SetAltTyreUse(data_.altTyreUse);
-  generic_->SetLibrary(&EngineState().External().Generic());
+  generic_->SetLibrary(&Services().External().Generic());
   generic_->SetInUse(data_.extGenericUse);
 }
 
@@ -177,7 +179,7 @@ void SimEvent::ApplySwitchesToModules() {
 void SimEvent::SetAltAeroUse(bool abUse) {
   data_.altAeroUse = false;
   aero_->SetAltAeroUse(false);
-  ExternalLibraries& libraries = EngineState().External();
+  ExternalLibraries& libraries = Services().External();
   if (data_.aeroIdent.empty()) data_.aeroIdent = libraries.Ident(eModelLibraryAero);
   if (!abUse) return;
   std::string ident = data_.aeroIdent;
@@ -191,7 +193,7 @@ void SimEvent::SetAltEngineUse(bool abUse) {
   data_.altEngineUse = false;
   engine_->SetAltEngineUse(false);
   LinksChanged();
-  ExternalLibraries& libraries = EngineState().External();
+  ExternalLibraries& libraries = Services().External();
   if (data_.engineIdent.empty()) data_.engineIdent = libraries.Ident(eModelLibraryEngine);
   if (!abUse) return;
   std::string ident = data_.engineIdent;
@@ -205,7 +207,7 @@ void SimEvent::SetAltEngineUse(bool abUse) {
 void SimEvent::SetAltTyreUse(bool abUse) {
   const bool was = data_.altTyreUse;
   data_.altTyreUse = false;
-  ExternalLibraries& libraries = EngineState().External();
+  ExternalLibraries& libraries = Services().External();
   if (data_.tyreIdent.empty()) data_.tyreIdent = libraries.Ident(eModelLibraryTyre);
   bool on = false;
   try {
@@ -229,7 +231,7 @@ void SimEvent::SetAltTyreUse(bool abUse) {
 void SimEvent::SetExtGenericUse(bool abUse) {
   data_.extGenericUse = false;
   generic_->SetInUse(false);
-  MGenericDll& library = EngineState().External().Generic();
+  MGenericDll& library = Services().External().Generic();
   generic_->SetLibrary(&library);
   if (data_.genericIdent.empty()) data_.genericIdent = library.Ident();
   if (!abUse) return;
@@ -251,7 +253,7 @@ void SimEvent::AltRefresh() {
   const double temperature = environment.Temperature(eUCTemperature_degC);
   const double windSpeed = environment.WindSpeed(eUCSpeed_m_per_s);
   const double windDirection = environment.WindDirection();
-  ExternalLibraries& libraries = EngineState().External();
+  ExternalLibraries& libraries = Services().External();
   const auto initEnvironment = [&](EModelLibrary library) {
     return libraries.Library(library).InitEnvironment(libraries.ClientIdentifier(library), humidity, pressure,
                                                       temperature, windSpeed, windDirection) != 0;
@@ -357,7 +359,7 @@ void SimEvent::Refresh() {
 
 void SimEvent::BuildSuspension(bool abWriteDumps) { suspension_->Build(*chassis_, *tyreSet_, abWriteDumps); }
 
-bool SimEvent::IsCurrent() const noexcept { return EngineState().CurrentEvent() == this; }
+bool SimEvent::IsCurrent() const noexcept { return Services().IsCurrentEvent(this); }
 
 void SimEvent::LinksChanged() {
   moduleLinks_.altEngineUse = data_.altEngineUse;
@@ -368,13 +370,13 @@ void SimEvent::LinksChanged() {
 
 void SimEvent::BecameCurrent() {
   LinksChanged();
-  generic_->SetLibrary(&EngineState().External().Generic());
+  generic_->SetLibrary(&Services().External().Generic());
   for (int32_t p = ePosFL; p <= ePosRR; ++p) tyreSet_->Tyres(p).SyncAltState();
 }
 
 // --- sample and self-test ------------------------------------------------------------------------------
 
-std::unique_ptr<SimEvent> SimEvent::SampleCreate(EngineContext& engine) {
+std::unique_ptr<SimEvent> SimEvent::SampleCreate(EngineServices& engine) {
   auto event = std::make_unique<SimEvent>(engine);
   event->Initialise(SampleArguments());
   event->SetDescription("sample event");
@@ -404,11 +406,12 @@ std::unique_ptr<SimEvent> SimEvent::SampleCreate(EngineContext& engine) {
   return event;
 }
 
-void SimEvent::TestsRun(EngineContext& engine, bku::TestList& failed, bku::TestList& passed) {
+void SimEvent::TestsRun(EngineServices& engine, const MLibDataClass::SelfTestRun& run, bku::TestList& failed,
+                        bku::TestList& passed) {
   SimEvent second(engine);
   second.Initialise(SampleArguments());
   const std::unique_ptr<SimEvent> sample = SampleCreate(engine);
-  MLibDataClass::SelfTestSerialise("event.evt", failed, passed, *sample, second);
+  MLibDataClass::SelfTestSerialise(run, "event.evt", failed, passed, *sample, second);
 }
 
 }  // namespace velmora

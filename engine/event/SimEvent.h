@@ -24,10 +24,15 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 class Aero;
 class Chassis;
 class Energy;
 class Engine;
+class EngineServices;
 class Environment;
 class ExtGeneric;
 class Gearbox;
@@ -118,10 +123,10 @@ public:
   static constexpr Quantity<Data> kSSMinimumAllowedCornerSpeed{&Data::minimumCornerSpeed, {eUCSpeed}};
   static constexpr Quantity<Data> kSSSpeedwayWarmUpTolerance{&Data::speedwayWarmUpTolerance, {eUCSpeed}};
 
-  /// A new event of an engine state, with one new object of each module at its defaults, wired to that
-  /// state (its project folder, run log, external libraries and run mode), which must outlive it. The events
-  /// it makes (the fresh event of a read, its copies) are of the same state.
-  explicit SimEvent(EngineContext& engine);
+  /// A new event of an engine's services, with one new object of each module at its defaults, wired to them
+  /// (their project folder, run log, external libraries, and their session's run mode), which must outlive it.
+  /// The events it makes (the fresh event of a read, its copies) are of the same services.
+  explicit SimEvent(EngineServices& engine);
   ~SimEvent() override;
 
   /// "SimEvent".
@@ -402,18 +407,22 @@ public:
   const ModuleEventLinks& ModuleLinks() const noexcept { return moduleLinks_; }
   /// Wires the event and its modules (and every module it is given later) to its engine's converter.
   void SetUnits(const UnitsConverter* units) noexcept override;
-  /// The engine state the event was made with.
-  EngineContext& EngineState() const noexcept { return *WiredEngine(); }
-  /// Wires the event and its modules (and every module it is given later) to an engine state; an event
-  /// keeps an engine state, so none changes nothing.
-  void SetEngine(EngineContext* engine) noexcept override;
-  /// Whether this is its engine's current event.
+  /// The engine's services the event was made with, or was wired to since (SetServices).
+  EngineServices& Services() const noexcept { return *services_; }
+  /// Wires the event and its modules (and every module it is given later) to an engine's services, whose
+  /// environment they then reach.
+  void SetServices(EngineServices& engine) noexcept;
+  /// An event's environment is its services': it is wired to others only by SetServices, and an
+  /// environment handed to it alone changes nothing.
+  void SetEnvironment(ComponentEnvironment* environment) noexcept override;
+  /// Whether this is the current event of its services' session.
   bool IsCurrent() const noexcept;
 
-  /// The sample event of the self-tests, of an engine state.
-  static std::unique_ptr<SimEvent> SampleCreate(EngineContext& engine);
-  /// The write-and-read-back self-test of the sample event ("event.evt"), on events of the engine state.
-  static void TestsRun(EngineContext& engine, bku::TestList& failed, bku::TestList& passed);
+  /// The sample event of the self-tests, of an engine's services.
+  static std::unique_ptr<SimEvent> SampleCreate(EngineServices& engine);
+  /// The write-and-read-back self-test of the sample event ("event.evt"), on events of the services.
+  static void TestsRun(EngineServices& engine, const MLibDataClass::SelfTestRun& run, bku::TestList& failed,
+                       bku::TestList& passed);
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
@@ -478,6 +487,11 @@ private:
   void LinksChanged();
   void TakeOver(SimEvent&& other);
   std::vector<std::pair<std::string, std::string>> DumpSections() const;
+  /// A new event of the same services (Component<SimEvent>::NewObject).
+  std::unique_ptr<DataComponent> NewObjectOfItsEngine() const { return std::make_unique<SimEvent>(*services_); }
+
+  /// The services the event was made with (never none).
+  EngineServices* services_ = nullptr;
 
   // Before the modules that read it, so that it outlives them.
   ModuleEventLinks moduleLinks_;

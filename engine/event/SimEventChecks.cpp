@@ -7,7 +7,7 @@
 #include "event/SimEvent.h"
 #include "event/SimEventModules.h"
 #include "external/ExtGeneric.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
@@ -90,7 +90,7 @@ bool SimEvent::IsValidAll(std::string& asStatus) const {
   try {
     std::string status;
     if (!IsValid(status)) report += status + kCrLf + kCrLf;
-    const bool lap = EngineState().RunMode() == 4;
+    const bool lap = Services().RunMode() == 4;
     for (const ModuleKind kind : ReadOrder()) {
       const ModuleRow& row = Row(kind);
       if ((row.info.lapOnly && !lap) || (row.inUse != nullptr && !row.inUse(*this))) continue;
@@ -176,7 +176,7 @@ bool SimEvent::IsDirtyAll(std::string& asStatus) const {
 // --- copies ---------------------------------------------------------------------------------------------------
 
 std::unique_ptr<SimEvent> SimEvent::Clone() const {
-  auto copy = std::make_unique<SimEvent>(EngineState());
+  auto copy = std::make_unique<SimEvent>(Services());
   const auto step = [](auto&& f) {
     try {
       f();

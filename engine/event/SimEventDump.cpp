@@ -17,7 +17,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/ComponentFields.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -97,8 +97,8 @@ std::vector<std::pair<std::string, std::string>> SimEvent::DumpSections() const 
     }
     if (unsaved) dirty.insert(name);
   };
-  ExternalLibraries& libraries = EngineState().External();
-  const std::string project = EngineState().ProjectFolder();
+  ExternalLibraries& libraries = Services().External();
+  const std::string project = Services().ProjectFolder();
 
   const std::string eventName = FileNameOf(Filepath());
   if (eventName.empty())

@@ -12,7 +12,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
@@ -130,7 +130,7 @@ std::optional<SimEvent::Parsed> SimEvent::Parse(const std::string& text, const D
 
   // Each switch as its let decides it; a library that is missing or refuses the event leaves its switch
   // off, reported, so that the event still opens and can be edited.
-  ExternalLibraries& libraries = EngineState().External();
+  ExternalLibraries& libraries = Services().External();
   const auto decide = [&p](bool& use, std::string& ident, const std::string& libraryIdent, auto&& check) {
     const bool requested = use;
     use = false;
@@ -272,7 +272,7 @@ bool SimEvent::ModulesRead(std::string& asStatus) {
   bool missing = false;  // a module file is not there (rather than there and refused)
   try {
     const std::string folder = FolderOf(Filepath());
-    const bool lap = EngineState().RunMode() == 4;
+    const bool lap = Services().RunMode() == 4;
     // The suspension reads after the chassis: its older files are converted with this event's chassis
     // (handed to it when the modules were wired).
     for (const ModuleKind kind : ReadOrder()) {
@@ -339,7 +339,7 @@ void SimEvent::TakeOver(SimEvent&& other) {
 }
 
 bool SimEvent::DataReadAll(const std::string& asFilePath, std::string& asStatus) {
-  EngineContext& engine = EngineState();
+  EngineServices& engine = Services();
   engine.RaiseStatusMessage("Opening Event...");
   asStatus.clear();
   const std::string oldProjectFolder = engine.ProjectFolder();
@@ -427,7 +427,7 @@ bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, st
   try {
     asStatus.clear();
     const std::string folder = FolderOf(asFilePath);
-    const bool lap = EngineState().RunMode() == 4;
+    const bool lap = Services().RunMode() == 4;
 
     // The modules that take part, with the word that names each; the generic library's module is saved
     // through the library, after them.
@@ -458,7 +458,7 @@ bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, st
     std::vector<SaveItem> items;
     for (const auto& [module, word] : modules)
       items.push_back({module, module->Filepath(), folder + FileNameOf(module->Filepath()), false});
-    const std::string project = EngineState().ProjectFolder();
+    const std::string project = Services().ProjectFolder();
     const auto component = [&](DataComponent& object, const std::string& title, const char* extension, bool pending) {
       if (IsNoComponent(title) || !IsBareFileName(title)) return;
       SaveItem item;
@@ -490,7 +490,7 @@ bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, st
                 suspension.SuspVariableChanged(p));
     for (const int32_t p : {ePosF, ePosR, ePosFL, ePosFR, ePosRL, ePosRR})
       component(suspension.BumpRubber(p), suspension.BumpRubberComponentName(p), "rub", suspension.BumpRubberChanged(p));
-    const bool fullAltTyre = data_.altTyreUse && EngineState().External().InterfaceVersion(eModelLibraryTyre) >= 210;
+    const bool fullAltTyre = data_.altTyreUse && Services().External().InterfaceVersion(eModelLibraryTyre) >= 210;
     for (int32_t p = ePosFL; p <= ePosRR; ++p)
       component(tyreSet_->Tyres(p), tyreSet_->TyreComponentName(p), fullAltTyre ? "stt" : "td1",
                 tyreSet_->TyrePending(p));
@@ -520,7 +520,7 @@ bool SimEvent::DataWriteAll(const std::string& asFilePath, bool abForceWrite, st
     }
 
     // 4. Write the modules and components, then the event file once they all are written.
-    EngineState().SetProjectFolder(MServices::SetProjectFolderFromPath(asFilePath));
+    Services().SetProjectFolder(MServices::SetProjectFolderFromPath(asFilePath));
     std::string failures;
     const auto attempt = [&failures](const std::string& target, auto&& write) {
       try {

@@ -13,7 +13,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
 #include "platform/Error.h"
@@ -70,11 +70,11 @@ std::string Corner(int32_t p) { return MLibDataClass::PositionName(p, false); }
 // --- making and copying --------------------------------------------------------------------------
 
 template <class M>
-std::unique_ptr<M> MakeModule(EngineContext&) {
+std::unique_ptr<M> MakeModule(EngineServices&) {
   return std::make_unique<M>();
 }
 template <>
-std::unique_ptr<ExtGeneric> MakeModule<ExtGeneric>(EngineContext& engine) {
+std::unique_ptr<ExtGeneric> MakeModule<ExtGeneric>(EngineServices& engine) {
   return std::make_unique<ExtGeneric>(&engine.External().Generic());
 }
 
@@ -216,18 +216,18 @@ std::string DumpTextOf(const SimEvent&, const M& module) {
 
 /// A module an external model stands in for is dumped as the library holds it.
 std::string DumpTextOf(const SimEvent& event, const Aero& aero) {
-  ExternalLibraries& libraries = event.EngineState().External();
+  ExternalLibraries& libraries = event.Services().External();
   return event.AltAeroUse() ? libraries.Aero().GetState(libraries.ClientIdentifier(eModelLibraryAero)) : aero.State();
 }
 
 std::string DumpTextOf(const SimEvent& event, const Engine& engine) {
-  ExternalLibraries& libraries = event.EngineState().External();
+  ExternalLibraries& libraries = event.Services().External();
   return event.AltEngineUse() ? libraries.Engine().GetState(libraries.ClientIdentifier(eModelLibraryEngine))
                               : engine.State();
 }
 
 std::string DumpTextOf(const SimEvent& event, const ExtGeneric&) {
-  return event.EngineState().External().Generic().DumpText();
+  return event.Services().External().Generic().DumpText();
 }
 
 }  // namespace
@@ -240,7 +240,7 @@ SimEvent::ModuleRow SimEvent::MakeRow(void (*adopt)(SimEvent&)) {
   using M = typename SlotOf<std::remove_const_t<decltype(kSlot)>>::Module;
   ModuleRow row{};
   row.info = Module(K);
-  row.make = [](SimEvent& e, EngineContext& engine) { e.*kSlot = MakeModule<M>(engine); };
+  row.make = [](SimEvent& e, EngineServices& engine) { e.*kSlot = MakeModule<M>(engine); };
   row.component = [](const SimEvent& e) -> DataComponent* {
     if constexpr (kIsComponent<M>)
       return (e.*kSlot).get();
@@ -321,7 +321,7 @@ const SimEvent::ModuleRow& SimEvent::Row(ModuleKind kind) {
           if (tyres.AltTyreUse() != e.data_.altTyreUse) tyres.SetAltTyreUse(e.data_.altTyreUse);
           tyres.SetEventLinks(&e.moduleLinks_);
           tyres.SetUnits(e.WiredUnits());
-          tyres.SetEngine(e.WiredEngine());
+          tyres.SetEnvironment(e.WiredEnvironment());
           e.LinksChanged();
           for (int32_t p = ePosFL; p <= ePosRR; ++p) tyres.Tyres(p).SyncAltState();
         }),

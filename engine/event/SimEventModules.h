@@ -14,7 +14,7 @@ namespace velmora {
 struct SimEvent::ModuleRow {
   ModuleInfo info;
   /// Makes the event's first object of the module.
-  void (*make)(SimEvent& event, EngineContext& engine);
+  void (*make)(SimEvent& event, EngineServices& engine);
   /// The module as a data component (none for the generic library's module, and while the slot is empty).
   DataComponent* (*component)(const SimEvent& event);
   /// The module's FilepathChanged (none while the slot is empty).

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -33,6 +34,73 @@ bool Empty(bku::CFileStream& fs, const FieldInfo& info) {
 }
 
 }  // namespace
+
+bool FieldCheck::Holds(double value) const noexcept {
+  if (hasMin && !(minInclusive ? value >= min : value > min)) return false;
+  if (hasMax && !(maxInclusive ? value <= max : value < max)) return false;
+  return true;
+}
+
+std::string FieldCheck::Text() const {
+  const std::string lo = platform::NumberText(min), hi = platform::NumberText(max);
+  if (hasMin && hasMax && minInclusive && maxInclusive) return "from " + lo + " to " + hi;
+  std::string text;
+  if (hasMin) text = (minInclusive ? "at least " : "greater than ") + lo;
+  if (hasMax) text += (text.empty() ? "" : " and ") + std::string(maxInclusive ? "at most " : "less than ") + hi;
+  return text;
+}
+
+namespace {
+
+/// The 15-digit text of a number (platform::NumberText, plain digits) rounded half away from zero to at
+/// most `places` decimals, trailing zeros dropped: what the pattern "0.##..." gives, without its parsing.
+/// Null where the text is in the exponent form.
+std::optional<std::string> RoundedPlainText(double value, int places) {
+  std::string text = platform::NumberText(value);
+  if (text.find('E') != std::string::npos) return std::nullopt;
+  const char separator = platform::UserDecimalSeparator();
+  const std::size_t point = text.find(separator);
+  if (point == std::string::npos || text.size() - point - 1 <= static_cast<std::size_t>(places)) return text;
+  const bool up = text[point + 1 + static_cast<std::size_t>(places)] >= '5';
+  text.resize(point + 1 + static_cast<std::size_t>(places));
+  if (up) {
+    // One more in the last place kept, carried leftwards past the separator, into a new leading digit
+    // where every digit was a 9 (after the sign of a negative number).
+    std::size_t i = text.size();
+    bool carry = true;
+    while (carry && i > 0) {
+      char& c = text[--i];
+      if (c == separator) continue;
+      if (c == '-') {
+        ++i;
+        break;
+      }
+      carry = c == '9';
+      c = carry ? '0' : static_cast<char>(c + 1);
+    }
+    if (carry) text.insert(i, 1, '1');
+  }
+  while (text.back() == '0' && text.find(separator) != std::string::npos) text.pop_back();
+  if (text.back() == separator) text.pop_back();
+  if (text == "-0") text = "0";
+  return text;
+}
+
+}  // namespace
+
+std::string ShownNumberText(double value, int32_t decimals) {
+  if (!std::isfinite(value)) return platform::NumberText(value);
+  if (decimals >= 0) return platform::FormatNumber(value, decimals == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(decimals), '0'));
+  const double size = std::fabs(value);
+  if (size == 0) return "0";
+  if (size < 1e-6 || size >= 1e15) return platform::NumberText(value);
+  // Six significant digits, but never fewer than the whole part holds: 120751403 stays as it is.
+  constexpr int kSignificant = 6;
+  const int places = std::max(0, kSignificant - 1 - static_cast<int>(std::floor(std::log10(size))));
+  if (std::optional<std::string> text = RoundedPlainText(value, places)) return *std::move(text);
+  if (places == 0) return platform::FormatNumber(value, "0");
+  return platform::FormatNumber(value, "0." + std::string(static_cast<std::size_t>(places), '#'));
+}
 
 bool ReadContext::VersionHolds(const char* since, const char* until) const {
   if (since == nullptr && until == nullptr) return true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,41 @@ struct ReadContext {
 /// The kind of value a declared field holds.
 enum class FieldKind : uint8_t { Number, Integer, Flag, Text, Table2d, Table3d, Custom };
 
+/// A simple bound on a number, each side inclusive or not: what a component's validity check asks of one
+/// field (a value outside it is reported by IsValid), for the editors to show beside the value.
+struct FieldCheck {
+  bool hasMin = false;
+  bool minInclusive = true;
+  bool hasMax = false;
+  bool maxInclusive = true;
+  double min = 0;
+  double max = 0;
+
+  /// Above `v`.
+  static constexpr FieldCheck Above(double v) { return {true, false, false, true, v, 0}; }
+  /// `v` or above.
+  static constexpr FieldCheck AtLeast(double v) { return {true, true, false, true, v, 0}; }
+  /// From `lo` to `hi`, both included.
+  static constexpr FieldCheck Within(double lo, double hi) { return {true, true, true, true, lo, hi}; }
+  /// Above `lo`, up to `hi` included.
+  static constexpr FieldCheck AboveUpTo(double lo, double hi) { return {true, false, true, true, lo, hi}; }
+
+  /// Whether the field has a bound at all.
+  constexpr bool Any() const noexcept { return hasMin || hasMax; }
+  /// Whether the value lies within the bound (a value that is no number never does; every value does
+  /// without a bound).
+  bool Holds(double value) const noexcept;
+  /// The bound in words, as a message continues "must be ...": "greater than 0", "at least 0",
+  /// "from 0 to 1", "greater than 0 and at most 1"; "" without a bound. Numbers in the user's format.
+  std::string Text() const;
+};
+
+/// How an editor shows a number to `decimals` places (a field's FieldInfo::decimals): fixed places
+/// (trailing zeros kept), or, for kSignificantDecimals, six significant digits with trailing zeros
+/// dropped and the whole part always in full (exponent form below 1E-06 and from 1E+15).
+inline constexpr int32_t kSignificantDecimals = -1;
+std::string ShownNumberText(double value, int32_t decimals);
+
 /// What a declaration says of one field, whatever the component.
 struct FieldInfo {
   const char* key = "";          ///< the field name in the file ("CHANGE DELAY"); a Custom entry's first key
@@ -67,6 +103,25 @@ struct FieldInfo {
   const char* keyOf = nullptr;
   bool keyPlain = false;
   uint32_t keyHash = 0;
+
+  // --- how the field is shown where it is edited (editors, grid columns, sweep parameters) ---
+  /// The label shown beside the value, "&" before its access key ("&Wheelbase:"); the values of one
+  /// quantity at several positions share it. "" for a field no editor shows by itself.
+  const char* caption = "";
+  /// Decimal places shown, in the display unit (ShownNumberText); kSignificantDecimals: six significant digits.
+  int32_t decimals = kSignificantDecimals;
+  /// What stands beside the value for its units: null for the name of the display unit of its class (nothing
+  /// without a class); else this text, in which "%u" stands for that name ("%u / s"; "" for nothing).
+  const char* unitsLabel = nullptr;
+  /// A hint shown when the pointer rests on the value; "" for none.
+  const char* tip = "";
+  /// The simple bound the component's validity check applies to the field (none where it applies another rule).
+  FieldCheck check{};
+  /// Held as its size: a value read or stored through the declaration is kept as its absolute value.
+  bool magnitude = false;
+  /// A whole number chosen from a list: the captions of the codes 0, 1, ... (null: no list).
+  const char* const* choices = nullptr;
+  int32_t choiceCount = 0;
 };
 
 /// Walks a component's declared fields in file order, with references to their values (the tests'
@@ -228,6 +283,25 @@ public:
       checked = check;
       return std::move(*this);
     }
+    /// The editors' label of the value (FieldInfo::caption).
+    Entry&& Caption(const char* text) && { info.caption = text; return std::move(*this); }
+    /// Shown to `places` decimal places in the display unit (FieldInfo::decimals).
+    Entry&& Decimals(int32_t places) && { info.decimals = places; return std::move(*this); }
+    /// What stands beside the value for its units, "%u" for the display unit's name (FieldInfo::unitsLabel).
+    Entry&& UnitsLabel(const char* text) && { info.unitsLabel = text; return std::move(*this); }
+    /// A hint for the value (FieldInfo::tip).
+    Entry&& Tip(const char* text) && { info.tip = text; return std::move(*this); }
+    /// The bound the component's validity check applies to the value.
+    Entry&& Check(FieldCheck bound) && { info.check = bound; return std::move(*this); }
+    /// Held as its absolute value: a read keeps the size of the number in the text.
+    Entry&& Magnitude() && { info.magnitude = true; return std::move(*this); }
+    /// A whole number chosen from the list of captions, code 0 first.
+    template <std::size_t N>
+    Entry&& Choices(const char* const (&captions)[N]) && {
+      info.choices = captions;
+      info.choiceCount = static_cast<int32_t>(N);
+      return std::move(*this);
+    }
 
     /// The value of a field of kind `T` (Number: double, Integer: int32_t, Flag: bool, Text: string, tables).
     template <class T>
@@ -295,7 +369,12 @@ public:
       }
       if (!context.VersionHolds(e.info.since, e.info.until)) continue;
       switch (e.info.kind) {
-        case FieldKind::Number: fields::ReadNumber(context, e.info, e.template Value<double>(d)); break;
+        case FieldKind::Number: {
+          double& value = e.template Value<double>(d);
+          fields::ReadNumber(context, e.info, value);
+          if (e.info.magnitude) value = std::fabs(value);
+          break;
+        }
         case FieldKind::Integer: fields::ReadInteger(context, e.info, e.template Value<int32_t>(d)); break;
         case FieldKind::Flag: fields::ReadFlag(context, e.info, e.template Value<bool>(d)); break;
         case FieldKind::Text: fields::ReadText(context, e.info, e.template Value<std::string>(d)); break;
@@ -348,6 +427,24 @@ public:
       }
     }
     return false;
+  }
+
+  /// The entry of the current version that holds the value at `member` of `D` (element `index` of an array
+  /// member, numbered as the handle numbers it), the declaration a typed handle's caption, check and
+  /// decimals are taken from; null when no such entry is declared.
+  template <class T>
+  const Entry* Find(T D::*member) const { return EntryAt(defaults_.*member); }
+  const Entry* Find(const Quantity<D>& q) const { return Find(q.member); }
+  template <class T, std::size_t N>
+  const Entry* Find(const IndexedQuantity<D, T, N>& q, int32_t index) const {
+    const std::size_t at = static_cast<std::size_t>(index - q.first);
+    return at < N ? EntryAt((defaults_.*q.member)[at]) : nullptr;
+  }
+  /// The entry of the current version with the key; null when none.
+  const Entry* Find(std::string_view key) const {
+    for (const Entry& e : entries_)
+      if (e.info.until == nullptr && e.info.kind != FieldKind::Custom && key == e.info.key) return &e;
+    return nullptr;
   }
 
   /// Walks the declared fields of the current version (Custom entries are not visited).
@@ -434,6 +531,16 @@ public:
   }
 
 private:
+  // The entry of the current version whose value in the defaults is `value`.
+  template <class T>
+  const Entry* EntryAt(const T& value) const {
+    for (const Entry& e : entries_) {
+      if (e.info.until != nullptr || !std::holds_alternative<Ref<T>>(e.ref)) continue;
+      if (&e.template Value<T>(defaults_) == &value) return &e;
+    }
+    return nullptr;
+  }
+
   // The declaration's defaults as `D{}` holds them, for those who read a field's information alone.
   void TakeDefaults() {
     for (Entry& e : entries_) {

@@ -157,7 +157,7 @@ void DataComponent::ApplyText(const std::string& text, bool fromFile) {
   {
     const ParseTargetScope scope;
     fresh = NewObject();
-    fresh->SetEngine(engine_);  // it reads what this one would, in its engine's project folder
+    fresh->SetEnvironment(environment_);  // it reads what this one would, in its environment's project folder
     if (!fresh->NewObjectIsReset()) fresh->ResetData();
   }
   MLibDataClass::ReadTextField(fs, "DESCRIPTION", fresh->description_);
@@ -328,11 +328,11 @@ thread_local const DataComponent* cloneTakingSnapshot = nullptr;
 namespace {
 
 /// An object IsDirty made of a snapshot text by State let, of a class whose State let reads the text alone
-/// (StateLetReadsTextAlone): what it holds is what a State let of the same text, with the same engine
+/// (StateLetReadsTextAlone): what it holds is what a State let of the same text, with the same environment
 /// and decimal separator, would make again.
 struct MadeSnapshot {
   std::type_index type;
-  const EngineContext* engine = nullptr;
+  const ComponentEnvironment* environment = nullptr;
   char separator = '\0';
   std::string text;
   std::unique_ptr<const DataComponent> object;
@@ -350,7 +350,7 @@ bool DataComponent::IsDirty() const {
   if (snapshotIsNew_ || !StateLetReadsTextAlone()) {
     // The object of the snapshot is only compared with.
     const std::unique_ptr<DataComponent> saved = NewScratchObject();
-    saved->SetEngine(engine_);
+    saved->SetEnvironment(environment_);
     if (!snapshotIsNew_) saved->SetState(SnapshotText());
     return DiffersFromSnapshot(*saved);
   }
@@ -360,9 +360,9 @@ bool DataComponent::IsDirty() const {
   const char separator = platform::UserDecimalSeparator();
   const std::string& text = SnapshotText();
   std::vector<MadeSnapshot>& kept = madeSnapshots;
-  MadeSnapshot made{type, engine_, separator, std::string(), nullptr};
+  MadeSnapshot made{type, environment_, separator, std::string(), nullptr};
   for (auto it = kept.begin(); it != kept.end(); ++it) {
-    if (it->type == type && it->engine == engine_ && it->separator == separator && it->text == text) {
+    if (it->type == type && it->environment == environment_ && it->separator == separator && it->text == text) {
       made = std::move(*it);
       kept.erase(it);
       break;
@@ -371,7 +371,7 @@ bool DataComponent::IsDirty() const {
   if (made.object == nullptr) {
     made.text = text;
     std::unique_ptr<DataComponent> saved = NewScratchObject();
-    saved->SetEngine(engine_);
+    saved->SetEnvironment(environment_);
     const unsigned long long shown = platform::MessagesShownOnThisThread();
     saved->SetState(made.text);
     // A reading that showed the user anything is made again each time, as it was.
@@ -454,7 +454,7 @@ bool DataComponent::IsValid(std::string& asStatus) const {
 
 std::unique_ptr<DataComponent> DataComponent::CloneComponent() const {
   std::unique_ptr<DataComponent> copy = NewObject();
-  copy->SetEngine(engine_);  // it reads what this one would, of the same engine state
+  copy->SetEnvironment(environment_);  // it reads what this one would, in the same environment
   copy->SetState(State());
   try {
     copy->Refresh();  // the data are copied whole; derived values that cannot be built stay unbuilt

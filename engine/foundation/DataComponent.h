@@ -29,8 +29,9 @@ class CFileStream;
 namespace velmora {
 
 class DataComponent;
-// The engine state (engine/external/EngineContext.h), which wires components; this layer keeps only its address.
-class EngineContext;
+// The environment a component is wired with (engine/external/ComponentEnvironment.h); this layer keeps only
+// its address.
+class ComponentEnvironment;
 
 /// Base of every component: the contract's members and their shared mechanics.
 class DataComponent {
@@ -58,11 +59,12 @@ public:
   const UnitsConverter* WiredUnits() const noexcept { return units_; }
   /// Wires the component, and the components it holds, to a converter that outlives them (none: the defaults).
   virtual void SetUnits(const UnitsConverter* units) noexcept { units_ = units; }
-  /// The engine state it was wired with, whose project folder, run log, channels and external libraries it
-  /// reaches (none: made alone or a copy, which reaches none of them; engine/external/WiredEngine.h).
-  EngineContext* WiredEngine() const noexcept { return engine_; }
-  /// Wires the component, and the components it holds, to an engine state that outlives them (none: unwired).
-  virtual void SetEngine(EngineContext* engine) noexcept { engine_ = engine; }
+  /// The environment it was wired with, whose project folder, diagnostics folder, run log and external
+  /// libraries it reaches (none: made alone or a copy, which reaches none of them;
+  /// engine/external/ComponentEnvironment.h).
+  ComponentEnvironment* WiredEnvironment() const noexcept { return environment_; }
+  /// Wires the component, and the components it holds, to an environment that outlives them (none: unwired).
+  virtual void SetEnvironment(ComponentEnvironment* environment) noexcept { environment_ = environment; }
   /// Free description, saved as "DESCRIPTION".
   const std::string& Description() const noexcept { return description_; }
   /// Sets the description; error 380 when it holds "[", CR or LF, which its file field cannot hold.
@@ -266,7 +268,7 @@ private:
   std::unique_ptr<DataComponent> NewScratchObject() const;
 
   const UnitsConverter* units_ = nullptr;
-  EngineContext* engine_ = nullptr;
+  ComponentEnvironment* environment_ = nullptr;
   std::string description_;
   std::string filepath_;
   mutable std::string snapshot_;  // the snapshot's text, once written
@@ -326,9 +328,10 @@ public:
 
 protected:
   std::unique_ptr<DataComponent> NewObject() const override {
-    // A component made with its engine state (the event) makes its new objects with the same one.
+    // A component made with more than an environment (the event, made with its engine's services) makes its
+    // new objects itself, with the same.
     if constexpr (std::is_default_constructible_v<Derived>) return std::make_unique<Derived>();
-    else return std::make_unique<Derived>(*WiredEngine());
+    else return Self().NewObjectOfItsEngine();
   }
   void TakeData(DataComponent&& other) override {
     if constexpr (DeclaresFields<Derived>) {

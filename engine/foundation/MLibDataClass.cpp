@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <typeinfo>
 
 #include <sys/stat.h>
 
 #include "foundation/DataComponent.h"
 #include "foundation/EngineErrors.h"
+#include "foundation/NumericTools.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
 #include "platform/MessageSink.h"
@@ -32,15 +32,7 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-std::mutex gFolderMutex;
-std::string gSelfTestFolder;
-std::string gSelfTestScratchFolder;
-SelfTestReasons* gReasons = nullptr;  // the reasons of the run in progress (none: not collected)
-
-bku::CMathUtils& Math() {
-  static bku::CMathUtils math;
-  return math;
-}
+const bku::CMathUtils& Math() { return MathTools(); }
 
 std::string IndexText(int32_t i) { return platform::SignedNumberText(static_cast<double>(i)); }
 
@@ -582,11 +574,7 @@ bool CheckOrdinatesEqual(const platform::DoubleArray& table, const std::string& 
 
 // --- self-tests -----------------------------------------------------------------------------------
 
-std::string SelfTestFolder() {
-  {
-    std::lock_guard lock(gFolderMutex);
-    if (!gSelfTestFolder.empty()) return gSelfTestFolder;
-  }
+std::string DefaultSelfTestFolder() {
   if (const char* env = std::getenv("VELMORA_ENGINE_SELFTEST_DIR"); env != nullptr && *env != '\0') {
     std::string folder = env;
     if (folder.back() != '/') folder.push_back('/');
@@ -595,32 +583,22 @@ std::string SelfTestFolder() {
   return EngineLibraryFolder() + "Self Test/";
 }
 
-void SetSelfTestFolder(const std::string& folder) {
-  std::lock_guard lock(gFolderMutex);
-  gSelfTestFolder = folder;
-  if (!gSelfTestFolder.empty() && gSelfTestFolder.back() != '/') gSelfTestFolder.push_back('/');
+namespace {
+
+std::string AsFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  return folder;
 }
 
-std::string SelfTestScratchFolder() {
-  {
-    std::lock_guard lock(gFolderMutex);
-    if (!gSelfTestScratchFolder.empty()) return gSelfTestScratchFolder;
-  }
-  return SelfTestFolder();
-}
+}  // namespace
 
-void SetSelfTestScratchFolder(const std::string& folder) {
-  std::lock_guard lock(gFolderMutex);
-  gSelfTestScratchFolder = folder;
-  if (!gSelfTestScratchFolder.empty() && gSelfTestScratchFolder.back() != '/') gSelfTestScratchFolder.push_back('/');
-}
+SelfTestRun::SelfTestRun(std::string folder, std::string scratchFolder, SelfTestReasons* reasons)
+    : folder_(folder.empty() ? DefaultSelfTestFolder() : AsFolder(std::move(folder))),
+      scratchFolder_(scratchFolder.empty() ? folder_ : AsFolder(std::move(scratchFolder))),
+      reasons_(reasons) {}
 
-SelfTestReasonScope::SelfTestReasonScope(SelfTestReasons& reasons) : previous_(gReasons) { gReasons = &reasons; }
-
-SelfTestReasonScope::~SelfTestReasonScope() { gReasons = previous_; }
-
-void NoteSelfTestFailure(const std::string& name, const std::string& reason) {
-  if (gReasons != nullptr) gReasons->emplace_back(name, reason);
+void SelfTestRun::NoteFailure(const std::string& name, const std::string& reason) const {
+  if (reasons_ != nullptr) reasons_->emplace_back(name, reason);
 }
 
 namespace {
@@ -640,15 +618,15 @@ std::string CurrentErrorText() {
 
 }  // namespace
 
-void FileSelfTestError(const std::string& name, bku::TestList& failed) {
+void SelfTestRun::FileError(const std::string& name, bku::TestList& failed) const {
   failed.push_back(name);
-  NoteSelfTestFailure(name, CurrentErrorText());
+  NoteFailure(name, CurrentErrorText());
 }
 
-void SelfTestSerialise(const std::string& name, bku::TestList& failed, bku::TestList& passed, DataComponent& object,
-                       DataComponent& second) {
-  const std::string written = SelfTestScratchFolder() + "try self test " + name;
-  const std::string reference = SelfTestFolder() + "ref self test " + name;
+void SelfTestSerialise(const SelfTestRun& run, const std::string& name, bku::TestList& failed, bku::TestList& passed,
+                       DataComponent& object, DataComponent& second) {
+  const std::string written = run.ScratchFolder() + "try self test " + name;
+  const std::string reference = run.Folder() + "ref self test " + name;
   const std::string test = "SelfTest_Serialise_" + name;
   std::string reason;
   try {
@@ -665,15 +643,15 @@ void SelfTestSerialise(const std::string& name, bku::TestList& failed, bku::Test
     reason = CurrentErrorText();  // a test that cannot run has failed
   }
   (reason.empty() ? passed : failed).push_back(test);
-  if (!reason.empty()) NoteSelfTestFailure(test, reason);
+  if (!reason.empty()) run.NoteFailure(test, reason);
   std::error_code ec;
   std::filesystem::remove(written, ec);
 }
 
-void SelfTestVersionUpgrade(const std::string& className, const std::string& extension, const std::string& oldVersion,
-                            const std::string& newVersion, bku::TestList& failed, bku::TestList& passed,
-                            DataComponent& newObject, DataComponent& oldObject) {
-  const std::string folder = SelfTestFolder();
+void SelfTestVersionUpgrade(const SelfTestRun& run, const std::string& className, const std::string& extension,
+                            const std::string& oldVersion, const std::string& newVersion, bku::TestList& failed,
+                            bku::TestList& passed, DataComponent& newObject, DataComponent& oldObject) {
+  const std::string& folder = run.Folder();
   const std::string test = "SelfTest_VersionUpgrade_" + className + " v" + oldVersion;
   const std::string oldPath = folder + "ref " + className + " v" + oldVersion + "." + extension;
   const std::string newPath = folder + "ref " + className + " v" + newVersion + "." + extension;
@@ -686,7 +664,7 @@ void SelfTestVersionUpgrade(const std::string& className, const std::string& ext
     reason = CurrentErrorText();
   }
   (reason.empty() ? passed : failed).push_back(test);
-  if (!reason.empty()) NoteSelfTestFailure(test, reason);
+  if (!reason.empty()) run.NoteFailure(test, reason);
 }
 
 }  // namespace MLibDataClass

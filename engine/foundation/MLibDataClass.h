@@ -162,45 +162,48 @@ bool CheckOrdinatesEqual(const platform::DoubleArray& table, const std::string& 
 
 // --- self-tests -------------------------------------------------------------------------------
 
-/// The folder of the engine's self-test files, ending in "/": the one set, else $VELMORA_ENGINE_SELFTEST_DIR,
+/// The folder of the engine's self-test files when none is set, ending in "/": $VELMORA_ENGINE_SELFTEST_DIR,
 /// else "Self Test/" in the engine library's folder.
-std::string SelfTestFolder();
-/// Sets the engine's self-test folder ("" restores the default).
-void SetSelfTestFolder(const std::string& folder);
-/// The folder the self-tests write their scratch files to, ending in "/": the one set (the runner sets a
-/// folder of its own for each run, so that nothing is written among the shipped reference files), else
-/// the self-test folder.
-std::string SelfTestScratchFolder();
-/// Sets the scratch folder of the self-tests ("" falls back to the self-test folder).
-void SetSelfTestScratchFolder(const std::string& folder);
+std::string DefaultSelfTestFolder();
 /// Why tests of a run failed, in the order noted: (test name, reason).
 using SelfTestReasons = std::vector<std::pair<std::string, std::string>>;
-/// Collects the reasons of failed tests into `reasons` for as long as it lives (one run at a time).
-class SelfTestReasonScope {
+
+/// One run of the engine's self-tests: the folder of the reference files, the folder the tests write their
+/// scratch files to, and where the reasons of the tests that failed are noted. The self-test runner makes
+/// one for each run (MTestRunner::RunSelfTests), with a scratch folder of the run's own so that nothing is
+/// written among the shipped reference files; a test of one class may make its own. Runs share nothing.
+class SelfTestRun {
 public:
-  explicit SelfTestReasonScope(SelfTestReasons& reasons);
-  ~SelfTestReasonScope();
-  SelfTestReasonScope(const SelfTestReasonScope&) = delete;
-  SelfTestReasonScope& operator=(const SelfTestReasonScope&) = delete;
+  /// A run over the reference files in `folder` ("": DefaultSelfTestFolder), writing into `scratchFolder`
+  /// ("": the reference folder), noting the reasons of failures into `reasons` (none: not noted, which then
+  /// must outlive the run). Both folders end in "/".
+  explicit SelfTestRun(std::string folder = {}, std::string scratchFolder = {}, SelfTestReasons* reasons = nullptr);
+  /// The folder of the reference files, ending in "/".
+  const std::string& Folder() const noexcept { return folder_; }
+  /// The folder the tests write their scratch files to, ending in "/".
+  const std::string& ScratchFolder() const noexcept { return scratchFolder_; }
+  /// Notes why a test failed (a missing reference file, the check that found a difference); nothing when
+  /// the run notes no reasons.
+  void NoteFailure(const std::string& name, const std::string& reason) const;
+  /// Files `name` under failed with the reason of the error being handled (call inside a catch block).
+  void FileError(const std::string& name, bku::TestList& failed) const;
 
 private:
-  SelfTestReasons* previous_;
+  std::string folder_;
+  std::string scratchFolder_;
+  SelfTestReasons* reasons_;
 };
-/// Notes why a test failed (a missing reference file, the check that found a difference); nothing
-/// when no run collects reasons.
-void NoteSelfTestFailure(const std::string& name, const std::string& reason);
-/// Files `name` under failed with the reason of the error being handled (call inside a catch block).
-void FileSelfTestError(const std::string& name, bku::TestList& failed);
+
 /// Write-and-read-back test of a component against the reference file "ref self test " + name in the
-/// self-test folder, through the scratch file "try self test " + name in the scratch folder, which is
-/// removed whatever the outcome. A test that cannot run (a missing reference file) fails with its reason.
-void SelfTestSerialise(const std::string& name, bku::TestList& failed, bku::TestList& passed, DataComponent& object,
-                       DataComponent& second);
-/// Version-upgrade test: the old-version reference file must read as the new-version one; a file that
-/// cannot be read fails the test with its reason.
-void SelfTestVersionUpgrade(const std::string& className, const std::string& extension, const std::string& oldVersion,
-                            const std::string& newVersion, bku::TestList& failed, bku::TestList& passed,
-                            DataComponent& newObject, DataComponent& oldObject);
+/// run's folder, through the scratch file "try self test " + name in its scratch folder, which is removed
+/// whatever the outcome. A test that cannot run (a missing reference file) fails with its reason.
+void SelfTestSerialise(const SelfTestRun& run, const std::string& name, bku::TestList& failed, bku::TestList& passed,
+                       DataComponent& object, DataComponent& second);
+/// Version-upgrade test: the old-version reference file of the run's folder must read as the new-version
+/// one; a file that cannot be read fails the test with its reason.
+void SelfTestVersionUpgrade(const SelfTestRun& run, const std::string& className, const std::string& extension,
+                            const std::string& oldVersion, const std::string& newVersion, bku::TestList& failed,
+                            bku::TestList& passed, DataComponent& newObject, DataComponent& oldObject);
 
 }  // namespace MLibDataClass
 }  // namespace velmora

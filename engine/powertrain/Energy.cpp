@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "external/EngineContext.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"

@@ -141,50 +141,73 @@ const FieldList<Energy::Data>& Energy::Fields() {
       });
 
   // Absent numbers read as 0 and absent tables as a single zero cell, whatever the defaults of a new
-  // energy system; the fields that came with 1.1 and 1.2 keep the defaults in older texts.
+  // energy system; the fields that came with 1.1 and 1.2 keep the defaults in older texts. The checks are
+  // those Validate applies where it applies them at all: the motor's with motor maps, the independent
+  // delivery's with that powertrain, the battery's and the fixed efficiencies' with their model.
+  using C = FieldCheck;
   static const F fields{
-      F::Number("MOTOR INERTIA", kMotorInertia).Compare(6),
-      F::Integer("MOTOR MAX RPM", &Data::motorMaxRpm),
-      F::Flag("USE MOTOR WHEN POWER LIMITED", &Data::useMotorWhenPowerLimited).Since("1.2"),
+      F::Number("MOTOR INERTIA", kMotorInertia).Compare(6).Caption("Rotational &inertia:").Check(C::AtLeast(0)),
+      F::Integer("MOTOR MAX RPM", &Data::motorMaxRpm).Caption("Max &rpm:").Check(C::Above(0)),
+      F::Flag("USE MOTOR WHEN POWER LIMITED", &Data::useMotorWhenPowerLimited).Since("1.2")
+          .Caption("&Use motor with engine when power-limited"),
       // Custom: the torque maps, one table per map of the count.
       F::Custom("MOTOR TORQUE MAP COUNT", writeMaps, readMaps, mapsDiffer),
       F::Number("INDEPENDENT OVERALL GEAR RATIO", &Data::independentOverallGearRatio)
           .Compare(5)
           .AbsentReads(0)
-          .Since("1.2"),
+          .Since("1.2")
+          .Caption("Overall gear ratio (out/in):")
+          .Check(C::Above(0)),
       F::Number("INDEPENDENT POWER DELIVERY TORQUE SPLIT", &Data::independentPowerDeliveryTorqueSplit)
           .Units(eUCScalar_percent)
           .Compare(5)
-          .Since("1.2"),
+          .Since("1.2")
+          .Caption("% front boost tor&que:")
+          .Check(C::Within(0, 1)),
       generator,
       F::Table2d("MGU POWER LOSS DATA", &Data::mguLoss).Compare(3).AbsentReads(0),
-      F::Field(FieldKind::Flag, "USE AXLE RECOVERY F", &Data::useAxleRecovery, 0),
-      F::Field(FieldKind::Flag, "USE AXLE RECOVERY R", &Data::useAxleRecovery, 1),
-      F::Flag("USE BRAKE RECOVERY MODEL", &Data::useBrakeRecoveryModel).Since("1.1"),
+      F::Field(FieldKind::Flag, "USE AXLE RECOVERY F", &Data::useAxleRecovery, 0)
+          .Caption("Reco&ver energy from front axle braking"),
+      F::Field(FieldKind::Flag, "USE AXLE RECOVERY R", &Data::useAxleRecovery, 1)
+          .Caption("&Recover energy from rear axle braking"),
+      F::Flag("USE BRAKE RECOVERY MODEL", &Data::useBrakeRecoveryModel).Since("1.1").Caption("Brake recover&y model"),
       brakeCurve("BRAKE PRESSURE DATA F", 0),
       brakeCurve("BRAKE PRESSURE DATA R", 1),
       F::Table2d("BRAKE RECOVERY TORQUE DATA", &Data::brakeRecoveryTorque).Compare(3).AbsentReads(0).Since("1.1"),
-      F::Number("STORED ENERGY MAX", kStoredEnergyMax).Compare(3),
-      F::Number("STORED CHARGE MAX", &Data::storedChargeMax).Units(eUCScalar_percent).Compare(5).AbsentReads(0),
-      F::Number("STORED CHARGE MIN", &Data::storedChargeMin).Units(eUCScalar_percent).Compare(5),
-      F::Number("STORED CHARGE INITIAL", &Data::storedChargeInitial).Units(eUCScalar_percent).Compare(5),
-      F::Flag("USE BATTERY MODEL", &Data::useBatteryModel),
-      F::Number("BATTERY INTERNAL RESISTANCE", &Data::batteryInternalResistance).Compare(5),
+      F::Number("STORED ENERGY MAX", kStoredEnergyMax).Compare(3).Caption("M&ax stored energy:").Check(C::Above(0)),
+      F::Number("STORED CHARGE MAX", &Data::storedChargeMax).Units(eUCScalar_percent).Compare(5).AbsentReads(0)
+          .Caption("Ma&x usable SOC:").Check(C::Within(0, 1)),
+      F::Number("STORED CHARGE MIN", &Data::storedChargeMin).Units(eUCScalar_percent).Compare(5)
+          .Caption("Min &usable SOC:").Check(C::Within(0, 1)),
+      F::Number("STORED CHARGE INITIAL", &Data::storedChargeInitial).Units(eUCScalar_percent).Compare(5)
+          .Caption("Starting charge le&vel:").Check(C::Within(0, 1)),
+      F::Flag("USE BATTERY MODEL", &Data::useBatteryModel).Caption("&Battery model"),
+      F::Number("BATTERY INTERNAL RESISTANCE", &Data::batteryInternalResistance).Compare(5)
+          .Caption("Internal &resistance:").UnitsLabel("ohms").Check(C::AtLeast(0)),
       curve("BATTERY OPEN VOLTAGE DATA", &Data::openVoltage, eUCScalar_fp, kScalar, eUCVoltage, eUCVoltage_V, nullptr),
       F::Table2d("BATTERY CHARGE POWER LOSS DATA", &Data::chargeLoss).Compare(3).AbsentReads(0),
       F::Table2d("BATTERY DISCHARGE POWER LOSS DATA", &Data::dischargeLoss).Compare(3).AbsentReads(0),
-      F::Number("FIXED CHARGE EFFICIENCY", &Data::fixedChargeEfficiency).Units(eUCScalar_percent).Compare(5),
-      F::Number("FIXED DISCHARGE EFFICIENCY", &Data::fixedDischargeEfficiency).Units(eUCScalar_percent).Compare(5),
-      F::Number("BOOST POWER MAX", kBoostPowerMax).Compare(3).Since("1.2"),
-      F::Number("BOOST TORQUE MAX", kBoostTorqueMax).Compare(3),
-      F::Number("BOOST SECONDS MAX", &Data::boostSecondsMax).Units(eUCTime).Compare(5),
-      F::Integer("BOOST ACTIVATIONS", &Data::boostActivations),
-      F::Number("BOOST DURATION", &Data::boostDuration).Units(eUCTime).Compare(5),
-      F::Number("BOOST INTERVAL", &Data::boostInterval).Units(eUCTime).Compare(5).Since("1.2"),
-      F::Flag("BOOST ACTIVATION CAN WAIT", &Data::boostActivationCanWait).Since("1.2"),
-      F::Flag("BOOST DURATION CAN SPLIT", &Data::boostDurationCanSplit).Since("1.2"),
-      F::Flag("CANCEL BOOST WHEN GRIP LIMITED", &Data::cancelBoostWhenGripLimited).Since("1.2"),
-      F::Flag("CANCEL REGEN WHEN BRAKING", &Data::cancelRegenWhenBraking),
+      F::Number("FIXED CHARGE EFFICIENCY", &Data::fixedChargeEfficiency).Units(eUCScalar_percent).Compare(5)
+          .Caption("&Charge efficiency:").Check(C::AboveUpTo(0, 1)),
+      F::Number("FIXED DISCHARGE EFFICIENCY", &Data::fixedDischargeEfficiency).Units(eUCScalar_percent).Compare(5)
+          .Caption("Discharge efficienc&y:").Check(C::AboveUpTo(0, 1)),
+      F::Number("BOOST POWER MAX", kBoostPowerMax).Compare(3).Since("1.2").Caption("Max boost &power:")
+          .Check(C::AtLeast(0)),
+      F::Number("BOOST TORQUE MAX", kBoostTorqueMax).Compare(3).Caption("M&ax boost torque:").Check(C::AtLeast(0)),
+      F::Number("BOOST SECONDS MAX", &Data::boostSecondsMax).Units(eUCTime).Compare(5).Caption("Ma&x total boost time:")
+          .UnitsLabel("secs").Check(C::AtLeast(0)),
+      F::Integer("BOOST ACTIVATIONS", &Data::boostActivations).Caption("Max n&umber of boosts:").Check(C::AtLeast(0)),
+      F::Number("BOOST DURATION", &Data::boostDuration).Units(eUCTime).Compare(5).Caption("Length of ea&ch boost:")
+          .UnitsLabel("secs").Check(C::AtLeast(0)),
+      F::Number("BOOST INTERVAL", &Data::boostInterval).Units(eUCTime).Compare(5).Since("1.2")
+          .Caption("Min &interval between boosts:").UnitsLabel("secs").Check(C::AtLeast(0)),
+      F::Flag("BOOST ACTIVATION CAN WAIT", &Data::boostActivationCanWait).Since("1.2")
+          .Caption("Activation can wait until boost is available"),
+      F::Flag("BOOST DURATION CAN SPLIT", &Data::boostDurationCanSplit).Since("1.2")
+          .Caption("Boost length can be split across activations"),
+      F::Flag("CANCEL BOOST WHEN GRIP LIMITED", &Data::cancelBoostWhenGripLimited).Since("1.2")
+          .Caption("Cancel boost when grip-limited"),
+      F::Flag("CANCEL REGEN WHEN BRAKING", &Data::cancelRegenWhenBraking).Caption("Cancel regeneration &when braking starts"),
   };
   return fields;
 }

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "external/ExternalLibraries.h"
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -39,9 +39,9 @@ bool SameShape(const platform::DoubleArray& a, const platform::DoubleArray& b) {
 
 // --- the external engine library -------------------------------------------------------------------
 
-XMEngine2& Engine::Library() const { return wired::Libraries(WiredEngine(), "Engine", "Engine").Engine(); }
+XMEngine2& Engine::Library() const { return wired::Libraries(WiredEnvironment(), "Engine", "Engine").Engine(); }
 
-int32_t Engine::Client() const { return wired::LibraryClient(WiredEngine(), eModelLibraryEngine); }
+int32_t Engine::Client() const { return wired::LibraryClient(WiredEnvironment(), eModelLibraryEngine); }
 
 // --- construction -----------------------------------------------------------------------------------
 

@@ -19,6 +19,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 struct ModuleEventLinks;
 
 class XMEngine2;
@@ -172,13 +176,13 @@ public:
 
   // --- self-tests ---
   /// Runs the engine's self-tests, adding each test's name to `failed` or `passed`.
-  static void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  static void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
   /// The torque lookup against fixed values on sample engine 1; `name` receives the test's name.
   static bool SelfTest_FindEngineTorque(std::string& name);
   /// The throttle lookup against fixed values on the throttle test engine; `name` receives the test's name.
-  static bool SelfTest_FindEngineThrottle(std::string& name);
-  /// The write-and-read-back and version-upgrade tests against the reference files of the self-test folder.
-  static void SelfTestFiles(bku::TestList& failed, bku::TestList& passed);
+  static bool SelfTest_FindEngineThrottle(const MLibDataClass::SelfTestRun& run, std::string& name);
+  /// The write-and-read-back and version-upgrade tests against the reference files of the run's folder.
+  static void SelfTestFiles(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
   /// True when every torque case of the self-test holds on `engine` (map 0, page 2).
   static bool TorqueCasesHold(const Engine& engine);
   /// True when every throttle case of the self-test holds on `engine` (map 0, page 1).
@@ -187,9 +191,9 @@ public:
   static std::unique_ptr<Engine> CreateSampleEngine();
   /// Sample engine 2: sample engine 1 given in lb.ft and lb/bhp.h.
   static std::unique_ptr<Engine> CreateSampleEngineImperial();
-  /// The throttle test engine: one page of 18 rpm rows, refreshed, written to and read back from the
-  /// self-test folder.
-  static std::unique_ptr<Engine> CreateThrottleSampleEngine();
+  /// The throttle test engine: one page of 18 rpm rows, refreshed, written to and read back from the run's
+  /// scratch folder.
+  static std::unique_ptr<Engine> CreateThrottleSampleEngine(const MLibDataClass::SelfTestRun& run);
 
 protected:
   std::string_view CurrentVersion() const override { return "ENGINE 2.3"; }
@@ -214,7 +218,7 @@ protected:
   std::unique_ptr<DataComponent> NewObject() const override;
 
 private:
-  /// The external engine model library of the engine state the module was wired with (80048435 when it
+  /// The external engine model library of the environment the module was wired with (80048435 when it
   /// was wired with none).
   XMEngine2& Library() const;
   /// The client identifier of the external engine library.

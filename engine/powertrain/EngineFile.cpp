@@ -124,12 +124,14 @@ const FieldList<Engine::Data>& Engine::Fields() {
   using F = FieldList<Data>;
   // The engine's own values, also while the external model stands in: State is what a copy or a dump keeps.
   static const F fields{
-      F::Number("AIRBOX EFF", &Data::airboxEfficiency).Units(eUCScalar_percent).Compare(5),
-      F::Number("I ENGINE", kInertiaEngine).Compare(6),
-      F::Integer("MAX RPM", &Data::maxRpm),
-      F::Integer("MIN RPM", &Data::minRpm),
-      F::Number("ENGINE MOD", &Data::outputModifier).Compare(5),
-      F::Flag("NO ENV COMP", &Data::noEnvCompensation),
+      F::Number("AIRBOX EFF", &Data::airboxEfficiency).Units(eUCScalar_percent).Compare(5)
+          .Caption("&Airbox efficiency:").Check(FieldCheck::Within(0, 1)),
+      F::Number("I ENGINE", kInertiaEngine).Compare(6).Caption("&Rotational inertia:").Check(FieldCheck::AtLeast(0)),
+      F::Integer("MAX RPM", &Data::maxRpm).Caption("Ma&x rpm:").Check(FieldCheck::AtLeast(1)),
+      F::Integer("MIN RPM", &Data::minRpm).Caption("M&in rpm:").Check(FieldCheck::AtLeast(1)),
+      F::Number("ENGINE MOD", &Data::outputModifier).Units(eUCScalar_percent).Compare(5).Caption("Output &modifier:")
+          .Check(FieldCheck::Above(0)),
+      F::Flag("NO ENV COMP", &Data::noEnvCompensation).Caption("Do not apply environmental &compensation"),
       // Custom: the torque maps, their counts and then one 3-D table per map.
       F::Custom("RPM DATA COUNT", WriteTorqueData, ReadTorqueData, TorqueDataDiffers),
       F::Table2d("BSFC DATA", &Data::bsfc).Units(eUCBSFC).Compare(5),

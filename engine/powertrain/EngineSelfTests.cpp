@@ -107,7 +107,7 @@ std::unique_ptr<Engine> Engine::CreateSampleEngineImperial() {
   return MakeSample(kSampleTorqueLbFt, eUCTorque_lb_ft, kSampleBsfcImperial, eUCBSFC_lb_per_bhp_h);
 }
 
-std::unique_ptr<Engine> Engine::CreateThrottleSampleEngine() {
+std::unique_ptr<Engine> Engine::CreateThrottleSampleEngine(const MLibDataClass::SelfTestRun& run) {
   auto engine = std::make_unique<Engine>();
   engine->SetAirboxEfficiency(1);
   engine->SetInertiaEngine(eUCRotationalInertia_kg_m2, 1);
@@ -123,7 +123,7 @@ std::unique_ptr<Engine> Engine::CreateThrottleSampleEngine() {
   engine->Refresh();
 
   // The engine makes the trip through its file, so the lookups see what a read engine holds.
-  const std::string path = MLibDataClass::SelfTestScratchFolder() + "TeXMEngine2.tst";
+  const std::string path = run.ScratchFolder() + "TeXMEngine2.tst";
   engine->DataWrite(path);
   engine->DataRead(path);
   engine->Refresh();
@@ -156,27 +156,27 @@ bool Engine::SelfTest_FindEngineTorque(std::string& name) {
   return TorqueCasesHold(*CreateSampleEngine());
 }
 
-bool Engine::SelfTest_FindEngineThrottle(std::string& name) {
+bool Engine::SelfTest_FindEngineThrottle(const MLibDataClass::SelfTestRun& run, std::string& name) {
   name = "Engine.SelfTest_FindEngineThrottle";
-  return ThrottleCasesHold(*CreateThrottleSampleEngine());
+  return ThrottleCasesHold(*CreateThrottleSampleEngine(run));
 }
 
-void Engine::SelfTestFiles(bku::TestList& failed, bku::TestList& passed) {
+void Engine::SelfTestFiles(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   Engine fresh;
   fresh.Initialise();
-  MLibDataClass::SelfTestSerialise("Engine.eng", failed, passed, *CreateSampleEngine(), fresh);
-  MLibDataClass::SelfTestSerialise("Engine.eng", failed, passed, *CreateSampleEngineImperial(), fresh);
-  MLibDataClass::SelfTestVersionUpgrade("Engine", "eng", "2.0 old", "2.0 new", failed, passed,
+  MLibDataClass::SelfTestSerialise(run, "Engine.eng", failed, passed, *CreateSampleEngine(), fresh);
+  MLibDataClass::SelfTestSerialise(run, "Engine.eng", failed, passed, *CreateSampleEngineImperial(), fresh);
+  MLibDataClass::SelfTestVersionUpgrade(run, "Engine", "eng", "2.0 old", "2.0 new", failed, passed,
                                         *CreateSampleEngineImperial(), fresh);
 }
 
-void Engine::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+void Engine::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   std::string name;
   const bool torqueOk = SelfTest_FindEngineTorque(name);
   (torqueOk ? passed : failed).push_back(name);
-  const bool throttleOk = SelfTest_FindEngineThrottle(name);
+  const bool throttleOk = SelfTest_FindEngineThrottle(run, name);
   (throttleOk ? passed : failed).push_back(name);
-  SelfTestFiles(failed, passed);
+  SelfTestFiles(run, failed, passed);
 }
 
 }  // namespace velmora

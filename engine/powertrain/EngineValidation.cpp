@@ -4,7 +4,7 @@
 
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Variant.h"
 #include "powertrain/Engine.h"
@@ -30,7 +30,7 @@ void Engine::Validate(std::string& problems) const {
   // The engine runs on its own data whenever the external model does not stand in, also when the event
   // asks for it but the library is absent or refused the engine: those data are checked then too.
   if (eventLinks_ != nullptr && eventLinks_->altEngineUse &&
-      !wired::LibraryAvailable(WiredEngine(), eModelLibraryEngine))
+      !wired::LibraryAvailable(WiredEnvironment(), eModelLibraryEngine))
     AddLine(problems, "* External Engine module is not available");
   if (inUse_) ValidateOwnData(problems);
 }

@@ -2,6 +2,7 @@
 // "GEARBOX 2.3" file text (2.0 to 2.2 read), the validity check and the self-test.
 #include "powertrain/Gearbox.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/EngineErrors.h"
@@ -229,11 +230,13 @@ bool PairsDiffer(const Data& a, const Data& b) {
 const FieldList<Gearbox::Data>& Gearbox::Fields() {
   using F = FieldList<Data>;
   static const F fields{
-      F::Number("CHANGE DELAY", kChangeDelay).Compare(5),
-      F::Number("P EFF", kMechanicalEfficiency).Compare(5).AbsentReads(0),
-      // A file without the count has one gear.
-      F::Integer("N CHANGE RATIOS", &Data::changeGearCount).AbsentReads(1).CheckedWith(CheckGearCount),
-      F::Flag("IS CVT", &Data::isCVT),
+      F::Number("CHANGE DELAY", kChangeDelay).Compare(5).Caption("&Min time in gear:").Decimals(3).UnitsLabel("s"),
+      F::Number("P EFF", kMechanicalEfficiency).Compare(5).AbsentReads(0).Caption("Overall  &efficiency:").Decimals(0)
+          .Check(FieldCheck::AboveUpTo(0, 1)),
+      // A file without the count has one gear. The check is that of a gearbox of change gears (not a CVT).
+      F::Integer("N CHANGE RATIOS", &Data::changeGearCount).AbsentReads(1).CheckedWith(CheckGearCount)
+          .Caption("&Number of ratios:").Check(FieldCheck::Within(1, kMaxChangeGears)),
+      F::Flag("IS CVT", &Data::isCVT).Caption("Use &continuously variable transmission"),
       // Custom: one field per gear in use holds that gear's list of values (older files one change time).
       F::Custom("RATIO 1", WriteGears, ReadGears, GearsDiffer),
       // Custom: each pair's teeth stand as a list in one field, numbered 8 to 10 before 2.3.
@@ -253,7 +256,10 @@ void Gearbox::Validate(std::string& problems) const {
   }
   if (data_.isCVT) return;
   if (data_.changeGearCount < 1) problems += std::string("* Number of change gears must be greater than 0") + kCrLf;
-  for (int32_t g = 1; g <= data_.changeGearCount; ++g) {
+  // More gears than the tables hold cannot be read or set; a count written in place is told too.
+  if (data_.changeGearCount > kMaxChangeGears)
+    problems += "* Number of change gears must not be greater than " + std::to_string(kMaxChangeGears) + kCrLf;
+  for (int32_t g = 1; g <= std::min(data_.changeGearCount, kMaxChangeGears); ++g) {
     const std::size_t i = static_cast<std::size_t>(g);
     if (data_.changeDownRpm[i] < 1) AddGearLine(problems, "Change Down RPM", g);
     // The top gear in use has no gear to change up into; everything else about it is checked.
@@ -297,10 +303,10 @@ std::unique_ptr<Gearbox> Gearbox::CreateSampleGearbox() {
   return g;
 }
 
-void Gearbox::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
+void Gearbox::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const {
   Gearbox copy;
   std::unique_ptr<Gearbox> sample = CreateSampleGearbox();
-  MLibDataClass::SelfTestSerialise("gearbox.gbx", failed, passed, *sample, copy);
+  MLibDataClass::SelfTestSerialise(run, "gearbox.gbx", failed, passed, *sample, copy);
 }
 
 }  // namespace velmora

@@ -17,6 +17,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 namespace gears {
 /// A change gear number, 1 to 10.
 constexpr bool ChangeGear(int32_t gear) noexcept { return gear >= 1 && gear <= 10; }
@@ -132,7 +136,7 @@ public:
 
   // --- self-tests ---
   /// Write-and-read-back test of the sample gearbox against "ref self test gearbox.gbx".
-  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const;
   /// The sample gearbox of the self-tests.
   static std::unique_ptr<Gearbox> CreateSampleGearbox();
 

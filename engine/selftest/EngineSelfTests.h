@@ -9,7 +9,8 @@
 #include "utilities/Common.h"
 
 namespace velmora {
-class EngineContext;
+class EngineServices;
+class SimEvent;
 }  // namespace velmora
 
 namespace velmora::MTestRunner {
@@ -23,19 +24,16 @@ struct SelfTestOutcome {
 };
 
 /// Runs the engine's built-in self-tests, the entries of the model classes and modules in their fixed
-/// order, with the engine state's project folder set to the self-test folder and the scratch files in a
-/// scratch folder of the run's own. True when no test failed and, with `abRequirePassed`, at least
-/// one passed. Never raises: an entry that stops on an error is filed under failed as
-/// "<entry>.TestsRun" with the reason, and the run goes on with the next entry. The engine is left
-/// as it was found: project folder, run log object and its file, units and the current event's
-/// external tyre switch.
-bool RunSelfTests(EngineContext& engine, bool abRequirePassed);
+/// order, on the reference files of the services' self-test folder (EngineServices::SelfTestFolder), with
+/// their project folder set to it and the scratch files in a scratch folder of the run's own; the
+/// powertrain's tests run on `currentEvent` (the current event of the entry object that runs them; none: an
+/// event of their own). True when no test failed and, with `abRequirePassed`, at least one passed. Never
+/// raises: an entry that stops on an error is filed under failed as "<entry>.TestsRun" with the reason, and
+/// the run goes on with the next entry. The services are left as they were found: project folder, run log
+/// object and its file, units, and the current event's external tyre switch. Runs of two services side by
+/// side share nothing: each has its own reference folder, scratch folder and reasons.
+bool RunSelfTests(EngineServices& services, SimEvent* currentEvent, bool abRequirePassed);
 /// As RunSelfTests, handing back the names filed and the reasons of the failures.
-bool RunSelfTests(EngineContext& engine, bool abRequirePassed, SelfTestOutcome& outcome);
-/// The folder of the self-test files, ending in "/": the one set, else $VELMORA_ENGINE_SELFTEST_DIR, else
-/// "Self Test/" in the engine library's folder.
-std::string SelfTestFolder();
-/// Sets the self-test folder ("" restores the default).
-void SetSelfTestFolder(const std::string& folder);
+bool RunSelfTests(EngineServices& services, SimEvent* currentEvent, bool abRequirePassed, SelfTestOutcome& outcome);
 
 }  // namespace velmora::MTestRunner

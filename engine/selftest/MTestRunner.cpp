@@ -15,7 +15,7 @@
 
 #include "selftest/EngineSelfTests.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/MHandshakeCrc.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
@@ -68,19 +68,19 @@ struct KeptFile {
   }
 };
 
-// What the suite may change of the engine-wide state, taken when the run starts and put back when it
-// ends, whichever way it ends: the project folder, the run log object and the file it names ("log.txt"
-// of the project), the units converter, the current event's external tyre switch, and the scratch
+// What the suite may change of the engine's services and the current event, taken when the run starts and
+// put back when it ends, whichever way it ends: the project folder, the run log object and the file it names
+// ("log.txt" of the project), the units converter, the current event's external tyre switch, and the scratch
 // folder of the run, which is made here and removed with everything in it.
 class EngineStateKeeper {
 public:
-  explicit EngineStateKeeper(EngineContext& engine)
+  EngineStateKeeper(EngineServices& engine, SimEvent* currentEvent)
       : engine_(engine),
         projectFolder_(engine_.ProjectFolder()),
         runLog_(engine_.RunLog()),
         units_(engine_.Units()),
-        event_(engine_.SharedCurrentEvent()),
-        altTyreUse_(event_ && event_->AltTyreUse()) {
+        event_(currentEvent),
+        altTyreUse_(event_ != nullptr && event_->AltTyreUse()) {
     for (const std::string& path : {runLog_.Filepath(), projectFolder_.empty() ? std::string() : projectFolder_ + "log.txt"})
       if (!path.empty()) files_.push_back({path, FileBytes(path)});
     MakeScratchFolder();
@@ -92,11 +92,10 @@ public:
     Step([&] { engine_.RunLog() = runLog_; });
     Step([&] { engine_.Units() = units_; });
     Step([&] {
-      if (event_ && engine_.SharedCurrentEvent() == event_ && event_->AltTyreUse() != altTyreUse_)
+      if (event_ != nullptr && engine_.IsCurrentEvent(event_) && event_->AltTyreUse() != altTyreUse_)
         event_->SetAltTyreUse(altTyreUse_);
     });
     for (const KeptFile& file : files_) Step([&] { file.Restore(); });
-    Step([&] { MLibDataClass::SetSelfTestScratchFolder(previousScratch_); });
     if (!scratch_.empty()) {
       std::error_code ec;
       std::filesystem::remove_all(scratch_, ec);
@@ -105,6 +104,10 @@ public:
 
   EngineStateKeeper(const EngineStateKeeper&) = delete;
   EngineStateKeeper& operator=(const EngineStateKeeper&) = delete;
+
+  /// The run's scratch folder; when none could be made, one that does not exist, so that every test writing
+  /// a scratch file fails by name with the reason.
+  const std::string& ScratchFolder() const noexcept { return scratchFolder_; }
 
 private:
   static void Step(const std::function<void()>& step) noexcept {
@@ -124,22 +127,18 @@ private:
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) != nullptr) scratch_ = name.data();
-    previousScratch_ = MLibDataClass::SelfTestScratchFolder() == MLibDataClass::SelfTestFolder()
-                           ? std::string()
-                           : MLibDataClass::SelfTestScratchFolder();
-    MLibDataClass::SetSelfTestScratchFolder(scratch_.empty() ? pattern.substr(0, pattern.size() - 6) + "unavailable/"
-                                                             : scratch_);
+    scratchFolder_ = scratch_.empty() ? pattern.substr(0, pattern.size() - 6) + "unavailable/" : scratch_ + "/";
   }
 
-  EngineContext& engine_;
+  EngineServices& engine_;
   std::string projectFolder_;
   bku::CLog runLog_;
   UnitsConverter units_;
-  std::shared_ptr<SimEvent> event_;
+  SimEvent* event_;
   bool altTyreUse_;
   std::vector<KeptFile> files_;
   std::string scratch_;
-  std::string previousScratch_;
+  std::string scratchFolder_;
 };
 
 // One entry of the order: its name (for an entry that stops on an error) and how it is called.
@@ -148,63 +147,73 @@ struct Entry {
   std::function<void(bku::TestList&, bku::TestList&)> run;
 };
 
-// A class entry is called on a new object of its class; a component is wired to the engine state, whose
-// project folder holds the reference files' sub-components.
+// A class entry is called on a new object of its class; a component is wired to the services, whose project
+// folder holds the reference files' sub-components.
 template <class T>
-Entry ClassEntry(const char* name, EngineContext& engine) {
-  return {name, [&engine](bku::TestList& failed, bku::TestList& passed) {
+Entry ClassEntry(const char* name, EngineServices& engine, const MLibDataClass::SelfTestRun& run) {
+  return {name, [&engine, &run](bku::TestList& failed, bku::TestList& passed) {
             T object;
             if constexpr (std::is_base_of_v<DataComponent, T>)
-              object.SetEngine(&engine);
+              object.SetEnvironment(&engine);
             else
-              static_cast<void>(engine);  // a class that is no component takes no engine state
-            object.TestsRun(failed, passed);
+              static_cast<void>(engine);  // a class that is no component takes no environment
+            // A class whose tests read no file takes no run.
+            if constexpr (requires { object.TestsRun(run, failed, passed); })
+              object.TestsRun(run, failed, passed);
+            else
+              object.TestsRun(failed, passed);
           }};
 }
 
-std::vector<Entry> Entries(EngineContext& engine) {
+// An entry of a class's own tests that read the run's files.
+Entry RunEntry(const char* name, void (*tests)(const MLibDataClass::SelfTestRun&, bku::TestList&, bku::TestList&),
+               const MLibDataClass::SelfTestRun& run) {
+  return {name, [tests, &run](bku::TestList& failed, bku::TestList& passed) { tests(run, failed, passed); }};
+}
+
+std::vector<Entry> Entries(EngineServices& engine, SimEvent* currentEvent, const MLibDataClass::SelfTestRun& run) {
   std::vector<Entry> entries;
   entries.push_back({"MHandshakeCrc", MHandshakeCrc::TestsRun});
   entries.push_back({"MMaths", MMaths::TestsRun});
-  entries.push_back(ClassEntry<UnitsConverter>("UnitsConverter", engine));
-  entries.push_back(ClassEntry<Aero>("Aero", engine));
-  entries.push_back(ClassEntry<AeroVariable>("AeroVariable", engine));
-  entries.push_back({"Chassis", Chassis::TestsRun});
-  entries.push_back({"Engine", Engine::TestsRun});
-  entries.push_back(ClassEntry<Environment>("Environment", engine));
-  entries.push_back(ClassEntry<Gearbox>("Gearbox", engine));
-  entries.push_back(ClassEntry<Suspension>("Suspension", engine));
-  entries.push_back({"MSuspension", [&engine](bku::TestList& failed, bku::TestList& passed) {
-                       MSuspension::TestsRun(engine, failed, passed);
+  entries.push_back(ClassEntry<UnitsConverter>("UnitsConverter", engine, run));
+  entries.push_back(ClassEntry<Aero>("Aero", engine, run));
+  entries.push_back(ClassEntry<AeroVariable>("AeroVariable", engine, run));
+  entries.push_back(RunEntry("Chassis", Chassis::TestsRun, run));
+  entries.push_back(RunEntry("Engine", Engine::TestsRun, run));
+  entries.push_back(ClassEntry<Environment>("Environment", engine, run));
+  entries.push_back(ClassEntry<Gearbox>("Gearbox", engine, run));
+  entries.push_back(ClassEntry<Suspension>("Suspension", engine, run));
+  entries.push_back({"MSuspension", [&engine, &run](bku::TestList& failed, bku::TestList& passed) {
+                       MSuspension::TestsRun(engine, run, failed, passed);
                      }});
-  entries.push_back({"MCarXY", MCarXY::TestsRun});
-  entries.push_back({"MPowertrain", [&engine](bku::TestList& failed, bku::TestList& passed) {
-                       MPowertrain::TestsRun(engine, failed, passed);
+  entries.push_back(RunEntry("MCarXY", MCarXY::TestsRun, run));
+  entries.push_back({"MPowertrain", [&engine, currentEvent](bku::TestList& failed, bku::TestList& passed) {
+                       MPowertrain::TestsRun(engine, currentEvent, failed, passed);
                      }});
-  entries.push_back(ClassEntry<Track>("Track", engine));
-  entries.push_back(ClassEntry<TyreSet>("TyreSet", engine));
-  entries.push_back(ClassEntry<SuspVariable>("SuspVariable", engine));
-  entries.push_back({"SuspCamber", SuspCamber::TestsRun});
-  entries.push_back({"SuspRocker", SuspRocker::TestsRun});
-  entries.push_back(ClassEntry<Tyre>("Tyre", engine));
+  entries.push_back(ClassEntry<Track>("Track", engine, run));
+  entries.push_back(ClassEntry<TyreSet>("TyreSet", engine, run));
+  entries.push_back(ClassEntry<SuspVariable>("SuspVariable", engine, run));
+  entries.push_back(RunEntry("SuspCamber", SuspCamber::TestsRun, run));
+  entries.push_back(RunEntry("SuspRocker", SuspRocker::TestsRun, run));
+  entries.push_back(ClassEntry<Tyre>("Tyre", engine, run));
   return entries;
 }
 
 }  // namespace
 
-bool RunSelfTests(EngineContext& engine, bool abRequirePassed, SelfTestOutcome& outcome) {
+bool RunSelfTests(EngineServices& engine, SimEvent* currentEvent, bool abRequirePassed, SelfTestOutcome& outcome) {
   outcome = SelfTestOutcome{};
   try {
-    const EngineStateKeeper keeper(engine);
-    const MLibDataClass::SelfTestReasonScope reasons(outcome.reasons);
+    const EngineStateKeeper keeper(engine, currentEvent);
+    const MLibDataClass::SelfTestRun run(engine.SelfTestFolder(), keeper.ScratchFolder(), &outcome.reasons);
     // The reference files' components name their sub-components by title in the project folder.
-    engine.SetProjectFolder(MLibDataClass::SelfTestFolder());
-    for (const Entry& entry : Entries(engine)) {
+    engine.SetProjectFolder(run.Folder());
+    for (const Entry& entry : Entries(engine, currentEvent, run)) {
       try {
         entry.run(outcome.failed, outcome.passed);
       } catch (...) {
         // The tests the entry had not yet filed are lost; its failure is filed in their place.
-        MLibDataClass::FileSelfTestError(std::string(entry.name) + ".TestsRun", outcome.failed);
+        run.FileError(std::string(entry.name) + ".TestsRun", outcome.failed);
       }
     }
   } catch (...) {
@@ -217,13 +226,9 @@ bool RunSelfTests(EngineContext& engine, bool abRequirePassed, SelfTestOutcome& 
   return outcome.failed.empty();
 }
 
-bool RunSelfTests(EngineContext& engine, bool abRequirePassed) {
+bool RunSelfTests(EngineServices& engine, SimEvent* currentEvent, bool abRequirePassed) {
   SelfTestOutcome outcome;
-  return RunSelfTests(engine, abRequirePassed, outcome);
+  return RunSelfTests(engine, currentEvent, abRequirePassed, outcome);
 }
-
-std::string SelfTestFolder() { return MLibDataClass::SelfTestFolder(); }
-
-void SetSelfTestFolder(const std::string& folder) { MLibDataClass::SetSelfTestFolder(folder); }
 
 }  // namespace velmora::MTestRunner

@@ -9,7 +9,7 @@
 namespace velmora {
 
 class SimEvent;
-class EngineContext;
+class RunEnvironment;
 class Track;
 
 namespace Lap {
@@ -30,7 +30,7 @@ void PreProcessTrackResults(const Track& track, LapResultsTable& results);
 /// made continuous over the lap. The wheels' roll and pitch channels are left alone. The first failure
 /// (a wheelbase or front track of 0, a row beyond the track's segments) ends it and is raised; the rows
 /// before keep their paths.
-void CalcChassisAndWheelPaths(EngineContext& engine, SimEvent& event, LapResultsTable& results);
+void CalcChassisAndWheelPaths(RunEnvironment& engine, SimEvent& event, LapResultsTable& results);
 
 /// Whether the post-processing writes the track channels of every row or leaves them as they are.
 enum ETrackChannels : int32_t {
@@ -45,12 +45,9 @@ enum ETrackChannels : int32_t {
 /// routine unless the electric machine is the power source), QSEG and QTCK, SA_D, the rev-limit time (to
 /// ResultsInfo), -99 in every row of the channels hidden in the current run mode, then the paths. Every
 /// failing statement is skipped and nothing raises. The first segment found with a time of exactly 0 is
-/// written to the run log once while the engine is loaded.
-void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTable& results,
+/// written to the run log once in the run's session (RunEnvironment::FirstZeroTimeWarning).
+void PostProcessLapResults(RunEnvironment& engine, SimEvent& event, LapResultsTable& results,
                            const LapResultsTable& reference, ETrackChannels trackChannels = eTrackChannelsWritten);
-
-/// Forgets that the zero segment time warning was written, as a freshly loaded engine (for tests).
-void ForgetZeroTimeWarning() noexcept;
 
 }  // namespace Lap
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/UnitsClasses.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -45,7 +45,7 @@ int32_t FindStartSegment(const SimEvent& event) {
   }
 }
 
-void DoLapMain(EngineContext& engine, SimEvent& event, const LapSteps& steps, LapResultsTable& results,
+void DoLapMain(RunEnvironment& engine, SimEvent& event, const LapSteps& steps, LapResultsTable& results,
                const LapResultsTable& reference) {
   bku::CLog& log = engine.RunLog();
   const Track& track = event.TrackModule();

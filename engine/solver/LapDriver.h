@@ -11,7 +11,7 @@
 namespace velmora {
 
 class SimEvent;
-class EngineContext;
+class RunEnvironment;
 
 namespace Lap {
 
@@ -49,7 +49,7 @@ int32_t FindStartSegment(const SimEvent& event);
 /// after the track channels were written; more speedway laps than the event allows (the warm-up lap
 /// counted): 80048438. Every error passes unchanged, after a failed warm-up lap gave the chassis its
 /// braking authority back. Nothing of the partly filled table is cleared.
-void DoLapMain(EngineContext& engine, SimEvent& event, const LapSteps& steps, LapResultsTable& results,
+void DoLapMain(RunEnvironment& engine, SimEvent& event, const LapSteps& steps, LapResultsTable& results,
                const LapResultsTable& reference);
 
 }  // namespace Lap

@@ -3,7 +3,7 @@
 #include "solver/LapEnergyLink.h"
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "solver/LapSegment.h"
 
 namespace velmora {

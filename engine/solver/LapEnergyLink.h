@@ -19,7 +19,7 @@ struct RestartPending;
 
 /// Both directions of the link for one run; it installs itself as the energy management's lap link
 /// and takes it back when it goes. Restart requests go to the run's own record (LapContext::restart), place
-/// names are in the units of the run's engine state.
+/// names are in the units of the run's environment.
 class MEnergyLapLink final : public LapEnergy, public EnergyLapLink {
 public:
   MEnergyLapLink(MEnergy& energy, LapContext& context);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -97,7 +97,7 @@ double ProgressPercent(int32_t anSegment, int32_t first, int32_t n, int32_t pass
 }
 
 void LapSolver::ReportProgress(int32_t anSegment, int32_t first) const {
-  EngineContext& engine = c_.engine;
+  RunEnvironment& engine = c_.engine;
   engine.RaiseRunProgress(ProgressPercent(anSegment, first, TrackModule().SegmentCount(), 1, 1));
   engine.RaiseTrackPosition(anSegment);
 }
@@ -609,7 +609,7 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
 
 void LapSolver::DoLapSpeedway(LapResultsTable& results, int32_t start, int32_t pass) {
   static constexpr const char* kSource = "Lap.DoLapSpeedway";
-  EngineContext& engine = c_.engine;
+  RunEnvironment& engine = c_.engine;
   const Track& track = TrackModule();
   const int32_t n = track.SegmentCount();
   solves_ = 0;

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
+#include "foundation/DataChannels.h"
 #include "foundation/Positions.h"
 #include "platform/Numbers.h"
 #include "solver/LapChannels.h"
@@ -36,7 +37,7 @@ double Degrees(double radians) { return radians / kDegToRad; }
 
 }  // namespace
 
-void CalcChassisAndWheelPaths(EngineContext& engine, SimEvent& event, LapResultsTable& results) {
+void CalcChassisAndWheelPaths(RunEnvironment& engine, SimEvent& event, LapResultsTable& results) {
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();
   TyreSet& tyres = event.TyreSetModule();

@@ -1,10 +1,9 @@
 // The post-processing of a solved lap.
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/DataChannel.h"
 #include "foundation/DataChannels.h"
@@ -26,9 +25,6 @@ namespace {
 
 using rows::Skipping;
 
-/// Whether the zero segment time warning was written since the engine was loaded.
-std::atomic<bool> zeroTimeWarned{false};
-
 /// Pi to the ten digits of the engine power formula.
 constexpr double kPi = 3.141592654;
 
@@ -40,9 +36,7 @@ bool ComparesWith(const LapResultsTable& reference, int32_t upper) {
 
 }  // namespace
 
-void ForgetZeroTimeWarning() noexcept { zeroTimeWarned = false; }
-
-void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTable& results,
+void PostProcessLapResults(RunEnvironment& engine, SimEvent& event, LapResultsTable& results,
                            const LapResultsTable& reference, ETrackChannels trackChannels) {
   const Track& track = event.TrackModule();
   const Chassis& chassis = event.ChassisModule();
@@ -80,7 +74,7 @@ void PostProcessLapResults(EngineContext& engine, SimEvent& event, LapResultsTab
     if (writeTrack) rows::WriteLapDistance(track, at, i);
     Skipping([&] { at(ch::QTIS, i) = at(ch::QTIS, track.PreviousSegment(i)) + at(ch::QTI, i); });
     Skipping([&] {
-      if (at(ch::QTI, i) == 0.0 && !zeroTimeWarned.exchange(true))
+      if (at(ch::QTI, i) == 0.0 && engine.FirstZeroTimeWarning())
         engine.RunLog().AddEntry("Time taken for segment " + std::to_string(i) +
                                      " = 0. This indicates a problem in the simulation. This warning will not be "
                                      "repeated.",

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "powertrain/Energy.h"
 #include "solver/LapEnergyLink.h"
 #include "solver/LapSegment.h"
@@ -46,7 +46,7 @@ LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy) {
   return steps;
 }
 
-void RunLap(EngineContext& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
+void RunLap(RunEnvironment& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference) {
   MPowertrain powertrain(engine, event);
   std::unique_ptr<MEnergy> energy;
   if (event.EnergyModule().IsInUse()) {

@@ -18,7 +18,7 @@ namespace velmora {
 
 class MEnergy;
 class SimEvent;
-class EngineContext;
+class RunEnvironment;
 class Track;
 
 namespace Lap {
@@ -277,7 +277,7 @@ LapSteps MakeLapSteps(LapSolver& solver, LapContext& context, MEnergy* energy);
 /// One lap simulation of the event into `results`: the run's powertrain model, energy management (when the
 /// energy system is in use), lap context and solver made here, then `DoLapMain` with them. A lap that raises
 /// leaves the results marked not good (also after a speedway warm-up lap had finished).
-void RunLap(EngineContext& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference);
+void RunLap(RunEnvironment& engine, SimEvent& event, LapResultsTable& results, const LapResultsTable& reference);
 
 }  // namespace Lap
 

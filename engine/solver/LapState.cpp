@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
@@ -24,7 +24,7 @@
 
 namespace velmora {
 
-LapContext::LapContext(EngineContext& engine, SimEvent& e, MPowertrain& p, LapEnergy* en)
+LapContext::LapContext(RunEnvironment& engine, SimEvent& e, MPowertrain& p, LapEnergy* en)
     : engine(engine), event(e), powertrain(p), energy(en) {
   Refresh();
 }

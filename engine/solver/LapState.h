@@ -22,7 +22,7 @@
 namespace velmora {
 
 class MPowertrain;
-class EngineContext;
+class RunEnvironment;
 class SimEvent;
 
 /// What the state evaluation and the iteration ask of energy management for a vehicle state, while the
@@ -53,14 +53,15 @@ struct LapStateCounters {
   int64_t accelBalances = 0;   ///< Planar balances of the accelerating states
 };
 
-/// The lap solver's view of one run: the engine state it runs in, the event, its powertrain model and energy
-/// management, the run's restart request, and the vertical and planar contexts gathered once. Not copyable (the planar context points at the vertical).
+/// The lap solver's view of one run: what the run is handed of the engine (its RunEnvironment), the event,
+/// its powertrain model and energy management, the run's restart request, and the vertical and planar
+/// contexts gathered once. Not copyable (the planar context points at the vertical).
 class LapContext {
 public:
   /// Cancel polls are at least this far apart.
   static constexpr std::chrono::milliseconds kCancelPollInterval{25};
 
-  LapContext(EngineContext& engine, SimEvent& event, MPowertrain& powertrain, LapEnergy* energy = nullptr);
+  LapContext(RunEnvironment& engine, SimEvent& event, MPowertrain& powertrain, LapEnergy* energy = nullptr);
   LapContext(const LapContext&) = delete;
   LapContext& operator=(const LapContext&) = delete;
 
@@ -71,7 +72,7 @@ public:
   /// Tyre evaluations so far: the states' own and the planar balances' (lateral limits, rolling resistance).
   int64_t TyreCalls() const noexcept { return counters.tyreCalls + planar.tyreCalls; }
 
-  EngineContext& engine;
+  RunEnvironment& engine;
   SimEvent& event;
   MPowertrain& powertrain;
   LapEnergy* energy;

@@ -28,6 +28,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 class Chassis;
 class MPowertrain;
 class SimEvent;
@@ -674,14 +678,14 @@ public:
   static double ForceFromAccel(const MPowertrain& powertrain, double gear, double accel);
 
   // --- self-tests ---
-  static bool SelfTest_FindTyreLimitState(std::string& testName);
-  static bool SelfTest_CalcWheelPositions(std::string& testName);
-  static bool SelfTest_CalcTyreYawMomentCorrection(std::string& testName);
+  static bool SelfTest_FindTyreLimitState(const MLibDataClass::SelfTestRun& run, std::string& testName);
+  static bool SelfTest_CalcWheelPositions(const MLibDataClass::SelfTestRun& run, std::string& testName);
+  static bool SelfTest_CalcTyreYawMomentCorrection(const MLibDataClass::SelfTestRun& run, std::string& testName);
   /// The wheel-position check of the self-test: every entry within 0.1 mm of the expected table.
   static bool WheelPositionsAgree(const WheelPositionTable& expected, const WheelPositionTable& actual) noexcept;
   /// The chassis the wheel-position and yaw-moment self-tests use.
   static CarGeometry SelfTestGeometry();
-  static void TestsRun(bku::TestList& failedTests, bku::TestList& passedTests);
+  static void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failedTests, bku::TestList& passedTests);
 };
 
 }  // namespace velmora

@@ -55,10 +55,10 @@ bool MCarXY::WheelPositionsAgree(const WheelPositionTable& expected, const Wheel
   return true;
 }
 
-bool MCarXY::SelfTest_FindTyreLimitState(std::string& testName) {
+bool MCarXY::SelfTest_FindTyreLimitState(const MLibDataClass::SelfTestRun& run, std::string& testName) {
   testName = "MCarXY.SelfTest_FindTyreLimitState";
-  const std::unique_ptr<Tyre> plain = Tyre::CreateTestingTyre();
-  const std::unique_ptr<Tyre> detailed = Tyre::CreateTestingTyreDetailed();
+  const std::unique_ptr<Tyre> plain = Tyre::CreateTestingTyre(run);
+  const std::unique_ptr<Tyre> detailed = Tyre::CreateTestingTyreDetailed(run);
   platform::DoubleArray row(platform::Bounds{1, ch::kCount});
   struct Case {
     const Tyre* tyre;
@@ -77,8 +77,8 @@ bool MCarXY::SelfTest_FindTyreLimitState(std::string& testName) {
     FindTyreLimitState(*k.tyre, k.grip, k.load, k.slip, 0.0, row, available, lateral);
     const double combined = std::hypot(available, lateral - k.lateralOffset);
     if (!Near(combined, k.expected, k.tolerance)) {
-      MLibDataClass::NoteSelfTestFailure(testName, "combined force " + std::to_string(combined) + " instead of " +
-                                                       std::to_string(k.expected));
+      run.NoteFailure(testName, "combined force " + std::to_string(combined) + " instead of " +
+                                    std::to_string(k.expected));
       return false;
     }
   }
@@ -90,7 +90,7 @@ bool MCarXY::SelfTest_FindTyreLimitState(std::string& testName) {
   return true;
 }
 
-bool MCarXY::SelfTest_CalcWheelPositions(std::string& testName) {
+bool MCarXY::SelfTest_CalcWheelPositions(const MLibDataClass::SelfTestRun& run, std::string& testName) {
   testName = "SelfTest_CalcWheelPositions";
   try {
     const CarGeometry g = SelfTestGeometry();
@@ -98,7 +98,7 @@ bool MCarXY::SelfTest_CalcWheelPositions(std::string& testName) {
       WheelPositionTable actual;
       CalcWheelPositions(g, angle, actual);
       if (!WheelPositionsAgree(ExpectedWheelPositions(angle > 0.0), actual)) {
-        MLibDataClass::NoteSelfTestFailure(testName, "wheel positions at " + std::to_string(angle) + " degrees");
+        run.NoteFailure(testName, "wheel positions at " + std::to_string(angle) + " degrees");
         return false;
       }
     }
@@ -108,7 +108,7 @@ bool MCarXY::SelfTest_CalcWheelPositions(std::string& testName) {
   }
 }
 
-bool MCarXY::SelfTest_CalcTyreYawMomentCorrection(std::string& testName) {
+bool MCarXY::SelfTest_CalcTyreYawMomentCorrection(const MLibDataClass::SelfTestRun& run, std::string& testName) {
   testName = "SelfTest_CalcTyreYawMomentCorrection";
   try {
     const CarGeometry g = SelfTestGeometry();
@@ -133,8 +133,8 @@ bool MCarXY::SelfTest_CalcTyreYawMomentCorrection(std::string& testName) {
       angles[static_cast<std::size_t>(k.wheel)] = k.angle;
       const double m = CalcTyreYawMomentCorrection(g, fx, fy, angles, k.angle > 0.0 ? 10.0 : -10.0);
       if (!Near(m, k.expected, 1.0)) {
-        MLibDataClass::NoteSelfTestFailure(testName, "yaw moment " + std::to_string(m) + " instead of " +
-                                                         std::to_string(k.expected));
+        run.NoteFailure(testName, "yaw moment " + std::to_string(m) + " instead of " +
+                                      std::to_string(k.expected));
         return false;
       }
     }
@@ -144,13 +144,13 @@ bool MCarXY::SelfTest_CalcTyreYawMomentCorrection(std::string& testName) {
   }
 }
 
-void MCarXY::TestsRun(bku::TestList& failedTests, bku::TestList& passedTests) {
+void MCarXY::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failedTests, bku::TestList& passedTests) {
   std::string name;
-  bool passed = SelfTest_FindTyreLimitState(name);
+  bool passed = SelfTest_FindTyreLimitState(run, name);
   (passed ? passedTests : failedTests).push_back(name);
-  passed = SelfTest_CalcWheelPositions(name);
+  passed = SelfTest_CalcWheelPositions(run, name);
   (passed ? passedTests : failedTests).push_back(name);
-  passed = SelfTest_CalcTyreYawMomentCorrection(name);
+  passed = SelfTest_CalcTyreYawMomentCorrection(run, name);
   (passed ? passedTests : failedTests).push_back(name);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
@@ -40,7 +40,7 @@ int32_t BoostDemandChannel(int32_t type) {
 
 }  // namespace
 
-MEnergy::MEnergy(EngineContext& engine, SimEvent& event) : engine_(engine), event_(event) {
+MEnergy::MEnergy(RunEnvironment& engine, SimEvent& event) : engine_(engine), event_(event) {
   const Track& track = event_.TrackModule();
   demandTypes_.boost = track.BoostDemandType();
   demandTypes_.regen = track.UseRegenTorqueDemand() ? 2 : 1;

@@ -18,7 +18,7 @@ namespace velmora {
 
 class Energy;
 class SimEvent;
-class EngineContext;
+class RunEnvironment;
 class Track;
 
 /// Why a boost was refused on a segment.
@@ -106,7 +106,7 @@ public:
   /// Length [m] around a segment within which a curvature peak must be the largest.
   static constexpr double kPeakWindow = 10.0;
 
-  MEnergy(EngineContext& engine, SimEvent& event);
+  MEnergy(RunEnvironment& engine, SimEvent& event);
   MEnergy(const MEnergy&) = delete;
   MEnergy& operator=(const MEnergy&) = delete;
 
@@ -246,7 +246,7 @@ private:
   void RefreshBoostTotals(const LapResultsTable& table, int32_t current);
   void ResetBoostTotals();
 
-  EngineContext& engine_;
+  RunEnvironment& engine_;
   SimEvent& event_;
   EnergyLapLink* link_ = nullptr;
   MPowertrain* powertrain_ = nullptr;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Numbers.h"

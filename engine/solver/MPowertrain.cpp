@@ -8,10 +8,12 @@
 #include <cmath>
 
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
+#include "foundation/DataChannels.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/Positions.h"
+#include "foundation/ResultsInfo.h"
 #include "platform/Error.h"
 #include "platform/Numbers.h"
 #include "powertrain/Energy.h"
@@ -39,7 +41,7 @@ double AngularSpeed(double rpm) { return rpm * MPowertrain::kFullTurn / 60; }
 
 }  // namespace
 
-MPowertrain::MPowertrain(EngineContext& engine, SimEvent& event)
+MPowertrain::MPowertrain(RunEnvironment& engine, SimEvent& event)
     : engine_(engine),
       event_(event),
       stateVector_(platform::Bounds{1, engine.Channels().Count()}),

@@ -20,7 +20,8 @@ namespace velmora {
 
 class MEnergy;
 class SimEvent;
-class EngineContext;
+class EngineServices;
+class RunEnvironment;
 
 /// Rolling radii [mm] of one state: the four corners and the front, rear and overall means.
 struct RollingRadii {
@@ -70,7 +71,7 @@ public:
   static constexpr double kNoLiftOffDemand = -999.0;
 
   /// A model on `event`'s modules, not yet prepared.
-  MPowertrain(EngineContext& engine, SimEvent& event);
+  MPowertrain(RunEnvironment& engine, SimEvent& event);
   MPowertrain(const MPowertrain&) = delete;
   MPowertrain& operator=(const MPowertrain&) = delete;
 
@@ -204,8 +205,10 @@ public:
   /// Whether a thrust authority result (total, front, rear [N]) is the expected one: all three within 1e-6 N.
   static bool SelfTestResultsAgree(double expectedTotal, double expectedFront, double expectedRear, double total,
                                    double front, double rear) noexcept;
-  /// Runs the self-tests on the engine's current event (a new event when there is none).
-  static void TestsRun(EngineContext& engine, bku::TestList& failedTests, bku::TestList& passedTests);
+  /// Runs the self-tests on the event given (the current event of the entry object that runs them; a new
+  /// event of the services when there is none), in a run of the services outside any session.
+  static void TestsRun(EngineServices& services, SimEvent* event, bku::TestList& failedTests,
+                       bku::TestList& passedTests);
 
 private:
   /// The data of one preparation.
@@ -251,7 +254,7 @@ private:
                    PowertrainStateResult& st, double& demand, double& front, double& rear, double& achieved,
                    double& finalDelivered);
 
-  EngineContext& engine_;
+  RunEnvironment& engine_;
   SimEvent& event_;
   Preparation prep_;
   bool prepared_ = false;

@@ -11,7 +11,8 @@
 
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
+#include "external/RunEnvironment.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/Positions.h"
 #include "platform/Numbers.h"
@@ -704,16 +705,17 @@ bool MPowertrain::SelfTest_CalcThrustAuthority(std::string& testName) {
   return true;
 }
 
-void MPowertrain::TestsRun(EngineContext& engine, bku::TestList& failedTests, bku::TestList& passedTests) {
+void MPowertrain::TestsRun(EngineServices& services, SimEvent* event, bku::TestList& failedTests,
+                           bku::TestList& passedTests) {
   std::string name = "Powertrain.SelfTest_CalcThrustAuthority";
   bool passed = false;
   try {
-    SimEvent* event = engine.CurrentEvent();
     std::unique_ptr<SimEvent> own;
     if (event == nullptr) {
-      own = std::make_unique<SimEvent>(engine);
+      own = std::make_unique<SimEvent>(services);
       event = own.get();
     }
+    RunEnvironment engine(services);
     MPowertrain model(engine, *event);
     passed = model.SelfTest_CalcThrustAuthority(name);
   } catch (...) {

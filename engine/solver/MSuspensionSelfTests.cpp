@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
@@ -48,25 +48,25 @@ const char* CornerName(int32_t corner) {
 
 // A value against the expected one to `places` decimal places; a miss is noted with what was found.
 // A value that is no number never matches.
-bool Matches(const bku::CMathUtils& math, const std::string& test, const std::string& what, double value,
-             double expected, int32_t places) {
+bool Matches(const MLibDataClass::SelfTestRun& run, const bku::CMathUtils& math, const std::string& test,
+             const std::string& what, double value, double expected, int32_t places) {
   if (std::isfinite(value) && math.NumbersAreEqual(platform::Variant(value), platform::Variant(expected), places))
     return true;
-  MLibDataClass::NoteSelfTestFailure(test, what + " is " + platform::NumberText(value) + ", expected " +
-                                               platform::NumberText(expected) + " to " + std::to_string(places) +
-                                               " places");
+  run.NoteFailure(test, what + " is " + platform::NumberText(value) + ", expected " + platform::NumberText(expected) +
+                            " to " + std::to_string(places) + " places");
   return false;
 }
 
 // A solver call that must succeed; its message is the reason when it does not.
-bool Solved(const std::string& test, const std::string& what, bool ok, const std::string& status) {
-  if (!ok) MLibDataClass::NoteSelfTestFailure(test, what + " was not solved: " + status);
+bool Solved(const MLibDataClass::SelfTestRun& run, const std::string& test, const std::string& what, bool ok,
+            const std::string& status) {
+  if (!ok) run.NoteFailure(test, what + " was not solved: " + status);
   return ok;
 }
 
 // Points the engine log at the fixture's log of the scratch folder, as a normal engine run would open it.
-void InitialiseFixtureLog(EngineContext& engine) {
-  engine.RunLog().Initialise(MLibDataClass::SelfTestScratchFolder() + "log.txt", 50000, engine.LogDiagnostics(), false,
+void InitialiseFixtureLog(EngineServices& engine, const MLibDataClass::SelfTestRun& run) {
+  engine.RunLog().Initialise(run.ScratchFolder() + "log.txt", 50000, engine.LogDiagnostics(), false,
                              platform::Variant(engine.ApplicationName() + " " + EngineVersionText()));
 }
 
@@ -81,14 +81,16 @@ struct Bench {
   VerticalContext context;
   std::string status;
   const bku::CMathUtils& math;
+  const MLibDataClass::SelfTestRun& run;
 
-  explicit Bench(EngineContext& engine) : math(*engine.Utilities().LibMathUtils()) {
-    InitialiseFixtureLog(engine);
-    suspension = CreateTestSuspension();
-    suspension->SetEngine(&engine);
+  Bench(EngineServices& engine, const MLibDataClass::SelfTestRun& run)
+      : math(*engine.Utilities().LibMathUtils()), run(run) {
+    InitialiseFixtureLog(engine, run);
+    suspension = CreateTestSuspension(run);
+    suspension->SetEnvironment(&engine);
     tyres = std::make_unique<TyreSet>();
-    tyres->SetEngine(&engine);
-    for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) tyres->SetTyres(corner, Tyre::CreateTestingTyre());
+    tyres->SetEnvironment(&engine);
+    for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) tyres->SetTyres(corner, Tyre::CreateTestingTyre(run));
     context.suspension = suspension.get();
     context.tyres = tyres.get();
     bku::CLog& log = engine.RunLog();
@@ -113,10 +115,10 @@ struct Bench {
 
 }  // namespace
 
-bool SelfTest_CalcCornerState3(EngineContext& engine, std::string& name) {
+bool SelfTest_CalcCornerState3(EngineServices& engine, const MLibDataClass::SelfTestRun& run, std::string& name) {
   name = "MSuspension.SelfTest_CalcCornerState3";
-  Bench b(engine);
-  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyre();
+  Bench b(engine, run);
+  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyre(run);
   enum class Bar { none, refreshed, setAgain };
   enum class Balance { none, unsprungAndStrut, withBar };
   const struct {
@@ -154,31 +156,32 @@ bool SelfTest_CalcCornerState3(EngineContext& engine, std::string& name) {
     if (!std::isnan(sc.otherRideHeight)) b.set[o].RideHeight = sc.otherRideHeight;
     s.RideHeight = sc.rideHeight;
     const std::string at = std::string("scenario ") + std::to_string(number) + ", " + CornerName(c) + " ";
-    if (!Solved(name, at + "corner",
+    if (!Solved(b.run, name, at + "corner",
                 CalcCornerState3(b.context, c, 0, 0, 0, 0, *tyre, b.set, b.row, b.status), b.status))
       return false;
     if (sc.balance == Balance::withBar &&
-        !Matches(b.math, name, at + "anti-roll bar force", s.ForceARB,
+        !Matches(b.run, b.math, name, at + "anti-roll bar force", s.ForceARB,
                  (s.HubDisp - b.set[o].HubDisp) * b.suspension->ARBTorsionalRate(ePosF, eUCTorsionalSpringRate_N_m_per_deg),
                  3))
       return false;
-    if (!Matches(b.math, name, at + "strut displacement", s.VStrutDisp, sc.strut, sc.strutPlaces) ||
-        !Matches(b.math, name, at + "tyre deflection", s.TyreDisp, sc.tyreDeflection, 2) ||
-        !Matches(b.math, name, at + "installation deflection", s.InstallDisp, sc.installation, 2))
+    if (!Matches(b.run, b.math, name, at + "strut displacement", s.VStrutDisp, sc.strut, sc.strutPlaces) ||
+        !Matches(b.run, b.math, name, at + "tyre deflection", s.TyreDisp, sc.tyreDeflection, 2) ||
+        !Matches(b.run, b.math, name, at + "installation deflection", s.InstallDisp, sc.installation, 2))
       return false;
     if (sc.balance != Balance::none) {
       const double hub = s.ForceUnspr + s.FVstrut + (sc.balance == Balance::withBar ? s.ForceARB : 0.0);
-      if (!Matches(b.math, name, at + "hub force", hub, s.ForceTotal, 0)) return false;
+      if (!Matches(b.run, b.math, name, at + "hub force", hub, s.ForceTotal, 0)) return false;
     }
-    if (!Matches(b.math, name, at + "ride height from the wheel centre", b.RideHeightFromRecord(c), s.RideHeight, 2))
+    if (!Matches(b.run, b.math, name, at + "ride height from the wheel centre", b.RideHeightFromRecord(c),
+                 s.RideHeight, 2))
       return false;
   }
   return true;
 }
 
-bool SelfTest_CalcAxleStates(EngineContext& engine, std::string& name) {
+bool SelfTest_CalcAxleStates(EngineServices& engine, const MLibDataClass::SelfTestRun& run, std::string& name) {
   name = "MSuspension.SelfTest_CalcAxleStates";
-  Bench b(engine);
+  Bench b(engine, run);
   const PositionValues camber{};
   const struct {
     bool bar;
@@ -205,15 +208,16 @@ bool SelfTest_CalcAxleStates(EngineContext& engine, std::string& name) {
     b.set[ePosFR].RideHeight = sc.rideHeightFR;
     const double rackTravel = 0;
     const std::string at = "scenario " + std::to_string(number) + ", ";
-    if (!Solved(name, at + "axles", CalcAxleStates(b.context, 0, camber, rackTravel, b.set, b.row, b.status), b.status))
+    if (!Solved(b.run, name, at + "axles", CalcAxleStates(b.context, 0, camber, rackTravel, b.set, b.row, b.status),
+                b.status))
       return false;
     for (int32_t c : {ePosFL, ePosFR}) {
       const CornerState& s = b.set[c];
       const double* e = sc.expected[c - ePosFL];
       const std::string corner = at + CornerName(c) + " ";
-      if (!Matches(b.math, name, corner + "hub displacement", s.HubDisp, e[0], 2) ||
-          !Matches(b.math, name, corner + "tyre deflection", s.TyreDisp, e[1], 2) ||
-          !Matches(b.math, name, corner + "installation deflection", s.InstallDisp, e[2], 2))
+      if (!Matches(b.run, b.math, name, corner + "hub displacement", s.HubDisp, e[0], 2) ||
+          !Matches(b.run, b.math, name, corner + "tyre deflection", s.TyreDisp, e[1], 2) ||
+          !Matches(b.run, b.math, name, corner + "installation deflection", s.InstallDisp, e[2], 2))
         return false;
     }
   }
@@ -227,10 +231,10 @@ namespace {
 // scratch folder. Both folders are given back on every path, and the units of the kept project read again.
 class StrutTestFolders {
 public:
-  explicit StrutTestFolders(EngineContext& engine)
+  StrutTestFolders(EngineServices& engine, const MLibDataClass::SelfTestRun& run)
       : engine_(engine), project_(engine_.ProjectFolder()), diagnostics_(engine_.DiagnosticsFolder()) {
-    engine_.SetProjectFolder(MLibDataClass::SelfTestFolder());
-    engine_.SetDiagnosticsFolder(MLibDataClass::SelfTestScratchFolder());
+    engine_.SetProjectFolder(run.Folder());
+    engine_.SetDiagnosticsFolder(run.ScratchFolder());
   }
   ~StrutTestFolders() {
     engine_.SetDiagnosticsFolder(diagnostics_);
@@ -246,31 +250,31 @@ public:
   StrutTestFolders& operator=(const StrutTestFolders&) = delete;
 
 private:
-  EngineContext& engine_;
+  EngineServices& engine_;
   std::string project_;
   std::string diagnostics_;
 };
 
 }  // namespace
 
-bool SelfTest_BuildVirtualStrut(EngineContext& engine, std::string& name) {
+bool SelfTest_BuildVirtualStrut(EngineServices& engine, const MLibDataClass::SelfTestRun& run, std::string& name) {
   name = "MSuspension.SelfTest_BuildVirtualStrut";
-  const std::string folder = MLibDataClass::SelfTestFolder();
+  const std::string folder = run.Folder();
   bku::CFile& file = *engine.Utilities().LibFile();
   const char* const references[] = {"self test ref susp.sus", "self test ref chassis.cha", "self test ref tyreset.tyr"};
   for (const char* reference : references) {
     if (!file.FileExists(folder + reference)) {
-      MLibDataClass::NoteSelfTestFailure(name, "the reference file " + folder + reference + " is missing");
+      run.NoteFailure(name, "the reference file " + folder + reference + " is missing");
       return false;
     }
   }
-  const StrutTestFolders folders(engine);
+  const StrutTestFolders folders(engine, run);
   Suspension suspension;
   Chassis chassis;
   TyreSet tyres;
   // Their components lie in the project folder, the strut tables go to the diagnostics folder.
   for (DataComponent* component : std::initializer_list<DataComponent*>{&suspension, &chassis, &tyres})
-    component->SetEngine(&engine);
+    component->SetEnvironment(&engine);
   suspension.DataRead(folder + references[0]);
   chassis.DataRead(folder + references[1]);
   tyres.DataRead(folder + references[2]);
@@ -278,30 +282,31 @@ bool SelfTest_BuildVirtualStrut(EngineContext& engine, std::string& name) {
   chassis.Refresh();
   tyres.Refresh();
   suspension.Build(chassis, tyres, true);
-  const std::string scratch = MLibDataClass::SelfTestScratchFolder();
+  const std::string scratch = run.ScratchFolder();
   for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) {
     const std::string dump = "VST-" + MLibDataClass::PositionName(corner, false) + ".txt";
     const std::string reference = folder + "self test " + dump;
     if (!file.FileExists(reference)) {
-      MLibDataClass::NoteSelfTestFailure(name, "the reference dump " + reference + " is missing");
+      run.NoteFailure(name, "the reference dump " + reference + " is missing");
       return false;
     }
     if (!file.CompareFiles(reference, scratch + dump)) {
-      MLibDataClass::NoteSelfTestFailure(name, "the strut table " + dump + " differs from " + reference);
+      run.NoteFailure(name, "the strut table " + dump + " differs from " + reference);
       return false;
     }
   }
   return true;
 }
 
-void TestsRun(EngineContext& engine, bku::TestList& failed, bku::TestList& passed) {
+void TestsRun(EngineServices& engine, const MLibDataClass::SelfTestRun& run, bku::TestList& failed,
+              bku::TestList& passed) {
   // A new log object for the tests; the engine's relay of log lines to the entry object stays with it.
   bku::CLog fresh;
   fresh.EntryLogged = engine.RunLog().EntryLogged;
   engine.RunLog() = std::move(fresh);
-  engine.RunLog().Initialise(MLibDataClass::SelfTestScratchFolder() + "test.log", 5000, true, false,
+  engine.RunLog().Initialise(run.ScratchFolder() + "test.log", 5000, true, false,
                              platform::Variant("MSuspension.TestsRun"));
-  using Test = bool (*)(EngineContext&, std::string&);
+  using Test = bool (*)(EngineServices&, const MLibDataClass::SelfTestRun&, std::string&);
   const struct {
     const char* name;
     Test test;
@@ -311,10 +316,10 @@ void TestsRun(EngineContext& engine, bku::TestList& failed, bku::TestList& passe
   for (const auto& t : tests) {
     std::string name = t.name;
     try {
-      (t.test(engine, name) ? passed : failed).push_back(name);
+      (t.test(engine, run, name) ? passed : failed).push_back(name);
     } catch (...) {
       // A test that raises has failed with its reason; the next one still runs.
-      MLibDataClass::FileSelfTestError(t.name, failed);
+      run.FileError(t.name, failed);
     }
   }
   // The fixture's log, which each test suspension opened; the tests' own log stays with the scratch folder.

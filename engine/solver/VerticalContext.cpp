@@ -3,7 +3,7 @@
 
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
-#include "external/EngineContext.h"
+#include "external/RunEnvironment.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "suspension/Suspension.h"
@@ -30,7 +30,7 @@ void VerticalContext::Log(const std::string& text, bku::ELogAction level) const 
   log->AddEntry(text, level);
 }
 
-VerticalContext VerticalContext::FromEvent(EngineContext& engine, SimEvent& event) {
+VerticalContext VerticalContext::FromEvent(RunEnvironment& engine, SimEvent& event) {
   VerticalContext c;
   c.chassis = &event.ChassisModule();
   c.suspension = &event.SuspensionModule();

@@ -19,7 +19,7 @@ class Aero;
 class Chassis;
 class ExtGeneric;
 class SimEvent;
-class EngineContext;
+class RunEnvironment;
 class Suspension;
 class Track;
 class TyreSet;
@@ -94,8 +94,8 @@ struct VerticalContext {
   /// Whether diagnostic entries reach the run log (build their text only then).
   bool Diagnostics() const { return log != nullptr && log->LogDiagnostics(); }
 
-  /// The context of an event run in an engine state (its run log and units converter).
-  static VerticalContext FromEvent(EngineContext& engine, SimEvent& event);
+  /// The context of an event run in a run's environment (its run log and units converter).
+  static VerticalContext FromEvent(RunEnvironment& engine, SimEvent& event);
 };
 
 }  // namespace velmora

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
@@ -39,7 +39,7 @@ const bku::CInterpolate& Interpolator() { return Interpolation(); }
 // A line of the run log of the suspension's engine; the log may not be open (outside a run), which is no
 // error of the build.
 void LogEntry(const Suspension& suspension, const std::string& text, bku::ELogAction level) {
-  wired::LogRunEntry(suspension.WiredEngine(), text, level);
+  wired::LogRunEntry(suspension.WiredEnvironment(), text, level);
 }
 
 }  // namespace
@@ -343,10 +343,10 @@ void CDSusStrut::WriteStrutTableFile(const Suspension& suspension, const Tables&
     }
     text += "\r\n";
   }
-  EngineContext* const engine = suspension.WiredEngine();
-  if (engine == nullptr) return;  // no engine, no diagnostics folder
-  const std::string& folder = engine->DiagnosticsFolder();
-  bku::CFile& file = *engine->Utilities().LibFile();
+  const ComponentEnvironment* const environment = suspension.WiredEnvironment();
+  if (environment == nullptr) return;  // no environment, no diagnostics folder
+  const std::string& folder = environment->DiagnosticsFolder();
+  bku::CFile file;
   if (!folder.empty()) file.DirMake(folder);
   file.FileWriteAsString(folder + "VST-" + MLibDataClass::PositionName(position_, false) + ".txt", text, true);
 }

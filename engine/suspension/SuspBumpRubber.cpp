@@ -187,11 +187,11 @@ std::unique_ptr<SuspBumpRubber> SuspBumpRubber::CreateSampleImperial() {
   return MakeSample(kNewtonsPerPound, kMillimetresPerInch, eUCForce_lb, eUCDisplacement_in);
 }
 
-void SuspBumpRubber::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+void SuspBumpRubber::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   SuspBumpRubber blank;
   blank.Initialise();
-  MLibDataClass::SelfTestSerialise("BumpRubber.rub", failed, passed, *CreateSampleMetric(), blank);
-  MLibDataClass::SelfTestSerialise("BumpRubber.rub", failed, passed, *CreateSampleImperial(), blank);
+  MLibDataClass::SelfTestSerialise(run, "BumpRubber.rub", failed, passed, *CreateSampleMetric(), blank);
+  MLibDataClass::SelfTestSerialise(run, "BumpRubber.rub", failed, passed, *CreateSampleImperial(), blank);
 }
 
 }  // namespace velmora

@@ -16,6 +16,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 /// One bump rubber: force [N] against compression [mm], from the origin (0 mm, 0 N) through its data pairs.
 class SuspBumpRubber : public Component<SuspBumpRubber> {
 public:
@@ -70,7 +74,7 @@ public:
   void SetPosition(int32_t anPosition);
 
   /// Write-and-read-back self-test of the two sample rubbers against "ref self test BumpRubber.rub".
-  static void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  static void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
   /// The self-tests' sample rubber, entered in newtons and millimetres.
   static std::unique_ptr<SuspBumpRubber> CreateSampleMetric();
   /// The same rubber entered in pounds and inches.

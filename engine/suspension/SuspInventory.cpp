@@ -2,7 +2,6 @@
 // the version it was loaded from, comparison and validation.
 #include "suspension/SuspInventory.h"
 
-#include "external/EngineContext.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"

@@ -190,10 +190,10 @@ std::unique_ptr<SuspRocker> SuspRocker::CreateSampleIn() {
                                 eUCDisplacement_in);
 }
 
-void SuspRocker::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+void SuspRocker::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   SuspRocker blank;
-  MLibDataClass::SelfTestSerialise("rocker.roc", failed, passed, *CreateSampleMm(), blank);
-  MLibDataClass::SelfTestSerialise("rocker.roc", failed, passed, *CreateSampleIn(), blank);
+  MLibDataClass::SelfTestSerialise(run, "rocker.roc", failed, passed, *CreateSampleMm(), blank);
+  MLibDataClass::SelfTestSerialise(run, "rocker.roc", failed, passed, *CreateSampleIn(), blank);
 }
 
 std::unique_ptr<SuspCamber> SuspCamber::CreateSampleMm() {
@@ -206,10 +206,10 @@ std::unique_ptr<SuspCamber> SuspCamber::CreateSampleIn() {
                                 eUCDisplacement_mm);
 }
 
-void SuspCamber::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+void SuspCamber::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   SuspCamber blank;
-  MLibDataClass::SelfTestSerialise("Camber.cam", failed, passed, *CreateSampleMm(), blank);
-  MLibDataClass::SelfTestSerialise("Camber.cam", failed, passed, *CreateSampleIn(), blank);
+  MLibDataClass::SelfTestSerialise(run, "Camber.cam", failed, passed, *CreateSampleMm(), blank);
+  MLibDataClass::SelfTestSerialise(run, "Camber.cam", failed, passed, *CreateSampleIn(), blank);
 }
 
 }  // namespace velmora

@@ -16,6 +16,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 /// What a rocker or camber file holds: pairs of strut length [mm] and value, in the order given.
 struct SuspCurveData {
   int32_t pairCount = 0;
@@ -71,7 +75,7 @@ public:
   std::unique_ptr<DataComponent> CloneComponent() const override;
 
   /// Write-and-read-back self-test of both samples against "ref self test rocker.roc".
-  static void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  static void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
   /// The self-tests' sample, entered in millimetres.
   static std::unique_ptr<SuspRocker> CreateSampleMm();
   /// The same sample entered in inches.
@@ -98,7 +102,7 @@ public:
   double CamberAt(double strutLength) const { return ValueAt(strutLength, true); }
 
   /// Write-and-read-back self-test of both samples against "ref self test Camber.cam".
-  static void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  static void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
   /// The self-tests' sample, entered in millimetres.
   static std::unique_ptr<SuspCamber> CreateSampleMm();
   /// The same sample entered in inches.

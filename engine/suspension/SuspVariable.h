@@ -20,6 +20,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 /// How the road-wheel steer angle follows the rack.
 enum ESteeringGeometryType : int32_t {
   eSteeringGeometryParallel = 0,     ///< the steer angle equals the rack travel
@@ -285,7 +289,7 @@ public:
   /// The geometry file's self-tests: the millimetre and the inch sample through "suspvar.svr", then the
   /// version upgrades 1.0 to 1.1 and 1.1 to 2.0; four names go to `failed` or `passed`. Neither reads nor
   /// changes this component.
-  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const;
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }

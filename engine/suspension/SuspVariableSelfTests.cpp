@@ -71,13 +71,13 @@ std::unique_ptr<SuspVariable> SuspVariable::CreateTestSuspVariable() { return Sa
 
 std::unique_ptr<SuspVariable> SuspVariable::CreateTestSuspVariableInches() { return Sample(25.4, eUCDisplacement_in); }
 
-void SuspVariable::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
+void SuspVariable::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const {
   SuspVariable copy;
-  MLibDataClass::SelfTestSerialise("suspvar.svr", failed, passed, *CreateTestSuspVariable(), copy);
+  MLibDataClass::SelfTestSerialise(run, "suspvar.svr", failed, passed, *CreateTestSuspVariable(), copy);
   std::unique_ptr<SuspVariable> inches = CreateTestSuspVariableInches();
-  MLibDataClass::SelfTestSerialise("suspvar.svr", failed, passed, *inches, copy);
-  MLibDataClass::SelfTestVersionUpgrade("SuspVariable", "svr", "1.0", "1.1", failed, passed, *inches, copy);
-  MLibDataClass::SelfTestVersionUpgrade("SuspVariable", "svr", "1.1", "2.0", failed, passed, *inches, copy);
+  MLibDataClass::SelfTestSerialise(run, "suspvar.svr", failed, passed, *inches, copy);
+  MLibDataClass::SelfTestVersionUpgrade(run, "SuspVariable", "svr", "1.0", "1.1", failed, passed, *inches, copy);
+  MLibDataClass::SelfTestVersionUpgrade(run, "SuspVariable", "svr", "1.1", "2.0", failed, passed, *inches, copy);
 }
 
 }  // namespace velmora

@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
@@ -112,7 +112,7 @@ std::unique_ptr<DataComponent> Suspension::NewObject() const {
   fresh->extGeneric_ = extGeneric_;
   fresh->holdComponentsRead_ = holdComponentsRead_;
   // A copy reads the components still to be read, from the same project folder.
-  fresh->SetEngine(WiredEngine());
+  fresh->SetEnvironment(WiredEnvironment());
   return fresh;
 }
 
@@ -139,7 +139,7 @@ bool Suspension::TakesKeptRead(const DataComponent& kept) const {
   const ReadSources* sources = static_cast<const Suspension&>(kept).readSources_.get();
   if (sources == nullptr || sources->componentsHeld != holdComponentsRead_) return false;
   if (sources->componentsHeld) return true;
-  if (wired::ProjectFolder(WiredEngine()) != sources->folder) return false;
+  if (wired::ProjectFolder(WiredEnvironment()) != sources->folder) return false;
   try {
     std::string bytes;
     struct stat st {};
@@ -480,7 +480,7 @@ double Suspension::ARBTorsionalRateInUse(int32_t anPosition) const {
 }
 
 void Suspension::ComponentsRead(bool shareReads) {
-  const std::string folder = wired::ProjectFolder(WiredEngine());
+  const std::string folder = wired::ProjectFolder(WiredEnvironment());
   std::string failures;
   // What a freshly read suspension read, for the kept copies of its read.
   std::shared_ptr<ReadSources> sources;

@@ -21,6 +21,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 class CDSusStrut;
 class Chassis;
 class ExtGeneric;
@@ -472,16 +476,17 @@ public:
   /// The suspension's self-tests on this (new, default) suspension: the anti-roll bar, centre-spring,
   /// ride-height and steer-angle checks, then the file tests; each name goes to `failed` or `passed`. The
   /// component and reference files lie in the engine's self-test folder, which is the project folder.
-  void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
   /// The sample suspension of the self-tests, entered in internal units.
   static std::unique_ptr<Suspension> CreateSampleSuspension();
   /// The same suspension entered in inches, pounds and lb.ft/deg.
   static std::unique_ptr<Suspension> CreateSampleSuspensionImperial();
-  bool SelfTest_ForceAntiRollBar();
-  bool SelfTest_ForceCentreSpring();
-  bool SelfTest_CalcRHSetupRefFromUser();
-  bool SelfTest_SteerAngles();
-  void SelfTest_Serialise_Suspension_Legacy(bku::TestList& failed, bku::TestList& passed);
+  bool SelfTest_ForceAntiRollBar(const MLibDataClass::SelfTestRun& run);
+  bool SelfTest_ForceCentreSpring(const MLibDataClass::SelfTestRun& run);
+  bool SelfTest_CalcRHSetupRefFromUser(const MLibDataClass::SelfTestRun& run);
+  bool SelfTest_SteerAngles(const MLibDataClass::SelfTestRun& run);
+  void SelfTest_Serialise_Suspension_Legacy(const MLibDataClass::SelfTestRun& run, bku::TestList& failed,
+                                            bku::TestList& passed);
 
 protected:
   std::string_view CurrentVersion() const override { return kFileVersion; }
@@ -578,8 +583,9 @@ private:
 
 namespace MSuspension {
 /// A suspension in fixed-characteristics mode, refreshed and built with the suspension test chassis and
-/// the test tyre at every corner: the fixture of the centre-spring and the suspension mechanics self-tests.
-std::unique_ptr<Suspension> CreateTestSuspension();
+/// the test tyre at every corner (read through the run's scratch folder): the fixture of the centre-spring
+/// and the suspension mechanics self-tests.
+std::unique_ptr<Suspension> CreateTestSuspension(const MLibDataClass::SelfTestRun& run);
 }  // namespace MSuspension
 
 }  // namespace velmora

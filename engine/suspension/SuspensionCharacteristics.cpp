@@ -3,7 +3,6 @@
 // forces of the anti-roll bars and axle centre springs, each from a fixed value or the geometry.
 #include "external/ExtGeneric.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"

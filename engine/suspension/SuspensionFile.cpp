@@ -7,12 +7,11 @@
 #include <deque>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
@@ -37,21 +36,24 @@ using platform::Variant;
 
 std::size_t Index(int32_t p) noexcept { return static_cast<std::size_t>(p); }
 
-// The declarations' keys, made once each (the two declarations may be made on two threads at once).
-const char* Key(std::string text) {
-  static std::mutex guard;
-  static std::deque<std::string> keys;
-  const std::lock_guard<std::mutex> lock(guard);
-  keys.push_back(std::move(text));
-  return keys.back().c_str();
-}
+// The keys a declaration makes of a word and numbers, which its entries point into: made with the declaration
+// and living as long as it (in a deque, so that a key stays where it is as more are made).
+class DeclaredKeys {
+public:
+  // A key word followed by a position as its number text writes it: "RH STATIC 4".
+  const char* Numbered(const char* word, int32_t n) { return Keep(std::string(word) + " " + std::to_string(n)); }
+  // A stiffness key: "CAMBER STIFFNESS FORCE 0: 1".
+  const char* Axis(const char* word, int32_t axis, int32_t axle) {
+    return Keep(std::string(word) + " " + std::to_string(axis) + ": " + std::to_string(axle));
+  }
 
-// A key word followed by a position as its number text writes it: "RH STATIC 4".
-const char* Numbered(const char* word, int32_t n) { return Key(std::string(word) + " " + std::to_string(n)); }
-// A stiffness key: "CAMBER STIFFNESS FORCE 0: 1".
-const char* AxisKey(const char* word, int32_t axis, int32_t axle) {
-  return Key(std::string(word) + " " + std::to_string(axis) + ": " + std::to_string(axle));
-}
+private:
+  const char* Keep(std::string text) {
+    keys_.push_back(std::move(text));
+    return keys_.back().c_str();
+  }
+  std::deque<std::string> keys_;
+};
 
 bool NamesInventory(const Data& d) { return !MServices::BlankIfNone(d.suspInventoryComponentName).empty(); }
 
@@ -65,54 +67,56 @@ F::Entry Name(const char* key, Suspension::PositionNames Data::*member, int32_t 
   return F::Field(FieldKind::Text, key, member, Index(p));
 }
 
-// The fields in the order written. `axleKeysForCorners`: the oldest version numbered the corners' keys
-// by their axle (both front corners read "MAX TRAVEL 1", as the front centre element does).
-std::vector<F::Entry> Declare(bool axleKeysForCorners) {
+// The fields in the order written, their numbered keys made in `keys`. `axleKeysForCorners`: the oldest
+// version numbered the corners' keys by their axle (both front corners read "MAX TRAVEL 1", as the front
+// centre element does).
+std::vector<F::Entry> Declare(DeclaredKeys& keys, bool axleKeysForCorners) {
   std::vector<F::Entry> v;
   v.push_back(F::Flag("FIXED CHAR", &Data::isFixedCharacteristics));
   for (int32_t c = ePosFL; c <= ePosRR; ++c) {
     const int32_t k = axleKeysForCorners ? MServices::AxleOfCorner(c) : c;
     // The rear-right setup ride height follows from the other three and is no data.
-    if (c != ePosRR) v.push_back(Position(Numbered("RH STATIC", k), Suspension::kRideHeightSetup, c).Compare(3));
-    v.push_back(Position(Numbered("MAX TRAVEL", k), Suspension::kBumpTravel, c).Compare(3));
-    v.push_back(Position(Numbered("DROOP TRAVEL", k), Suspension::kDroopTravel, c).Compare(3));
-    v.push_back(Position(Numbered("K SPRING", k), Suspension::kSpringRate, c).Compare(3));
-    v.push_back(Name(Numbered("SPRING NAME", k), Suspension::kSpringName, c).WrittenWhen(NamesInventory));
-    v.push_back(Position(Numbered("K INSTALL", k), Suspension::kVerticalInstallationRate, c).Compare(3));
-    v.push_back(Position(Numbered("P DAMPER", k), Suspension::kDamperPreload, c).Compare(3));
-    v.push_back(Position(Numbered("P SPRING", k), Suspension::kSpringPreload, c).Compare(3));
-    v.push_back(Position(Numbered("DL STATIC", k), Suspension::kStrutLengthSetup, c).Compare(3));
-    v.push_back(Position(Numbered("VEL RATIO", k), Suspension::kVelocityRatioFixed, c).Compare(5));
-    v.push_back(Position(Numbered("CAMBER", k), Suspension::kCamberSetup, c).Compare(3));
+    if (c != ePosRR) v.push_back(Position(keys.Numbered("RH STATIC", k), Suspension::kRideHeightSetup, c).Compare(3));
+    v.push_back(Position(keys.Numbered("MAX TRAVEL", k), Suspension::kBumpTravel, c).Compare(3));
+    v.push_back(Position(keys.Numbered("DROOP TRAVEL", k), Suspension::kDroopTravel, c).Compare(3));
+    v.push_back(Position(keys.Numbered("K SPRING", k), Suspension::kSpringRate, c).Compare(3));
+    v.push_back(Name(keys.Numbered("SPRING NAME", k), Suspension::kSpringName, c).WrittenWhen(NamesInventory));
+    v.push_back(Position(keys.Numbered("K INSTALL", k), Suspension::kVerticalInstallationRate, c).Compare(3));
+    v.push_back(Position(keys.Numbered("P DAMPER", k), Suspension::kDamperPreload, c).Compare(3));
+    v.push_back(Position(keys.Numbered("P SPRING", k), Suspension::kSpringPreload, c).Compare(3));
+    v.push_back(Position(keys.Numbered("DL STATIC", k), Suspension::kStrutLengthSetup, c).Compare(3));
+    v.push_back(Position(keys.Numbered("VEL RATIO", k), Suspension::kVelocityRatioFixed, c).Compare(5));
+    v.push_back(Position(keys.Numbered("CAMBER", k), Suspension::kCamberSetup, c).Compare(3));
     // Component titles compare without letter case (DataDiffers).
-    v.push_back(Name(Numbered("BUMP RUBBER FILE", k), &Data::bumpRubberComponentName, c).NotCompared());
-    v.push_back(Name(Numbered("SUSPVAR FILE", k), &Data::suspVariableComponentName, c).NotCompared());
+    v.push_back(Name(keys.Numbered("BUMP RUBBER FILE", k), &Data::bumpRubberComponentName, c).NotCompared());
+    v.push_back(Name(keys.Numbered("SUSPVAR FILE", k), &Data::suspVariableComponentName, c).NotCompared());
   }
   for (int32_t m = ePosF; m <= ePosR; ++m) {
-    v.push_back(Position(Numbered("MAX TRAVEL", m), Suspension::kBumpTravel, m).Compare(3));
-    v.push_back(Name(Numbered("BUMP RUBBER FILE", m), &Data::bumpRubberComponentName, m).NotCompared());
-    v.push_back(Position(Numbered("DROOP TRAVEL CENTRE", m), Suspension::kDroopTravel, m).Compare(3));
-    v.push_back(Position(Numbered("DROOP GAP CENTRE", m), Suspension::kDroopGapCentre, m).Compare(3));
-    v.push_back(Position(Numbered("ARB TORSIONAL RATE", m), Suspension::kARBTorsionalRate, m).Compare(3));
-    v.push_back(Position(Numbered("ARB RATIO", m), Suspension::kARBRatio, m).Compare(5));
-    v.push_back(Name(Numbered("ARB NAME", m), Suspension::kARBName, m).WrittenWhen(NamesInventory));
-    v.push_back(Name(Numbered("SPRING NAME CENTRE", m), Suspension::kSpringName, m).WrittenWhen(NamesInventory));
-    v.push_back(Position(Numbered("K SPRING CENTRE", m), Suspension::kSpringRate, m).Compare(3));
-    v.push_back(Position(Numbered("DL STATIC CENTRE", m), Suspension::kStrutLengthSetup, m).Compare(3));
+    v.push_back(Position(keys.Numbered("MAX TRAVEL", m), Suspension::kBumpTravel, m).Compare(3));
+    v.push_back(Name(keys.Numbered("BUMP RUBBER FILE", m), &Data::bumpRubberComponentName, m).NotCompared());
+    v.push_back(Position(keys.Numbered("DROOP TRAVEL CENTRE", m), Suspension::kDroopTravel, m).Compare(3));
+    v.push_back(Position(keys.Numbered("DROOP GAP CENTRE", m), Suspension::kDroopGapCentre, m).Compare(3));
+    v.push_back(Position(keys.Numbered("ARB TORSIONAL RATE", m), Suspension::kARBTorsionalRate, m).Compare(3));
+    v.push_back(Position(keys.Numbered("ARB RATIO", m), Suspension::kARBRatio, m).Compare(5));
+    v.push_back(Name(keys.Numbered("ARB NAME", m), Suspension::kARBName, m).WrittenWhen(NamesInventory));
+    v.push_back(Name(keys.Numbered("SPRING NAME CENTRE", m), Suspension::kSpringName, m).WrittenWhen(NamesInventory));
+    v.push_back(Position(keys.Numbered("K SPRING CENTRE", m), Suspension::kSpringRate, m).Compare(3));
+    v.push_back(Position(keys.Numbered("DL STATIC CENTRE", m), Suspension::kStrutLengthSetup, m).Compare(3));
     // A centre element's ratio is 1 at reset (Data), but an older file without the key gives 0.
-    v.push_back(Position(Numbered("VEL RATIO CENTRE", m), Suspension::kVelocityRatioFixed, m).Compare(5).AbsentReads(0));
+    v.push_back(
+        Position(keys.Numbered("VEL RATIO CENTRE", m), Suspension::kVelocityRatioFixed, m).Compare(5).AbsentReads(0));
     for (int32_t a = 0; a <= 2; ++a) {
-      v.push_back(F::Number(AxisKey("CAMBER STIFFNESS FORCE", a, m),
+      v.push_back(F::Number(keys.Axis("CAMBER STIFFNESS FORCE", a, m),
                             F::Ref<double>(&Data::camberStiffnessForce, Index(a), Index(m)))
                       .Units(Suspension::kStiffnessForceUnits)
                       .Compare(3));
-      v.push_back(F::Number(AxisKey("TOE STIFFNESS FORCE", a, m),
+      v.push_back(F::Number(keys.Axis("TOE STIFFNESS FORCE", a, m),
                             F::Ref<double>(&Data::toeStiffnessForce, Index(a), Index(m)))
                       .Units(Suspension::kStiffnessForceUnits)
                       .Compare(3));
     }
-    v.push_back(Position(AxisKey("CAMBER STIFFNESS MOMENT", 5, m), Suspension::kCamberStiffnessMoment, m).Compare(3));
-    v.push_back(Position(AxisKey("TOE STIFFNESS MOMENT", 5, m), Suspension::kToeStiffnessMoment, m).Compare(3));
+    v.push_back(Position(keys.Axis("CAMBER STIFFNESS MOMENT", 5, m), Suspension::kCamberStiffnessMoment, m).Compare(3));
+    v.push_back(Position(keys.Axis("TOE STIFFNESS MOMENT", 5, m), Suspension::kToeStiffnessMoment, m).Compare(3));
   }
   v.push_back(F::Number("ANTI DIVE", &Data::antiDiveFixed).Units(eUCAngle).Compare(3));
   v.push_back(F::Number("ANTI LIFT", &Data::antiLiftFixed).Units(eUCAngle).Compare(3));
@@ -125,10 +129,17 @@ std::vector<F::Entry> Declare(bool axleKeysForCorners) {
   return v;
 }
 
+// A declaration with the keys it made.
+struct Declaration {
+  explicit Declaration(bool axleKeysForCorners) : fields(Declare(keys, axleKeysForCorners)) {}
+  DeclaredKeys keys;
+  F fields;
+};
+
 // The fields of the oldest version, which numbered the corners' keys by their axle (read only).
 const F& OldestFields() {
-  static const F fields(Declare(true));
-  return fields;
+  static const Declaration declaration(true);
+  return declaration.fields;
 }
 
 // The ratio with which the fixed anti-roll bar force of the older files' linear rate comes out unchanged.
@@ -216,8 +227,8 @@ double ConversionAntiRoll(double height, double halfTrack) {
 }  // namespace
 
 const FieldList<Suspension::Data>& Suspension::Fields() {
-  static const F fields(Declare(false));
-  return fields;
+  static const Declaration declaration(false);
+  return declaration.fields;
 }
 
 void Suspension::ReadFields(const ReadContext& context) {
@@ -257,7 +268,7 @@ void Suspension::ReadFields(const ReadContext& context) {
   index.ReadFlag("FIXED ROCKER 4", fixedRocker);
   index.ReadFlag("FIXED CAMBER 4", fixedCamber);
   if (!fixedRocker || !fixedCamber) {
-    const std::string folder = wired::ProjectFolder(WiredEngine());
+    const std::string folder = wired::ProjectFolder(WiredEnvironment());
     // The corners naming the same table files take their first read, and the converted geometry's
     // titles are found in one listing of the folder: nothing is written there meanwhile.
     SuspVariable::LegacyFileReads reads;
@@ -332,7 +343,7 @@ bool Suspension::DataWrite(const std::string& asFilePath) {
   try {
     // Converted geometry is written first, each under a title no file of the project folder has yet, so
     // that the suspension file names what exists. Corners converted from one oldest-format axle share it.
-    const std::string folder = wired::ProjectFolder(WiredEngine());
+    const std::string folder = wired::ProjectFolder(WiredEnvironment());
     std::map<std::string, std::string> written;  // title on reading -> title written
     for (int32_t c = ePosFL; c <= ePosRR; ++c) {
       if (!suspVariableUnsaved_[Index(c)]) continue;

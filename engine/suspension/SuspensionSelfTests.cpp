@@ -85,11 +85,11 @@ std::unique_ptr<Suspension> MakeSample(double length, int32_t lengthUnits, doubl
 }
 
 // The tyre set of the test suspension: the test tyre at every corner, grip modifiers 1.
-std::unique_ptr<TyreSet> TestTyres() {
+std::unique_ptr<TyreSet> TestTyres(const MLibDataClass::SelfTestRun& run) {
   auto tyres = std::make_unique<TyreSet>();
   tyres->SetGripModifierAxle(ePosF, 1);
   tyres->SetGripModifierAxle(ePosR, 1);
-  for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) tyres->SetTyres(corner, Tyre::CreateTestingTyre());
+  for (int32_t corner = ePosFL; corner <= ePosRR; ++corner) tyres->SetTyres(corner, Tyre::CreateTestingTyre(run));
   return tyres;
 }
 
@@ -106,7 +106,7 @@ std::unique_ptr<Suspension> Suspension::CreateSampleSuspensionImperial() {
                     eUCTorsionalSpringRate_lb_ft_per_deg, false);
 }
 
-std::unique_ptr<Suspension> MSuspension::CreateTestSuspension() {
+std::unique_ptr<Suspension> MSuspension::CreateTestSuspension(const MLibDataClass::SelfTestRun& run) {
   auto s = std::make_unique<Suspension>();
   s->SetIsFixedCharacteristics(true);
   for (int32_t m : {ePosR, ePosF}) {
@@ -136,33 +136,33 @@ std::unique_ptr<Suspension> MSuspension::CreateTestSuspension() {
   s->SetRideHeightSetup(ePosRL, 40);
   s->Refresh();
   const std::unique_ptr<Chassis> chassis = Chassis::CreateSuspensionTestChassis();
-  const std::unique_ptr<TyreSet> tyres = TestTyres();
+  const std::unique_ptr<TyreSet> tyres = TestTyres(run);
   s->Build(*chassis, *tyres, false);
   return s;
 }
 
 // --- the tests ----------------------------------------------------------------------------------
 
-void Suspension::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+void Suspension::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   const struct {
     const char* name;
-    bool (Suspension::*test)();
+    bool (Suspension::*test)(const MLibDataClass::SelfTestRun&);
   } tests[] = {{"Suspension.SelfTest_ForceAntiRollBar", &Suspension::SelfTest_ForceAntiRollBar},
                {"Suspension.SelfTest_ForceCentreSpring", &Suspension::SelfTest_ForceCentreSpring},
                {"Suspension.SelfTest_CalcRHSetupRefFromUser", &Suspension::SelfTest_CalcRHSetupRefFromUser},
                {"Suspension.SelfTest_SteerAngles", &Suspension::SelfTest_SteerAngles}};
   for (const auto& t : tests) {
     try {
-      ((this->*t.test)() ? passed : failed).push_back(t.name);
+      ((this->*t.test)(run) ? passed : failed).push_back(t.name);
     } catch (...) {
       // A test that raises has failed; the next one still runs.
-      MLibDataClass::FileSelfTestError(t.name, failed);
+      run.FileError(t.name, failed);
     }
   }
-  SelfTest_Serialise_Suspension_Legacy(failed, passed);
+  SelfTest_Serialise_Suspension_Legacy(run, failed, passed);
 }
 
-bool Suspension::SelfTest_ForceAntiRollBar() {
+bool Suspension::SelfTest_ForceAntiRollBar(const MLibDataClass::SelfTestRun&) {
   SetARBTorsionalRate(ePosF, 500);
   SetARBTorsionalRate(ePosR, 400);
   SetARBRatio(ePosF, LinearARBRatio());
@@ -185,8 +185,8 @@ bool Suspension::SelfTest_ForceAntiRollBar() {
   return true;
 }
 
-bool Suspension::SelfTest_ForceCentreSpring() {
-  const std::unique_ptr<Suspension> s = MSuspension::CreateTestSuspension();
+bool Suspension::SelfTest_ForceCentreSpring(const MLibDataClass::SelfTestRun& run) {
+  const std::unique_ptr<Suspension> s = MSuspension::CreateTestSuspension(run);
   s->SetSpringRate(ePosF, 500);
   s->Strut(ePosF).SetSpringRate(500);
   const struct {
@@ -200,7 +200,7 @@ bool Suspension::SelfTest_ForceCentreSpring() {
   return true;
 }
 
-bool Suspension::SelfTest_CalcRHSetupRefFromUser() {
+bool Suspension::SelfTest_CalcRHSetupRefFromUser(const MLibDataClass::SelfTestRun&) {
   Chassis chassis;
   chassis.SetWheelbase(3000);
   chassis.SetTrack(ePosF, 800);
@@ -235,9 +235,9 @@ bool Suspension::SelfTest_CalcRHSetupRefFromUser() {
   return true;
 }
 
-bool Suspension::SelfTest_SteerAngles() {
+bool Suspension::SelfTest_SteerAngles(const MLibDataClass::SelfTestRun&) {
   const std::unique_ptr<Suspension> s = CreateSampleSuspension();
-  s->SetEngine(WiredEngine());
+  s->SetEnvironment(WiredEnvironment());
   s->Refresh();  // reads the geometry files of the self-test folder
   const struct {
     double rack, left, right;
@@ -250,14 +250,15 @@ bool Suspension::SelfTest_SteerAngles() {
   return true;
 }
 
-void Suspension::SelfTest_Serialise_Suspension_Legacy(bku::TestList& failed, bku::TestList& passed) {
+void Suspension::SelfTest_Serialise_Suspension_Legacy(const MLibDataClass::SelfTestRun& run, bku::TestList& failed,
+                                                      bku::TestList& passed) {
   Suspension read;
-  read.SetEngine(WiredEngine());  // older files name their tables in the project folder
+  read.SetEnvironment(WiredEnvironment());  // older files name their tables in the project folder
   for (const std::unique_ptr<Suspension>& sample : {CreateSampleSuspension(), CreateSampleSuspensionImperial()}) {
-    sample->SetEngine(WiredEngine());
-    MLibDataClass::SelfTestSerialise("suspension.sus", failed, passed, *sample, read);
+    sample->SetEnvironment(WiredEnvironment());
+    MLibDataClass::SelfTestSerialise(run, "suspension.sus", failed, passed, *sample, read);
   }
-  const std::string folder = MLibDataClass::SelfTestFolder();
+  const std::string& folder = run.Folder();
   const std::string name = "SelfTest_Serialise_Suspension_Legacy";
   // A file that cannot be read fails its test; the next file is still tried.
   const auto legacy = [&](const std::string& file, bool converted) {
@@ -269,9 +270,9 @@ void Suspension::SelfTest_Serialise_Suspension_Legacy(bku::TestList& failed, bku
           expected->SetSuspVariableComponentName(c, "autoconversion " + MLibDataClass::PositionName(c, false));
       const bool differs = expected->IsDifferent(read);
       (differs ? failed : passed).push_back(name);
-      if (differs) MLibDataClass::NoteSelfTestFailure(name, file + " differs from the sample");
+      if (differs) run.NoteFailure(name, file + " differs from the sample");
     } catch (...) {
-      MLibDataClass::FileSelfTestError(name, failed);
+      run.FileError(name, failed);
     }
   };
   // Version 3.2 gave the corners rocker and camber tables, which come back as converted geometry.

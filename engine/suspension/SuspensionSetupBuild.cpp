@@ -4,7 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
+#include "foundation/DataChannels.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
@@ -150,7 +151,7 @@ void Suspension::BuildCorner(const Chassis& chassis, const TyreSet& tyreSet, int
 
 void Suspension::Build(const Chassis& chassis, const TyreSet& tyreSet, bool writeDumps) {
   // The run log may not be open (outside a run), which is no error of the build.
-  wired::LogRunEntry(WiredEngine(), "into Suspension.Build", bku::logDiagnostic);
+  wired::LogRunEntry(WiredEnvironment(), "into Suspension.Build", bku::logDiagnostic);
   // What the build changes, so that a failure leaves the suspension as it found it.
   std::array<CDSusStrut::BuildState, 8> saved;
   for (int32_t p = ePosF; p <= ePosRR; ++p) saved[Index(p)] = struts_[Index(p)]->SaveBuildState();
@@ -170,7 +171,7 @@ void Suspension::Build(const Chassis& chassis, const TyreSet& tyreSet, bool writ
       struts_[Index(axle)]->SetCentreTravelRef((l.CentreTravelRef() + r.CentreTravelRef()) / 2);
     }
     if (!message.empty())
-      wired::LogRunEntry(WiredEngine(), message + "\rEntered values have been altered to match possible values",
+      wired::LogRunEntry(WiredEnvironment(), message + "\rEntered values have been altered to match possible values",
                          bku::logNormal);
   } catch (...) {
     const platform::Error e = platform::CurrentError();

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <utility>
 
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -208,8 +207,8 @@ bool Environment::SelfTest_Density() {
   return true;
 }
 
-bool Environment::SelfTest_PressureAndAltitude() {
-  const std::string path = MLibDataClass::SelfTestScratchFolder() + "selftest.env";
+bool Environment::SelfTest_PressureAndAltitude(const MLibDataClass::SelfTestRun& run) {
+  const std::string path = run.ScratchFolder() + "selftest.env";
   bool ok = false;
   try {
     Environment first;
@@ -238,30 +237,30 @@ bool Environment::SelfTest_PressureAndAltitude() {
   return ok;
 }
 
-void Environment::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+void Environment::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   // A test that raises has not answered true, so it is filed under failed; the next test still runs.
-  auto file = [&](const char* name, bool (Environment::*test)()) {
+  auto file = [&](const char* name, const auto& test) {
     bool ok = false;
     try {
-      ok = (this->*test)();
+      ok = test();
     } catch (...) {
       ok = false;
     }
     (ok ? passed : failed).push_back(name);
   };
-  file("Environment.SelfTest_Density", &Environment::SelfTest_Density);
-  file("Environment.SelfTest_PressureAndAltitude", &Environment::SelfTest_PressureAndAltitude);
+  file("Environment.SelfTest_Density", [this] { return SelfTest_Density(); });
+  file("Environment.SelfTest_PressureAndAltitude", [&] { return SelfTest_PressureAndAltitude(run); });
   try {
     Environment sample, second;
     MakeTestEnvironment(sample);
-    MLibDataClass::SelfTestSerialise("Environment.env", failed, passed, sample, second);
+    MLibDataClass::SelfTestSerialise(run, "Environment.env", failed, passed, sample, second);
   } catch (...) {
     failed.push_back("SelfTest_Serialise_Environment.env");
   }
   try {
     Environment sample, second;
     MakeTestEnvironmentOtherUnits(sample);
-    MLibDataClass::SelfTestSerialise("Environment.env", failed, passed, sample, second);
+    MLibDataClass::SelfTestSerialise(run, "Environment.env", failed, passed, sample, second);
   } catch (...) {
     failed.push_back("SelfTest_Serialise_Environment.env");
   }

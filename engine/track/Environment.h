@@ -14,6 +14,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 class Environment : public Component<Environment> {
 public:
   /// What the environment file holds (internal units).
@@ -83,7 +87,7 @@ public:
   void Refresh() override;
 
   /// Runs the environment's self-tests, adding each test's name to `failed` or `passed`.
-  void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
 
   /// The environment file's current version.
   static constexpr std::string_view kFileVersion = "ENV 3.0";
@@ -104,7 +108,7 @@ protected:
 
 private:
   bool SelfTest_Density();
-  bool SelfTest_PressureAndAltitude();
+  bool SelfTest_PressureAndAltitude(const MLibDataClass::SelfTestRun& run);
 
   friend class Component<Environment>;
   Data data_;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/TrackGeneration.h"

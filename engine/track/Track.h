@@ -21,6 +21,10 @@ class CImportColumnData;
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 /// One element record or one segment record of a track (values in internal units).
 struct TrackPiece {
   double X = 0;                  ///< end point x [m]
@@ -242,10 +246,11 @@ public:
 
   /// The track's self-tests: the metric and the imperial sample through "Track.trk", then the older
   /// versions 2.5 and 2.6; every name goes to `failed` or `passed`. Neither reads nor changes this track.
-  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const;
   /// The older track files "ref self test track v2.5.trk" and "v2.6.trk" must read as the samples of
   /// their columns; files "SelfTest_Serialise_Track_Legacy" once per file.
-  static void SelfTest_Serialise_Track_Legacy(bku::TestList& failed, bku::TestList& passed);
+  static void SelfTest_Serialise_Track_Legacy(const MLibDataClass::SelfTestRun& run, bku::TestList& failed,
+                                              bku::TestList& passed);
   /// The sample track of three elements, columns 0 to 10 in metres, m/s and degrees.
   static std::unique_ptr<Track> CreateSampleTrack();
   /// The sample track given in feet, inches per second and degrees.

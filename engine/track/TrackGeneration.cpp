@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "external/EngineContext.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "platform/Numbers.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibTransform.h"
 #include "platform/Error.h"

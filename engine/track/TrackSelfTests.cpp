@@ -82,8 +82,9 @@ std::unique_ptr<Track> Track::CreateSampleTrackImperial() {
   return track;
 }
 
-void Track::SelfTest_Serialise_Track_Legacy(bku::TestList& failed, bku::TestList& passed) {
-  const std::string folder = MLibDataClass::SelfTestFolder();
+void Track::SelfTest_Serialise_Track_Legacy(const MLibDataClass::SelfTestRun& run, bku::TestList& failed,
+                                            bku::TestList& passed) {
+  const std::string& folder = run.Folder();
   const std::string name = "SelfTest_Serialise_Track_Legacy";
   Track read;
   const struct {
@@ -96,19 +97,19 @@ void Track::SelfTest_Serialise_Track_Legacy(bku::TestList& failed, bku::TestList
       read.DataRead(folder + version.file);
       const bool differs = version.sample()->IsDifferent(read);
       (differs ? failed : passed).push_back(name);
-      if (differs) MLibDataClass::NoteSelfTestFailure(name, std::string(version.file) + " differs from the sample");
+      if (differs) run.NoteFailure(name, std::string(version.file) + " differs from the sample");
     } catch (...) {
       // A file that cannot be read fails its test; the next file is still tried.
-      MLibDataClass::FileSelfTestError(name, failed);
+      run.FileError(name, failed);
     }
   }
 }
 
-void Track::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
+void Track::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const {
   Track copy;
-  MLibDataClass::SelfTestSerialise("Track.trk", failed, passed, *CreateSampleTrack(), copy);
-  MLibDataClass::SelfTestSerialise("Track.trk", failed, passed, *CreateSampleTrackImperial(), copy);
-  SelfTest_Serialise_Track_Legacy(failed, passed);
+  MLibDataClass::SelfTestSerialise(run, "Track.trk", failed, passed, *CreateSampleTrack(), copy);
+  MLibDataClass::SelfTestSerialise(run, "Track.trk", failed, passed, *CreateSampleTrackImperial(), copy);
+  SelfTest_Serialise_Track_Legacy(run, failed, passed);
 }
 
 }  // namespace velmora

@@ -8,7 +8,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
@@ -77,11 +77,11 @@ Aero::Aero()
 bool Aero::HoldsComponentFile(const DataComponent& component, const std::string& title,
                               const char* extension) const {
   std::string path;
-  if (title.empty() || !ComponentPath(wired::ProjectFolder(WiredEngine()), title, extension, path)) return false;
+  if (title.empty() || !ComponentPath(wired::ProjectFolder(WiredEnvironment()), title, extension, path)) return false;
   return component.Filepath() == path && !component.IsDirty();
 }
 
-ExternalLibraries& Aero::Libraries() const { return wired::Libraries(WiredEngine(), "Aero", "Aero"); }
+ExternalLibraries& Aero::Libraries() const { return wired::Libraries(WiredEnvironment(), "Aero", "Aero"); }
 
 void Aero::ResetData() {
   // The components are reset in place, so that references to them stay valid.
@@ -159,7 +159,7 @@ void Aero::Refresh() {
 }
 
 void Aero::ComponentsRead() {
-  const std::string folder = wired::ProjectFolder(WiredEngine());
+  const std::string folder = wired::ProjectFolder(WiredEnvironment());
   std::string problems;
   if (aeroVariablePending_) {
     aeroVariablePending_ = false;
@@ -199,7 +199,7 @@ void Aero::ComponentsRead() {
 
 void Aero::LogClipWarning() {
   // The run log may not be open (outside a run): the warning is then dropped, never raised.
-  wired::LogRunEntry(WiredEngine(), std::string(kClipWarning), bku::logException);
+  wired::LogRunEntry(WiredEnvironment(), std::string(kClipWarning), bku::logException);
 }
 
 void Aero::PackRideHeightInput(const platform::DoubleArray& stateVector, double arAirSpeed, double arFrontTrack,

@@ -19,6 +19,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 class Chassis;
 class Environment;
 class ExtGeneric;
@@ -272,7 +276,7 @@ public:
 
   /// The module's self-test: the sample aero written and read back through "aero.aro"; the name goes to
   /// `failed` or `passed`. Neither reads nor changes this module.
-  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const;
   /// The sample aero module: variable aero naming the components "ref self test ext aero" and
   /// "ref self test trm aero" (not read), with fixed values and modifiers set.
   static std::unique_ptr<Aero> CreateSampleAero();

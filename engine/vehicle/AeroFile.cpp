@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "external/ExternalLibraries.h"
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/FieldIndex.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
@@ -151,7 +151,7 @@ void Aero::TakeData(DataComponent&& other) {
 
 std::unique_ptr<Aero> Aero::Clone() const {
   auto copy = std::make_unique<Aero>();
-  copy->SetEngine(WiredEngine());  // it reads what this one would, of the same engine state
+  copy->SetEnvironment(WiredEnvironment());  // it reads what this one would, in the same environment
   copy->SetState(State());
   copy->aeroVariable_ = aeroVariable_->Clone();
   copy->aeroTrimSet_ = aeroTrimSet_->Clone();
@@ -231,7 +231,7 @@ void Aero::Validate(std::string& problems) const {
   }
   if (links_.eventAltAeroUse && links_.eventAltAeroUse()) {
     // The event asks for the external model but this module does not use it.
-    if (!wired::LibraryAvailable(WiredEngine(), eModelLibraryAero))
+    if (!wired::LibraryAvailable(WiredEnvironment(), eModelLibraryAero))
       problems += std::string("* External Aero module is not available") + kCrLf;
     return;
   }

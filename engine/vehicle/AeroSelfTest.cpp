@@ -25,12 +25,12 @@ std::unique_ptr<Aero> Aero::CreateSampleAero() {
   return aero;
 }
 
-void Aero::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
+void Aero::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const {
   Aero copy;
-  copy.SetEngine(WiredEngine());
+  copy.SetEnvironment(WiredEnvironment());
   const std::unique_ptr<Aero> sample = CreateSampleAero();
-  sample->SetEngine(WiredEngine());
-  MLibDataClass::SelfTestSerialise("aero.aro", failed, passed, *sample, copy);
+  sample->SetEnvironment(WiredEnvironment());
+  MLibDataClass::SelfTestSerialise(run, "aero.aro", failed, passed, *sample, copy);
 }
 
 }  // namespace velmora

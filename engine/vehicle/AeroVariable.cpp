@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "external/EngineContext.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"

@@ -19,6 +19,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 /// The aero map. `AeroDataTables` element (i, j, p): page p = 1 downforce coefficient Cz, 2 drag
 /// coefficient Cx, 3 front balance [%]; rows i = 1..row count are front ride heights with their ordinate
 /// in (i, 0, p); columns j = 1..column count are rear ride heights with their ordinate in (0, j, p);
@@ -97,7 +101,7 @@ public:
                                double& balance, bool& clipped) const;
 
   /// Runs the map's write-and-read-back self-tests, adding each test's name to `failed` or `passed`.
-  void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
   /// The first self-test sample, its ordinates given in millimetres.
   static std::unique_ptr<AeroVariable> CreateSampleAeroVariable1();
   /// The second self-test sample: the same map with its ordinates given in inches.

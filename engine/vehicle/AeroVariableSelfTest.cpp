@@ -46,12 +46,12 @@ std::unique_ptr<AeroVariable> AeroVariable::CreateSampleAeroVariable2() {
   return SampleMap(kMillimetresPerInch, eUCDisplacement_in);
 }
 
-void AeroVariable::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+void AeroVariable::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   AeroVariable readBack;
   std::unique_ptr<AeroVariable> sample = CreateSampleAeroVariable1();
-  MLibDataClass::SelfTestSerialise("ext aero.ext", failed, passed, *sample, readBack);
+  MLibDataClass::SelfTestSerialise(run, "ext aero.ext", failed, passed, *sample, readBack);
   sample = CreateSampleAeroVariable2();
-  MLibDataClass::SelfTestSerialise("ext aero2.ext", failed, passed, *sample, readBack);
+  MLibDataClass::SelfTestSerialise(run, "ext aero2.ext", failed, passed, *sample, readBack);
 }
 
 }  // namespace velmora

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "external/EngineContext.h"
 #include "foundation/EngineLibrary.h"
 #include "platform/Error.h"
 #include "utilities/CTrigonometry.h"

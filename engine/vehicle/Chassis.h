@@ -18,6 +18,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 /// Mass properties, dimensions and braking, drive and throttle settings of the car.
 ///
 /// Masses are entered as measured on the setup pad (the setup state) together with the changes to
@@ -93,6 +97,15 @@ public:
   static constexpr Quantity<Data> kFuelDensity{&Data::fuelDensity, {eUCMass}};
   static constexpr Quantity<Data> kSprungMassCGHeightRef{&Data::sprungMassCGHeightRef, {eUCDisplacement}};
   static constexpr Quantity<Data> kWheelbase{&Data::wheelbase, {eUCDisplacement}};
+  /// The fractions, shown in percent; their accessors take no unit.
+  static constexpr Quantity<Data> kBrakingMinThrottle{&Data::brakingMinThrottle, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kBrakingPropFront{&Data::brakingPropFront, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kCentreDiffTorqueSplitFixed{&Data::centreDiffTorqueSplitFixed, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kFuelMassPropFront{&Data::fuelMassPropFront, {eUCScalar_percent}};
+  /// A fraction of full throttle per second, shown in percent per second.
+  static constexpr Quantity<Data> kThrottleRollOnRate{&Data::throttleRollOnRate, {eUCScalar_percent}};
+  /// The captions of the drive type codes, kDriveRearWheel first.
+  static constexpr const char* kDriveTypeNames[] = {"Rear wheel drive", "Front wheel drive", "All wheel drive"};
 
   /// The chassis file's fields.
   static const FieldList<Data>& Fields();
@@ -220,7 +233,7 @@ public:
   // --- self-tests -------------------------------------------------------------------------------
 
   /// Runs the chassis self-tests, adding each test's name to `failed` or `passed`.
-  static void TestsRun(bku::TestList& failed, bku::TestList& passed);
+  static void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
   /// The sample chassis of the self-tests, set in SI units.
   static std::unique_ptr<Chassis> CreateSampleChassis();
   /// The same sample set in pounds, inches and pounds-force.

@@ -26,53 +26,74 @@ constexpr const char* kCrLf = "\r\n";
 
 const FieldList<Chassis::Data>& Chassis::Fields() {
   using F = FieldList<Data>;
+  using C = FieldCheck;
   // Keys added in "CHASSIS 3.1" that older files may lack read as a new chassis's values: their
-  // entries up to "3.0" read them with that default, those from "3.1" on with the file's.
+  // entries up to "3.0" read them with that default, those from "3.1" on with the file's. The checks
+  // are the bounds Validate applies whatever the other values; the fractions are shown in percent.
   static const F fields{
-      F::Number("WHEELBASE", kWheelbase).Compare(3),
-      F::Number("F TRACK", kTrack, ePosF).Compare(3),
-      F::Number("R TRACK", kTrack, ePosR).Compare(3),
-      F::Number("CG HEIGHT", kSprungMassCGHeightRef).Compare(3),
-      F::Number("PF BRAKING", &Data::brakingPropFront).Compare(5).AbsentReads(0),
-      F::Number("THROTTLE MIN BRAKING", &Data::brakingMinThrottle).Compare(5),
-      F::Number("MAX BRAKE AUTHORITY", kBrakingAuthorityMax).Compare(3),
-      F::Flag("IS ABS", &Data::isABS),
+      F::Number("WHEELBASE", kWheelbase).Compare(3).Caption("&Wheelbase:").Check(C::Above(0)),
+      F::Number("F TRACK", kTrack, ePosF).Compare(3).Caption("&Track:").Check(C::Above(0)),
+      F::Number("R TRACK", kTrack, ePosR).Compare(3).Caption("&Track:").Check(C::Above(0)),
+      F::Number("CG HEIGHT", kSprungMassCGHeightRef).Compare(3).Caption("Sprung &CG height (Reference):"),
+      F::Number("PF BRAKING", kBrakingPropFront).Compare(5).AbsentReads(0)
+          .Caption("% fr&ont braking:").UnitsLabel("").Check(C::AboveUpTo(0, 1)),
+      F::Number("THROTTLE MIN BRAKING", kBrakingMinThrottle).Compare(5)
+          .Caption("Min &throttle under braking:").Check(C::Within(0, 1)),
+      F::Number("MAX BRAKE AUTHORITY", kBrakingAuthorityMax).Compare(3).Caption("Max &brake authority:")
+          .Check(C::AtLeast(0)),
+      F::Flag("IS ABS", &Data::isABS).Caption("&ABS"),
       // Absent, the drive type is taken from "IS FWD" (ReadFields).
-      F::Integer("DRIVE TYPE", &Data::driveType).AbsentReads(-1),
-      F::Number("PF AWD TORQUE SPLIT", &Data::centreDiffTorqueSplitFixed).Compare(5),
-      F::Flag("IS ACTIVE CENTRE DIFF", &Data::isActiveCentreDiff),
-      F::Number("UCG HEIGHT F", kUnsprungMassCGHeight, ePosF).Compare(3),
-      F::Number("UCG HEIGHT R", kUnsprungMassCGHeight, ePosR).Compare(3),
+      F::Integer("DRIVE TYPE", &Data::driveType).AbsentReads(-1).Caption("Drive type:").Choices(kDriveTypeNames),
+      F::Number("PF AWD TORQUE SPLIT", kCentreDiffTorqueSplitFixed).Compare(5).Caption("% front torque proportion:"),
+      F::Flag("IS ACTIVE CENTRE DIFF", &Data::isActiveCentreDiff).Caption("Active front torque proportioning"),
+      F::Number("UCG HEIGHT F", kUnsprungMassCGHeight, ePosF).Compare(3).Caption("&Unsprung CG height :")
+          .Check(C::AtLeast(0)),
+      F::Number("UCG HEIGHT R", kUnsprungMassCGHeight, ePosR).Compare(3).Caption("&Unsprung CG height :")
+          .Check(C::AtLeast(0)),
       // "CHASSIS 2.0" holds the total and its front share instead (ReadFields).
-      F::Number("CORNER MASS4", kTotalMassSetup, ePosFL).Compare(3).Since("3.0"),
-      F::Number("CORNER MASS5", kTotalMassSetup, ePosFR).Compare(3).Since("3.0"),
-      F::Number("CORNER MASS6", kTotalMassSetup, ePosRL).Compare(3).Since("3.0"),
-      F::Number("CORNER MASS7", kTotalMassSetup, ePosRR).Compare(3).Since("3.0"),
-      F::Number("I AXLE F", kAxleInertia, ePosF).Compare(5),
-      F::Number("I AXLE R", kAxleInertia, ePosR).Compare(5),
-      F::Flag("LAZY_CHANGE_STRATEGY", &Data::lazyGearChange),
-      F::Number("ROLL_ON_BRAKES", kBrakingRollOffRate).Compare(3),
-      F::Number("ROLL_ON_THROTTLE", &Data::throttleRollOnRate).Compare(5),
+      F::Number("CORNER MASS4", kTotalMassSetup, ePosFL).Compare(3).Since("3.0").Caption("&Total mass (Setup):")
+          .Check(C::Above(0)),
+      F::Number("CORNER MASS5", kTotalMassSetup, ePosFR).Compare(3).Since("3.0").Caption("&Total mass (Setup):")
+          .Check(C::Above(0)),
+      F::Number("CORNER MASS6", kTotalMassSetup, ePosRL).Compare(3).Since("3.0").Caption("&Total mass (Setup):")
+          .Check(C::Above(0)),
+      F::Number("CORNER MASS7", kTotalMassSetup, ePosRR).Compare(3).Since("3.0").Caption("&Total mass (Setup):")
+          .Check(C::Above(0)),
+      F::Number("I AXLE F", kAxleInertia, ePosF).Compare(5).Caption("&Axle rotational inertia:").Check(C::AtLeast(0)),
+      F::Number("I AXLE R", kAxleInertia, ePosR).Compare(5).Caption("&Axle rotational inertia:").Check(C::AtLeast(0)),
+      F::Flag("LAZY_CHANGE_STRATEGY", &Data::lazyGearChange).Caption("Lazy gear change strategy"),
+      F::Number("ROLL_ON_BRAKES", kBrakingRollOffRate).Compare(3).Caption("Bra&ke roll off rate:").UnitsLabel("%u / s"),
+      F::Number("ROLL_ON_THROTTLE", kThrottleRollOnRate).Compare(5).Caption("T&hrottle roll on rate:")
+          .UnitsLabel("%u / s"),
       F::Flag("SETUPWHEELSUSED", &Data::setupWheelsAreUsed).Until("3.0"),
-      F::Flag("SETUPWHEELSUSED", &Data::setupWheelsAreUsed).Since("3.1").Required(),
-      F::Number("SETUP WHEEL RADIUS F", kSetupWheelRadius, ePosF).Compare(3),
-      F::Number("SETUP WHEEL RADIUS R", kSetupWheelRadius, ePosR).Compare(3),
-      F::Number("S MASS DELTA F", kSprungMassDelta, ePosF).Compare(3),
-      F::Number("S MASS DELTA R", kSprungMassDelta, ePosR).Compare(3),
+      F::Flag("SETUPWHEELSUSED", &Data::setupWheelsAreUsed).Since("3.1").Required().Caption("Setup &wheels used"),
+      F::Number("SETUP WHEEL RADIUS F", kSetupWheelRadius, ePosF).Compare(3).Caption("Setup wheel &radius:"),
+      F::Number("SETUP WHEEL RADIUS R", kSetupWheelRadius, ePosR).Compare(3).Caption("Setup wheel &radius:"),
+      F::Number("S MASS DELTA F", kSprungMassDelta, ePosF).Compare(3).Caption("S&prung mass offset (Grid-Setup):"),
+      F::Number("S MASS DELTA R", kSprungMassDelta, ePosR).Compare(3).Caption("S&prung mass offset (Grid-Setup):"),
       // The file holds the unsprung values per axle: twice the corner value.
-      F::Number("U MASS SETUP F", kUnsprungMassSetup, ePosFL).Compare(3).FileScale(2),
-      F::Number("U MASS SETUP R", kUnsprungMassSetup, ePosRL).Compare(3).FileScale(2),
-      F::Number("U MASS DELTA F", kUnsprungMassDelta, ePosFL).Compare(3).FileScale(2),
-      F::Number("U MASS DELTA R", kUnsprungMassDelta, ePosRL).Compare(3).FileScale(2),
+      F::Number("U MASS SETUP F", kUnsprungMassSetup, ePosFL).Compare(3).FileScale(2)
+          .Caption("&Unsprung mass (Setup):").Check(C::AtLeast(0)),
+      F::Number("U MASS SETUP R", kUnsprungMassSetup, ePosRL).Compare(3).FileScale(2)
+          .Caption("&Unsprung mass (Setup):").Check(C::AtLeast(0)),
+      F::Number("U MASS DELTA F", kUnsprungMassDelta, ePosFL).Compare(3).FileScale(2)
+          .Caption("&Unsprung mass offset (Grid-Setup):"),
+      F::Number("U MASS DELTA R", kUnsprungMassDelta, ePosRL).Compare(3).FileScale(2)
+          .Caption("&Unsprung mass offset (Grid-Setup):"),
       F::Number("FUEL DENSITY", kFuelDensity).Until("3.0"),
-      F::Number("FUEL DENSITY", kFuelDensity).Compare(3).AbsentReads(0).Since("3.1"),
-      F::Number("PF FUEL", &Data::fuelMassPropFront).Compare(5),
-      F::Number("FUEL VOL", &Data::fuelVolumeDelta).Compare(3),
-      // The lateral distances are held as their absolute values (ReadFields).
-      F::Number("RH_POINT_X F", kRHMeasurementPointX, ePosF).Compare(3),
-      F::Number("RH_POINT_Y F", kRHMeasurementPointY, ePosF).Compare(3),
-      F::Number("RH_POINT_X R", kRHMeasurementPointX, ePosR).Compare(3),
-      F::Number("RH_POINT_Y R", kRHMeasurementPointY, ePosR).Compare(3),
+      F::Number("FUEL DENSITY", kFuelDensity).Compare(3).AbsentReads(0).Since("3.1").Caption("Fuel &density:")
+          .UnitsLabel("%u/vol").Check(C::AtLeast(0)),
+      F::Number("PF FUEL", kFuelMassPropFront).Compare(5).Caption("% front fuel &CG:").UnitsLabel(""),
+      F::Number("FUEL VOL", &Data::fuelVolumeDelta).Compare(3).Caption("Fuel vol &offset (Grid-Setup):").UnitsLabel("vol"),
+      // The lateral distances are held as their absolute values.
+      F::Number("RH_POINT_X F", kRHMeasurementPointX, ePosF).Compare(3).Caption("Ride height point distance from &axle:")
+          .Tip("Longitudinal distance from front axle, positive forwards"),
+      F::Number("RH_POINT_Y F", kRHMeasurementPointY, ePosF).Compare(3).Magnitude()
+          .Caption("Ride height point distance from c&entreline:").Tip("Lateral distance from centreline, always positive"),
+      F::Number("RH_POINT_X R", kRHMeasurementPointX, ePosR).Compare(3).Caption("Ride height point distance from &axle:")
+          .Tip("Longitudinal distance from rear axle, positive forwards"),
+      F::Number("RH_POINT_Y R", kRHMeasurementPointY, ePosR).Compare(3).Magnitude()
+          .Caption("Ride height point distance from c&entreline:").Tip("Lateral distance from centreline, always positive"),
   };
   return fields;
 }
@@ -87,8 +108,6 @@ void Chassis::ReadFields(const ReadContext& context) {
     MLibDataClass::ReadFlagField(fs, "IS FWD", frontWheelDrive);
     d.driveType = frontWheelDrive ? kDriveFrontWheel : kDriveRearWheel;
   }
-  d.rhPointY[ePosF] = std::fabs(d.rhPointY[ePosF]);
-  d.rhPointY[ePosR] = std::fabs(d.rhPointY[ePosR]);
   if (!context.VersionHolds("3.0", nullptr)) {
     // The oldest files hold the total setup mass and its front share, split equally left to right.
     double frontShare = 0;

@@ -108,12 +108,12 @@ std::unique_ptr<Chassis> Chassis::CreateSuspensionTestChassis() {
   return c;
 }
 
-void Chassis::TestsRun(bku::TestList& failed, bku::TestList& passed) {
+void Chassis::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   Chassis blank;
   blank.Initialise();
   // Both tests file the same name: the imperial sample must read back equal to the reference too.
-  MLibDataClass::SelfTestSerialise("chassis.cha", failed, passed, *CreateSampleChassis(), blank);
-  MLibDataClass::SelfTestSerialise("chassis.cha", failed, passed, *CreateSampleChassisImperial(), blank);
+  MLibDataClass::SelfTestSerialise(run, "chassis.cha", failed, passed, *CreateSampleChassis(), blank);
+  MLibDataClass::SelfTestSerialise(run, "chassis.cha", failed, passed, *CreateSampleChassisImperial(), blank);
 }
 
 }  // namespace velmora

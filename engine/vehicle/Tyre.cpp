@@ -6,7 +6,7 @@
 
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/ComponentTables.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -154,11 +154,11 @@ bool Tyre::IsDetached() const noexcept {
   return links == nullptr || !links->AttachesTyres(owner_);
 }
 
-XMTyre2& Tyre::Library() const { return wired::Libraries(WiredEngine(), "Tyre", "Tyre").Tyre(); }
+XMTyre2& Tyre::Library() const { return wired::Libraries(WiredEnvironment(), "Tyre", "Tyre").Tyre(); }
 
-int32_t Tyre::Client() const { return wired::LibraryClient(WiredEngine(), eModelLibraryTyre); }
+int32_t Tyre::Client() const { return wired::LibraryClient(WiredEnvironment(), eModelLibraryTyre); }
 
-int32_t Tyre::InterfaceVersion() const { return wired::LibraryInterfaceVersion(WiredEngine(), eModelLibraryTyre); }
+int32_t Tyre::InterfaceVersion() const { return wired::LibraryInterfaceVersion(WiredEnvironment(), eModelLibraryTyre); }
 
 // --- tables ---------------------------------------------------------------------------------------------
 
@@ -256,7 +256,7 @@ void Tyre::SetRollingRadius(double value, int32_t aeUnitsName) { kRollingRadius.
 
 std::unique_ptr<Tyre> Tyre::Clone() const {
   auto copy = std::make_unique<Tyre>();
-  copy->SetEngine(WiredEngine());  // it reads what this one would, of the same engine state
+  copy->SetEnvironment(WiredEnvironment());  // it reads what this one would, in the same environment
   // Each step is skipped when it fails: a clone is always returned.
   const auto step = [](auto&& body) {
     try {

@@ -22,6 +22,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 class TyreSet;
 class XMTyre2;
 
@@ -426,15 +430,16 @@ public:
   /// The tyre's self-tests: the six numeric tests of the built-in model, then the file tests; every name
   /// goes to `failed` or `passed`. Neither reads nor changes this tyre. The tyres tested are new tyres,
   /// which never use the external tyre model.
-  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const;
   /// The file tests: tyres A and B through "tyre.td1", tyre C through "tyre2.td1".
-  static void FileTestsRun(bku::TestList& failed, bku::TestList& passed);
-  /// Test tyre: one curve of 9 points at 6000 N ("TYRE DATA 2.0" single-curve form), side as new.
-  static std::unique_ptr<Tyre> CreateTestingTyre();
+  static void FileTestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed);
+  /// Test tyre: one curve of 9 points at 6000 N ("TYRE DATA 2.0" single-curve form), side as new. Each
+  /// test tyre is read from a file the run writes in its scratch folder and removes again.
+  static std::unique_ptr<Tyre> CreateTestingTyre(const MLibDataClass::SelfTestRun& run);
   /// Test tyre: 29 slip angles x loads 1471, 2943, 4905 N at camber 0, left side.
-  static std::unique_ptr<Tyre> CreateTestingTyreDetailed();
+  static std::unique_ptr<Tyre> CreateTestingTyreDetailed(const MLibDataClass::SelfTestRun& run);
   /// Test tyre: the detailed tyre's loads over cambers -1, 0 and 1 deg, left side.
-  static std::unique_ptr<Tyre> CreateTestingTyreCamber();
+  static std::unique_ptr<Tyre> CreateTestingTyreCamber(const MLibDataClass::SelfTestRun& run);
   /// Sample tyre A, in newtons: shape-factor and lateral-force tables, coefficients.
   static std::unique_ptr<Tyre> CreateSampleTyre();
   /// Sample tyre B: tyre A given in pounds force and inches.

@@ -12,7 +12,7 @@
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
 #include "external/ModuleEventLinks.h"
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/MMaths.h"
@@ -157,7 +157,7 @@ void Tyre::RefreshLoadedRadiusData() {
     try {
       // The component is a bare file title in the project folder.
       const std::string path =
-          MLibDataClass::ComponentFilePath(wired::ProjectFolder(WiredEngine()), data_.loadedRadiusComponentName, "stt");
+          MLibDataClass::ComponentFilePath(wired::ProjectFolder(WiredEnvironment()), data_.loadedRadiusComponentName, "stt");
       loaded = Library().DataRead(Client(), corner_, path);
     } catch (...) {
       const platform::Error e = platform::CurrentError();

@@ -93,10 +93,11 @@ std::string PagedTyreText(bool threePages) {
   return text;
 }
 
-// Writes the text as the test tyre file of the scratch folder, reads it into a new refreshed tyre and
+// Writes the text as the test tyre file of the run's scratch folder, reads it into a new refreshed tyre and
 // removes the file. Errors of the write and the read pass to the caller.
-std::unique_ptr<Tyre> TestingTyreFromText(const std::string& text, bool leftSide) {
-  const std::string path = MLibDataClass::SelfTestScratchFolder() + "FEMaxForce.tst";
+std::unique_ptr<Tyre> TestingTyreFromText(const MLibDataClass::SelfTestRun& run, const std::string& text,
+                                          bool leftSide) {
+  const std::string path = run.ScratchFolder() + "FEMaxForce.tst";
   bku::CFileStream stream;
   stream.Initialise("TYRE DATA 2.0", {});
   stream.SetContents(text);
@@ -170,8 +171,8 @@ void SetSampleCoefficients(Tyre& tyre, double radius, int32_t radiusUnits, doubl
 // Whether a result lies within the tolerance of the expected value (a difference equal to it passes).
 bool Near(double value, double expected, double tolerance) { return std::fabs(value - expected) <= tolerance; }
 
-bool FEScaleFactorTest() {
-  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyreCamber();
+bool FEScaleFactorTest(const MLibDataClass::SelfTestRun& run) {
+  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyreCamber(run);
   const struct {
     double load, expected, tolerance;
   } checks[] = {{0, 0, 0.1}, {735.5, 1.165, 0.001}, {1471, 1, 0.001}, {3500, 1, 0.001}, {4905, 1, 0.001}, {9810, 0.858, 0.001}};
@@ -180,8 +181,8 @@ bool FEScaleFactorTest() {
   return true;
 }
 
-bool LateralMuMaxSAETest() {
-  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyreCamber();
+bool LateralMuMaxSAETest(const MLibDataClass::SelfTestRun& run) {
+  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyreCamber(run);
   tyre->SetSide(2);
   // Coefficient checks (load 0 and 1) compare the coefficient, the others the coefficient x load.
   const struct {
@@ -211,8 +212,10 @@ bool LateralMuMaxSAETest() {
 }
 
 // Runs every check of a table on side 1, then on side 2, each part with its own tyre.
-bool BothSides(const std::function<std::unique_ptr<Tyre>()>& make, const std::function<bool(const Tyre&, int32_t)>& checks) {
-  const std::unique_ptr<Tyre> tyre = make();
+bool BothSides(const MLibDataClass::SelfTestRun& run,
+               const std::function<std::unique_ptr<Tyre>(const MLibDataClass::SelfTestRun&)>& make,
+               const std::function<bool(const Tyre&, int32_t)>& checks) {
+  const std::unique_ptr<Tyre> tyre = make(run);
   for (const int32_t side : {1, 2}) {
     tyre->SetSide(side);
     if (!checks(*tyre, side)) return false;
@@ -220,7 +223,7 @@ bool BothSides(const std::function<std::unique_ptr<Tyre>()>& make, const std::fu
   return true;
 }
 
-bool LateralMuSAETest() {
+bool LateralMuSAETest(const MLibDataClass::SelfTestRun& run) {
   struct Check {
     double slip, load, camber, left, right;
   };
@@ -248,12 +251,12 @@ bool LateralMuSAETest() {
   const auto small = [&](const Tyre& tyre, int32_t side) {
     return tyre.LateralMuSAE(0, 0, 0) == 0 && forces(std::begin(kSmall), std::end(kSmall))(tyre, side);
   };
-  return BothSides(Tyre::CreateTestingTyre, small) &&
-         BothSides(Tyre::CreateTestingTyreDetailed, forces(std::begin(kDetailed), std::end(kDetailed))) &&
-         BothSides(Tyre::CreateTestingTyreCamber, forces(std::begin(kCamber), std::end(kCamber)));
+  return BothSides(run, Tyre::CreateTestingTyre, small) &&
+         BothSides(run, Tyre::CreateTestingTyreDetailed, forces(std::begin(kDetailed), std::end(kDetailed))) &&
+         BothSides(run, Tyre::CreateTestingTyreCamber, forces(std::begin(kCamber), std::end(kCamber)));
 }
 
-bool LongitudinalForceMaxCombinedTest() {
+bool LongitudinalForceMaxCombinedTest(const MLibDataClass::SelfTestRun& run) {
   struct Check {
     double load, lateral;
     bool exact;
@@ -277,11 +280,11 @@ bool LongitudinalForceMaxCombinedTest() {
                                         {1471, -3215, false, -1, 76.535},  {1471, -3217, false, -1, -1},
                                         {1471, 2642, false, 1741.56, 0},   {1471, 2641, false, 1742.9, 76.535},
                                         {1471, 2643, false, 1740.2, -1}};
-  return BothSides(Tyre::CreateTestingTyre, checks(std::begin(kSmall), std::end(kSmall))) &&
-         BothSides(Tyre::CreateTestingTyreDetailed, checks(std::begin(kDetailed), std::end(kDetailed)));
+  return BothSides(run, Tyre::CreateTestingTyre, checks(std::begin(kSmall), std::end(kSmall))) &&
+         BothSides(run, Tyre::CreateTestingTyreDetailed, checks(std::begin(kDetailed), std::end(kDetailed)));
 }
 
-bool LoadedRadiusTest() {
+bool LoadedRadiusTest(const MLibDataClass::SelfTestRun&) {
   const std::unique_ptr<Tyre> tyre = Tyre::CreateSampleTyreLoadedRadius();
   platform::DoubleArray extra;
   const struct {
@@ -295,7 +298,7 @@ bool LoadedRadiusTest() {
   return true;
 }
 
-bool TyreForceTest() {
+bool TyreForceTest(const MLibDataClass::SelfTestRun&) {
   const std::unique_ptr<Tyre> tyre = Tyre::CreateSampleTyreLoadedRadius();
   platform::DoubleArray extra;
   const struct {
@@ -313,11 +316,17 @@ bool TyreForceTest() {
 
 // --- test tyres ---------------------------------------------------------------------------------
 
-std::unique_ptr<Tyre> Tyre::CreateTestingTyre() { return TestingTyreFromText(SmallTyreText(), false); }
+std::unique_ptr<Tyre> Tyre::CreateTestingTyre(const MLibDataClass::SelfTestRun& run) {
+  return TestingTyreFromText(run, SmallTyreText(), false);
+}
 
-std::unique_ptr<Tyre> Tyre::CreateTestingTyreDetailed() { return TestingTyreFromText(PagedTyreText(false), true); }
+std::unique_ptr<Tyre> Tyre::CreateTestingTyreDetailed(const MLibDataClass::SelfTestRun& run) {
+  return TestingTyreFromText(run, PagedTyreText(false), true);
+}
 
-std::unique_ptr<Tyre> Tyre::CreateTestingTyreCamber() { return TestingTyreFromText(PagedTyreText(true), true); }
+std::unique_ptr<Tyre> Tyre::CreateTestingTyreCamber(const MLibDataClass::SelfTestRun& run) {
+  return TestingTyreFromText(run, PagedTyreText(true), true);
+}
 
 // --- sample tyres -------------------------------------------------------------------------------
 
@@ -370,7 +379,7 @@ std::unique_ptr<Tyre> Tyre::CreateSampleTyreLoadedRadius() {
 
 // --- the entry ----------------------------------------------------------------------------------
 
-void Tyre::FileTestsRun(bku::TestList& failed, bku::TestList& passed) {
+void Tyre::FileTestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) {
   Tyre copy;
   const struct {
     const char* file;
@@ -380,18 +389,18 @@ void Tyre::FileTestsRun(bku::TestList& failed, bku::TestList& passed) {
                {"tyre2.td1", &Tyre::CreateSampleTyreLoadedRadius}};
   for (const auto& t : tests) {
     try {
-      MLibDataClass::SelfTestSerialise(t.file, failed, passed, *t.sample(), copy);
+      MLibDataClass::SelfTestSerialise(run, t.file, failed, passed, *t.sample(), copy);
     } catch (...) {
       // A sample that cannot be built fails its test; the next one still runs.
-      MLibDataClass::FileSelfTestError(std::string("SelfTest_Serialise_") + t.file, failed);
+      run.FileError(std::string("SelfTest_Serialise_") + t.file, failed);
     }
   }
 }
 
-void Tyre::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
+void Tyre::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const {
   const struct {
     const char* name;
-    bool (*test)();
+    bool (*test)(const MLibDataClass::SelfTestRun&);
   } tests[] = {{"Tyre.SelfTest_LateralMuSAE", &LateralMuSAETest},
                {"Tyre.SelfTest_LongitudinalForceMaxCombined", &LongitudinalForceMaxCombinedTest},
                {"Tyre.SelfTest_FEScaleFactor", &FEScaleFactorTest},
@@ -400,15 +409,15 @@ void Tyre::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
                {"Tyre.SelfTest_TyreForce", &TyreForceTest}};
   for (const auto& t : tests) {
     try {
-      const bool ok = t.test();
+      const bool ok = t.test(run);
       (ok ? passed : failed).push_back(t.name);
-      if (!ok) MLibDataClass::NoteSelfTestFailure(t.name, "a value of the built-in tyre model is not the one expected");
+      if (!ok) run.NoteFailure(t.name, "a value of the built-in tyre model is not the one expected");
     } catch (...) {
       // A test that raises (its tyre cannot be built) has failed; the next one still runs.
-      MLibDataClass::FileSelfTestError(t.name, failed);
+      run.FileError(t.name, failed);
     }
   }
-  FileTestsRun(failed, passed);
+  FileTestsRun(run, failed, passed);
 }
 
 }  // namespace velmora

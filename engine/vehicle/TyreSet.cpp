@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 #include "external/ExternalLibraries.h"
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/MLibDataClass.h"
@@ -37,8 +37,8 @@ constexpr int32_t kFirstCorner = ePosFL;
 constexpr int32_t kFullAltInterface = 210;
 
 /// The external tyre library's interface version as start-up identified it (0 when it is not available).
-int32_t TyreInterfaceVersion(const EngineContext* engine) {
-  return wired::LibraryInterfaceVersion(engine, eModelLibraryTyre);
+int32_t TyreInterfaceVersion(ComponentEnvironment* environment) {
+  return wired::LibraryInterfaceVersion(environment, eModelLibraryTyre);
 }
 
 [[noreturn]] void RaiseInvalidPosition() {
@@ -67,7 +67,7 @@ std::size_t TyreSet::TyreIndex(int32_t anIndex) {
 void TyreSet::PlaceTyre(std::size_t index, std::unique_ptr<Tyre> tyre) {
   tyre->SetParentTyreSet(this);
   tyre->SetUnits(WiredUnits());
-  tyre->SetEngine(WiredEngine());
+  tyre->SetEnvironment(WiredEnvironment());
   tyre->SetCorner(CornerOf(index));
   tyres_[index] = std::move(tyre);
 }
@@ -78,10 +78,10 @@ void TyreSet::SetUnits(const UnitsConverter* units) noexcept {
     if (tyre) tyre->SetUnits(units);
 }
 
-void TyreSet::SetEngine(EngineContext* engine) noexcept {
-  Component<TyreSet>::SetEngine(engine);
+void TyreSet::SetEnvironment(ComponentEnvironment* environment) noexcept {
+  Component<TyreSet>::SetEnvironment(environment);
   for (const std::unique_ptr<Tyre>& tyre : tyres_)
-    if (tyre) tyre->SetEngine(engine);
+    if (tyre) tyre->SetEnvironment(environment);
 }
 
 void TyreSet::ResetData() {
@@ -102,7 +102,7 @@ void TyreSet::TakeData(DataComponent&& other) {
       tyres_[i]->SetAltTyreUse(altTyreUse_);
       data_.tyreComponentName[i].clear();
     }
-    if (altTyreUse_ && TyreInterfaceVersion(WiredEngine()) >= kFullAltInterface) tyrePending_.fill(false);
+    if (altTyreUse_ && TyreInterfaceVersion(WiredEnvironment()) >= kFullAltInterface) tyrePending_.fill(false);
   }
   const std::array<std::string, 4> names = data_.tyreComponentName;
   Component<TyreSet>::TakeData(std::move(other));
@@ -152,7 +152,7 @@ void TyreSet::SetTyrePending(int32_t anPosition, bool value) { tyrePending_[Tyre
 // --- external model -------------------------------------------------------------------------------------------
 
 void TyreSet::SetAltTyreUse(bool abUse) {
-  const int32_t version = TyreInterfaceVersion(WiredEngine());
+  const int32_t version = TyreInterfaceVersion(WiredEnvironment());
   const bool old = altTyreUse_;
   altTyreUse_ = abUse;
   for (std::size_t i = 0; i < tyres_.size(); ++i) {
@@ -179,9 +179,9 @@ void TyreSet::Refresh() {
 }
 
 void TyreSet::ComponentsRead() {
-  const bool external = altTyreUse_ && TyreInterfaceVersion(WiredEngine()) >= kFullAltInterface;
+  const bool external = altTyreUse_ && TyreInterfaceVersion(WiredEnvironment()) >= kFullAltInterface;
   const std::string extension = external ? "stt" : "td1";
-  const std::string folder = wired::ProjectFolder(WiredEngine());
+  const std::string folder = wired::ProjectFolder(WiredEnvironment());
   std::string failures;
   // The corners whose tyre read its file here, each with that file and the tyre's path before the read. A
   // tyre's own model reads a file into its data alone, whatever its corner (the corners of an axle share
@@ -354,7 +354,7 @@ void TyreSet::Validate(std::string& problems) const {
 
 std::unique_ptr<TyreSet> TyreSet::Clone() const {
   auto copy = std::make_unique<TyreSet>();
-  copy->SetEngine(WiredEngine());  // it reads what this one would, of the same engine state
+  copy->SetEnvironment(WiredEnvironment());  // it reads what this one would, in the same environment
   // Each step is skipped when it fails: a clone is always returned.
   const auto step = [](auto&& body) {
     try {

@@ -16,6 +16,10 @@
 
 namespace velmora {
 
+namespace MLibDataClass {
+class SelfTestRun;
+}
+
 struct ModuleEventLinks;
 
 /// The event's tyre set: one Tyre per corner (EPosition 4 to 7), each named in the file by a file title in
@@ -91,8 +95,8 @@ public:
   void SetEventLinks(const ModuleEventLinks* links) noexcept { eventLinks_ = links; }
   /// Wires the set and its tyres (and every tyre placed later) to the converter.
   void SetUnits(const UnitsConverter* units) noexcept override;
-  /// Wires the tyre set and its tyres (every tyre it places) to an engine state.
-  void SetEngine(EngineContext* engine) noexcept override;
+  /// Wires the tyre set and its tyres (every tyre it places) to an environment.
+  void SetEnvironment(ComponentEnvironment* environment) noexcept override;
   /// Whether the event uses the external tyre model for this set.
   bool AltTyreUse() const noexcept { return altTyreUse_; }
   /// Switches the external tyre model and passes the switch to the tyres; with interface version 210 or later a
@@ -114,7 +118,7 @@ public:
 
   /// The set's self-test: the sample set written and read back through "tyreset.tyr"; the name goes to
   /// `failed` or `passed`. Neither reads nor changes this set.
-  void TestsRun(bku::TestList& failed, bku::TestList& passed) const;
+  void TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const;
   /// The sample tyre set: modifiers, toe-in and the four tyre names "sampletyreLF" to "sampletyreRR" (not read).
   static std::unique_ptr<TyreSet> CreateSampleTyreSet();
 

@@ -25,12 +25,12 @@ std::unique_ptr<TyreSet> TyreSet::CreateSampleTyreSet() {
   return set;
 }
 
-void TyreSet::TestsRun(bku::TestList& failed, bku::TestList& passed) const {
+void TyreSet::TestsRun(const MLibDataClass::SelfTestRun& run, bku::TestList& failed, bku::TestList& passed) const {
   TyreSet copy;
-  copy.SetEngine(WiredEngine());
+  copy.SetEnvironment(WiredEnvironment());
   const std::unique_ptr<TyreSet> sample = CreateSampleTyreSet();
-  sample->SetEngine(WiredEngine());
-  MLibDataClass::SelfTestSerialise("tyreset.tyr", failed, passed, *sample, copy);
+  sample->SetEnvironment(WiredEnvironment());
+  MLibDataClass::SelfTestSerialise(run, "tyreset.tyr", failed, passed, *sample, copy);
 }
 
 }  // namespace velmora

@@ -4,7 +4,7 @@
 
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/WiredEngine.h"
+#include "external/ComponentEnvironment.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
@@ -43,7 +43,7 @@ void Tyre::Validate(std::string& problems) const {
   const ModuleEventLinks* links = owner_ != nullptr ? owner_->EventLinks() : nullptr;
   const bool eventUsesAltTyre = links != nullptr && links->altTyreUse;
   if (eventUsesAltTyre && !partialAltUse_) {
-    if (!wired::LibraryAvailable(WiredEngine(), eModelLibraryTyre)) {
+    if (!wired::LibraryAvailable(WiredEnvironment(), eModelLibraryTyre)) {
       problems += std::string("* External Tyre module is not available") + kCrLf;
       return;
     }
@@ -130,7 +130,7 @@ void Tyre::ValidateInternal(std::string& problems, bool partialChecks) const {
 
   // The external radius model (partial use) or the tyre's own loss coefficient and rolling radius.
   if (partialChecks) {
-    if (!wired::LibraryAvailable(WiredEngine(), eModelLibraryTyre)) {
+    if (!wired::LibraryAvailable(WiredEnvironment(), eModelLibraryTyre)) {
       problems += std::string("* External Tyre module is not available") + kCrLf;
     } else {
       if (d.loadedRadiusComponentName.empty())
@@ -209,7 +209,7 @@ bool Tyre::IsDirty() const {
     return false;
   }
   Tyre saved;
-  saved.SetEngine(WiredEngine());
+  saved.SetEnvironment(WiredEnvironment());
   saved.SetAltTyreUse(AltTyreUse());
   saved.SetState(altSnapshot_);
   return IsDifferent(saved);

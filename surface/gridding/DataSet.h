@@ -31,9 +31,12 @@
 #include "platform/Error.h"
 #include "platform/SafeArray.h"
 
+namespace platform {
+class BackgroundWork;
+}
+
 namespace bksurface {
 
-class BackgroundWork;
 class Contours;
 class DataSet;
 class DataSets;
@@ -473,7 +476,7 @@ private:
   // The fill's vertex numbering, once made, and the work making it (which reads contourFill_ and
   // writes only fillVerticesMade_, taken into fillVertices_ once the work has been waited for).
   mutable std::unique_ptr<const FillVertices> fillVertices_;
-  mutable std::unique_ptr<BackgroundWork> fillVerticesWork_;
+  mutable std::unique_ptr<platform::BackgroundWork> fillVerticesWork_;
   mutable std::unique_ptr<FillVertices> fillVerticesMade_;
   /// Waits for the fill's vertex numbering when it is being made and drops it: called before
   /// contourFill_ changes.

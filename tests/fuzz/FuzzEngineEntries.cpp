@@ -20,8 +20,8 @@
 #include "FuzzEntries.h"
 #include "FuzzKept.h"
 #include "FuzzSupport.h"
+#include "TestEngine.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
@@ -255,7 +255,7 @@ void ComponentInput(std::string_view input, const char* extension) {
   const std::string text(input);
   {
     T component;
-    component.SetEngine(&FuzzEngine());
+    component.SetEnvironment(&FuzzEngine());
     component.SetDescription("state before the read");
     const std::string before = StateOf(component, "before a State let");
     bool failed = false;
@@ -274,7 +274,7 @@ void ComponentInput(std::string_view input, const char* extension) {
   {
     const std::string path = InputFile(input, extension);
     T component;
-    component.SetEngine(&FuzzEngine());
+    component.SetEnvironment(&FuzzEngine());
     component.SetDescription("file before the read");
     const std::string before = StateOf(component, "before a file read");
     const std::string filepath = component.Filepath();
@@ -337,7 +337,7 @@ std::string SuspensionSnapshot(const velmora::Suspension& s, const char* when) {
 /// A suspension as an event hands one to its reads.
 std::unique_ptr<velmora::Suspension> NewSuspension() {
   auto s = std::make_unique<velmora::Suspension>();
-  s->SetEngine(&FuzzEngine());
+  s->SetEnvironment(&FuzzEngine());
   s->SetConversionChassis(&ConversionChassis());
   s->SetDescription("suspension before the read");
   return s;
@@ -559,7 +559,7 @@ struct OpenTells {
 /// decides on which event a read is made, never whether a read or a check is made.
 OpenTells OpenEventWith(const std::string& path, std::string_view input) {
   const Kept<velmora::SimEvent>::Read& open = FailedOpen();
-  velmora::EngineContext& engine = FuzzEngine();
+  testing_support::TestEngine& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
   Kept<velmora::SimEvent>& kept = KeptEvent();
   velmora::SimEvent& e = kept.Get();
@@ -605,7 +605,7 @@ OpenTells OpenEventWith(const std::string& path, std::string_view input) {
 /// and its State let and file read, which then mostly take, are made on new events (see OpenEventWith):
 /// those that take find no read waiting, none to repeat on a new event before the event is handed over.
 void EventInput(std::string_view input) {
-  velmora::EngineContext& engine = FuzzEngine();
+  testing_support::TestEngine& engine = FuzzEngine();
   const int32_t mode = engine.RunMode();
   engine.SetRunMode(4);  // a lap run: every module is read
   const std::string path = EventFolder() + "fuzz input.evt";
@@ -774,7 +774,7 @@ bool UnpackPutBack(velmora::SimEvent& target, const std::string& dump) {
 /// unpackings'; one that succeeds gives an event whose parts can be written and checked.
 void OpenUnpackedEvent(const std::string& path, std::string_view input) {
   const Kept<velmora::SimEvent>::Read& open = FailedOpen();
-  velmora::EngineContext& engine = FuzzEngine();
+  testing_support::TestEngine& engine = FuzzEngine();
   const std::string project = engine.ProjectFolder();
   Kept<velmora::SimEvent>& kept = KeptDumpEvent();
   velmora::SimEvent& e = kept.Get();

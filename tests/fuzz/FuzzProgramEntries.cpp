@@ -1,13 +1,16 @@
 // The fuzz entry points of the windowed program's readers that use no GUI toolkit: the measured data laid
-// over a lap, the channel display properties, the view definitions, the run history's metadata and results
-// files, the editors' paste reader and the sweep files.
+// over a lap, the channel display properties, the view definitions and the tabs they start, the run
+// history's metadata and results files and its run folders, the editors' paste reader, the sweep files and
+// the settings store.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,14 +18,18 @@
 
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
+#include "TestEngine.h"
 #include "editors/framework/ClipText.h"
 #include "foundation/DataChannels.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "platform/Settings.h"
 #include "platform/Variant.h"
 #include "results/COutputChannels.h"
 #include "results/OverlayData.h"
+#include "results/CRun.h"
 #include "results/RunFiles.h"
+#include "results/RunFolders.h"
 #include "results/ViewDefinitions.h"
 #include "shell/MMessage.h"
 #include "sweeps/core/SweepControl.h"
@@ -235,7 +242,8 @@ void ViewsInput(std::string_view input) {
   try {
     read = velmoraui::ParseViewDefinitions(std::string(input), spelling, "customgroups.dat", views);
   } catch (const platform::Error& e) {
-    if (e.Number() != platform::err::kTypeMismatch && e.Number() != platform::err::kOverflow)
+    if (e.Number() != platform::err::kTypeMismatch && e.Number() != platform::err::kOverflow &&
+        e.Number() != platform::err::kInvalidPropertyValue)
       Found("a view definitions read raised " + Describe(e));
     if (!(views == before)) Found("a refused view definitions read changed the views");
     return;
@@ -270,6 +278,91 @@ void ViewsInput(std::string_view input) {
     Found("the view definitions written do not read back: " + Describe(e));
   }
   if (!(back == views)) Found("the view definitions written read back as others");
+}
+
+/// The view manager's start: the names of the tabs a read gives a manager holding its one "View 1". Each
+/// is a name the file keeps, none another's (case ignored), one a view; the definitions written with those
+/// names (as the manager writes them at exit) start the same tabs again.
+void ViewStartInput(std::string_view input) {
+  const velmoraui::ChannelSpelling spelling = [](std::string_view name) -> std::optional<std::string> {
+    if (name == "SP" || name == "LDIS" || name == "AX") return std::string(name);
+    return std::nullopt;
+  };
+  std::vector<velmoraui::ViewDefinition> read;
+  try {
+    if (!velmoraui::ParseViewDefinitions(std::string(input), spelling, "customgroups.dat", read)) return;
+  } catch (const platform::Error&) {
+    return;  // the views target checks the refusals
+  }
+  const std::vector<std::string> names = velmoraui::NamesAfterRead({"View 1"}, read);
+  if (names.size() != read.size()) Found("the start gave another number of tabs than views read");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty() || !velmoraui::ViewNameStorable(names[i])) Found("the start gave a tab a name no file keeps");
+    for (std::size_t j = 0; j < i; ++j)
+      if (velmoraui::SameViewName(names[i], names[j])) Found("the start gave two tabs one name");
+  }
+  std::vector<velmoraui::ViewDefinition> kept = read;
+  for (std::size_t i = 0; i < kept.size(); ++i) kept[i].name = names[i];
+  std::vector<velmoraui::ViewDefinition> again;
+  try {
+    if (!velmoraui::ParseViewDefinitions(velmoraui::ViewDefinitionsText(kept), spelling, "customgroups.dat", again))
+      Found("the definitions written at exit are not read");
+  } catch (const platform::Error& e) {
+    Found("the definitions written at exit do not read back: " + Describe(e));
+  }
+  if (velmoraui::NamesAfterRead({"View 1"}, again) != names) Found("the definitions written at exit start other tabs");
+}
+
+// --- the settings store ----------------------------------------------------------------------------
+
+/// A settings file: every section a line of it names reads, each key's value the same by itself as in its
+/// section's list, and each stored again into another file reads back the same.
+void SettingsInput(std::string_view input) {
+  const std::string path = platform::SettingsFile("Fuzz");
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  fs::remove(platform::SettingsFile("Fuzz again"), ec);
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(input.data(), static_cast<std::streamsize>(input.size()));
+  // The sections a line names, as the store reads a line: "[" name "]" at its ends, CR before LF dropped.
+  std::set<std::string> sections = {"Settings", "WindowSettings"};
+  std::size_t at = 0;
+  while (at <= input.size() && sections.size() < 64) {
+    std::size_t end = input.find('\n', at);
+    if (end == std::string_view::npos) end = input.size();
+    std::string_view line = input.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      std::string name;
+      const std::string_view inner = line.substr(1, line.size() - 2);
+      for (std::size_t n = 0; n < inner.size(); ++n) {
+        if (inner[n] == '\\' && n + 1 < inner.size()) {
+          const char c = inner[++n];
+          name.push_back(c == 'n' ? '\n' : c == 'r' ? '\r' : c == 'e' ? '=' : c);
+        } else {
+          name.push_back(inner[n]);
+        }
+      }
+      sections.insert(name);
+    }
+    at = end + 1;
+  }
+  try {
+    platform::SettingsBatch batch;
+    for (const std::string& section : sections) {
+      const std::map<std::string, std::string> keys = platform::GetAllSettings("Fuzz", section);
+      for (const auto& [key, value] : keys) {
+        if (platform::GetSetting("Fuzz", section, key, "\x01" "absent") != value)
+          Found("a key reads another value by itself than in its section's list");
+        platform::SaveSetting("Fuzz again", section, key, value);
+      }
+    }
+    batch.Close();
+    for (const std::string& section : sections)
+      if (platform::GetAllSettings("Fuzz again", section) != platform::GetAllSettings("Fuzz", section))
+        Found("the settings stored again read back as others");
+  } catch (const platform::Error& e) {
+    Found("the settings store raised " + Describe(e));
+  }
 }
 
 // --- the run history's files ---------------------------------------------------------------------
@@ -327,6 +420,80 @@ void ResultsInput(std::string_view input) {
   if (m.Rank() != 2 || m.LBound(1) != 1 || m.UBound(1) != top || m.LBound(2) != 1 || m.UBound(2) < 1 ||
       static_cast<std::size_t>(m.UBound(2)) > lines)
     Found("the results read are not a matrix of the catalogue's channels by the file's states");
+}
+
+/// A run folder as the run history reads it: "metadata.txt" (the input up to a line "~~", or all of it) and
+/// "results.csv" (the rest) in a folder of History, read as a run and its results. A refused read leaves the
+/// run as it was; a run read has a finite lap time and its folder, and its results are a matrix of the
+/// catalogue's channels by the file's states or refused with the reader's own errors, the run's results as
+/// they were. The folder and the files read as their texts read.
+void RunFolderInput(std::string_view input) {
+  static ChannelCatalogue* catalogue = [] {
+    const std::string folder = ScratchFolder() + "run folder catalogue/";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return new ChannelCatalogue(folder);
+  }();
+  const std::string project = ScratchFolder() + "run folder project/";
+  const std::string folder = project + "History/2024-03-05 14.07.09";
+  std::error_code ec;
+  fs::remove_all(project, ec);
+  fs::create_directories(folder, ec);
+  const std::size_t mark = input.find("\n~~\n");
+  const std::string_view metadata = mark == std::string_view::npos ? input : input.substr(0, mark + 1);
+  const std::string_view results = mark == std::string_view::npos ? std::string_view() : input.substr(mark + 4);
+  std::ofstream(folder + "/metadata.txt", std::ios::binary).write(metadata.data(), static_cast<std::streamsize>(metadata.size()));
+  if (mark != std::string_view::npos)
+    std::ofstream(folder + "/results.csv", std::ios::binary).write(results.data(), static_cast<std::streamsize>(results.size()));
+
+  velmoraui::RunEngine engine;
+  std::string projectFolder = project;
+  engine.projectFolder = [&] { return projectFolder; };
+  engine.setProjectFolder = [&](const std::string& f) { projectFolder = f; };
+  engine.engineState = []() -> velmora::EngineServices& { return FuzzEngine(); };
+  velmoraui::CRun run(FuzzEngine());
+  run.SetLapTime(12.5);
+  platform::DoubleArray held(platform::Bounds{1, 2}, platform::Bounds{1, 1});
+  held(1, 1) = 42;
+  run.SetResults(held);
+  double fromText = 0;
+  const bool metadataReads = velmoraui::runfiles::ParseMetadata(metadata, fromText);
+  bool read = false;
+  try {
+    read = run.DataRead(folder, "event.evt", engine);
+  } catch (const platform::Error& e) {
+    Found("a run folder read raised " + Describe(e));
+  }
+  if (projectFolder != project) Found("a run folder read left another project folder");
+  if (read != metadataReads) Found("the run folder and its metadata text read differently");
+  if (!read) {
+    if (run.LapTime() != 12.5 || !run.Folder().empty()) Found("a refused run folder read changed the run");
+    return;
+  }
+  if (!std::isfinite(run.LapTime()) || run.LapTime() != fromText) Found("a run read with another lap time");
+  if (run.Folder() != folder) Found("a run read names another folder");
+  const std::vector<std::string> listed = velmoraui::runfolders::ListRunFolders(project);
+  if (listed != std::vector<std::string>{"2024-03-05 14.07.09"}) Found("the run folder read is not the one listed");
+  try {
+    run.ResultsRead(catalogue->channels);
+  } catch (const platform::Error& e) {
+    const std::set<int32_t> own = {platform::err::kFileNotFound, platform::err::kInputPastEndOfFile,
+                                   platform::err::kInvalidProcedureCall, platform::err::kTypeMismatch,
+                                   platform::err::kOutOfMemory, platform::err::kDivisionByZero,
+                                   static_cast<int32_t>(0x8004843Cu)};
+    if (own.count(e.Number()) == 0) Found("a run's results read raised " + Describe(e));
+    if (!(run.ResultsMatrix() == held)) Found("a refused results read changed the run's results");
+    return;
+  }
+  if (mark == std::string_view::npos) Found("a run folder without results read results");
+  const platform::DoubleArray text = velmoraui::runfiles::ParseResults(results, "results.csv", catalogue->channels);
+  // Compared bit for bit: a NaN the file holds is one value to both reads.
+  const platform::DoubleArray& taken = run.ResultsMatrix();
+  bool same = taken.Rank() == text.Rank() && taken.size() == text.size();
+  for (int32_t d = 1; same && d <= text.Rank(); ++d)
+    same = taken.LBound(d) == text.LBound(d) && taken.UBound(d) == text.UBound(d);
+  if (!same || std::memcmp(taken.data(), text.data(), text.size() * sizeof(double)) != 0)
+    Found("the results file and its text read differently");
 }
 
 /// The editors' paste reader: a clipboard text either refused (5 empty, 7 beyond the bound, before any cell
@@ -477,6 +644,9 @@ const std::vector<Target>& ProgramTargets() {
       {"results", &ResultsInput},
       {"clipboard", &ClipboardInput},
       {"views", &ViewsInput},
+      {"viewstart", &ViewStartInput},
+      {"runfolder", &RunFolderInput},
+      {"settings", &SettingsInput},
       {"sweepparam", &SweepParamInput},
       {"sweepreport", &SweepReportInput},
       {"sweepparamset", [](std::string_view in) { SweepSetupInput(in, false); }},

@@ -19,7 +19,7 @@
 #include <system_error>
 #include <vector>
 
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "platform/Error.h"
 #include "platform/MessageSink.h"
 
@@ -48,8 +48,8 @@ void Place(const char* fixture, const char* name) {
 
 }  // namespace
 
-velmora::EngineContext& FuzzEngine() {
-  static velmora::EngineContext engine;
+testing_support::TestEngine& FuzzEngine() {
+  static testing_support::TestEngine engine;
   return engine;
 }
 
@@ -364,7 +364,7 @@ void PrepareProcess(std::string_view target) {
         Place(("samples/single-seater/" + entry.path().filename().string()).c_str(),
               ("event/" + entry.path().filename().string()).c_str());
   }
-  velmora::EngineContext& engine = FuzzEngine();
+  testing_support::TestEngine& engine = FuzzEngine();
   engine.SetProjectFolder(gScratch);
   engine.SetSettingsFolder(gScratch + "settings");
   engine.SetDiagnosticsFolder(gScratch);

@@ -1,4 +1,4 @@
-// What the entry points of every fuzz program share: the engine state wired to the scratch folder, the
+// What the entry points of every fuzz program share: the engine wired to the scratch folder, the
 // input written as a file, a listing of what a read wrote, and the raising of a finding.
 #pragma once
 
@@ -13,15 +13,15 @@
 namespace platform {
 class Error;
 }
-namespace velmora {
-class EngineContext;
+namespace testing_support {
+class TestEngine;
 }
 
 namespace velmora_fuzz {
 
-/// The entries' engine state, whose project, settings and diagnostics folders are the scratch folder: the
+/// The entries' engine, whose project, settings and diagnostics folders are the scratch folder: the
 /// components read are wired with it, so the files they name are looked for there.
-velmora::EngineContext& FuzzEngine();
+testing_support::TestEngine& FuzzEngine();
 
 /// Raises Finding.
 [[noreturn]] void Found(const std::string& what);

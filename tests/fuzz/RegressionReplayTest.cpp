@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FuzzEntries.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "platform/Error.h"
 
 namespace fs = std::filesystem;

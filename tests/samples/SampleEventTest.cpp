@@ -19,7 +19,7 @@
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
 #include "foundation/ChannelIndex.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
@@ -245,7 +245,7 @@ protected:
     return v;
   }
 
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
   SimEvent event_{engine_};
   platform::DoubleArray row_{platform::Bounds{0, 300}};
 };
@@ -677,7 +677,7 @@ TEST_F(SampleEvent, ItsFlyingLapIsThatOfAModernHybridSingleSeater) {
   control.RunStart();
   ASSERT_TRUE(control.IsDataGood());
   const platform::DoubleArray lap = control.ResultsStates(0);
-  const int32_t n = control.EngineState().CurrentEvent()->TrackModule().SegmentCount();
+  const int32_t n = control.Session().CurrentEvent()->TrackModule().SegmentCount();
   ASSERT_EQ(lap.UBound(2), n);
 
   double time = 0, top = 0, slowest = 1e9;

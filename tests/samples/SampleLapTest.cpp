@@ -15,7 +15,7 @@
 #include "EventFiles.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/ChannelIndex.h"
 #include "powertrain/Energy.h"
 #include "solver/LapDriver.h"
@@ -45,7 +45,7 @@ using testing_support::event_files::CoursePiece;
 
 class SampleLap : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     engine_.SetRunMode(4);
@@ -80,7 +80,7 @@ protected:
   }
   /// A flying lap of the course as it is laid; the error number (0 when none).
   int32_t RunLap() {
-    return testing_support::Catch([&] { velmora::Lap::RunLap(engine_, *event_, results_, reference_); })
+    return testing_support::Catch([&] { velmora::Lap::RunLap(engine_.Run(), *event_, results_, reference_); })
         .number;
   }
   int32_t Segments() const { return event_->TrackModule().SegmentCount(); }
@@ -94,16 +94,16 @@ protected:
   /// A flying lap of the course as it is laid, through the lap driver with the run's own models and the
   /// solver's switches as `set` leaves them; it must solve.
   LapCounts RunLapWith(const std::function<void(velmora::Lap::LapSolver&)>& set) {
-    velmora::MPowertrain powertrain(engine_, *event_);
-    velmora::MEnergy energy(engine_, *event_);
+    velmora::MPowertrain powertrain(engine_.Run(), *event_);
+    velmora::MEnergy energy(engine_.Run(), *event_);
     energy.AttachPowertrain(powertrain);
-    velmora::LapContext context(engine_, *event_, powertrain);
+    velmora::LapContext context(engine_.Run(), *event_, powertrain);
     velmora::MEnergyLapLink link(energy, context);
     context.energy = &link;
     velmora::Lap::LapSolver solver(context, &energy);
     set(solver);
     const auto r = testing_support::Catch([&] {
-      velmora::Lap::DoLapMain(engine_, *event_, velmora::Lap::MakeLapSteps(solver, context, &energy), results_,
+      velmora::Lap::DoLapMain(engine_.Run(), *event_, velmora::Lap::MakeLapSteps(solver, context, &energy), results_,
                               reference_);
     });
     EXPECT_EQ(r.number, 0) << r.source << ": " << r.description;
@@ -279,7 +279,7 @@ TEST_F(SampleLap, AnOnsetAfterTheFlyingStartTakesTheIntervalFromTheLapsOwnLastBo
       250);
   {
     const testing_support::Raised raised =
-        testing_support::Catch([&] { velmora::Lap::RunLap(engine_, *event_, results_, reference_); });
+        testing_support::Catch([&] { velmora::Lap::RunLap(engine_.Run(), *event_, results_, reference_); });
     ASSERT_EQ(raised.number, 0) << raised.description;
   }
   const velmora::Track& track = event_->TrackModule();

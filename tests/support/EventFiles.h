@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TestEngine.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "platform/SafeArray.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
@@ -346,7 +346,7 @@ inline void FillEvent(velmora::SimEvent& event, const EventFileOptions& options 
 inline std::string WriteEventFiles(const std::string& folder, const EventFileOptions& options = {},
                                    velmora::SimEvent* event = nullptr) {
   using N = EventFileNames;
-  std::optional<velmora::EngineContext> ownEngine;  // the state of an event made here, declared first to outlive it
+  std::optional<testing_support::TestEngine> ownEngine;  // the state of an event made here, declared first to outlive it
   std::unique_ptr<velmora::SimEvent> own;
   if (event == nullptr) {
     own = std::make_unique<velmora::SimEvent>(ownEngine.emplace());

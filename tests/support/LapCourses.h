@@ -21,7 +21,7 @@
 #include "EventFiles.h"
 #include "GeneratedCircuits.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/ChannelIndex.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
@@ -178,13 +178,13 @@ struct LapOutcome {
 /// The run's models of one lap on an event (as a lap run makes them), kept after the lap.
 class LapModels {
 public:
-  LapModels(velmora::EngineContext& engine, velmora::SimEvent& event)
-      : engine_(engine), event_(event), powertrain_(engine, event) {
+  LapModels(testing_support::TestEngine& engine, velmora::SimEvent& event)
+      : engine_(engine), event_(event), powertrain_(engine.Run(), event) {
     if (event.EnergyModule().IsInUse()) {
-      energy_ = std::make_unique<velmora::MEnergy>(engine, event);
+      energy_ = std::make_unique<velmora::MEnergy>(engine.Run(), event);
       energy_->AttachPowertrain(powertrain_);
     }
-    context_ = std::make_unique<velmora::LapContext>(engine, event, powertrain_);
+    context_ = std::make_unique<velmora::LapContext>(engine.Run(), event, powertrain_);
     if (energy_ != nullptr) {
       link_ = std::make_unique<velmora::MEnergyLapLink>(*energy_, *context_);
       context_->energy = link_.get();
@@ -198,7 +198,7 @@ public:
   platform::Error Run(velmora::LapResultsTable& results) {
     const velmora::LapResultsTable reference;
     try {
-      velmora::Lap::DoLapMain(engine_, event_, velmora::Lap::MakeLapSteps(*solver_, *context_, energy_.get()),
+      velmora::Lap::DoLapMain(engine_.Run(), event_, velmora::Lap::MakeLapSteps(*solver_, *context_, energy_.get()),
                               results, reference);
     } catch (...) {
       engine_.SetDataGood(false);
@@ -213,7 +213,7 @@ public:
   velmora::Lap::LapSolver& Solver() { return *solver_; }
 
 private:
-  velmora::EngineContext& engine_;
+  testing_support::TestEngine& engine_;
   velmora::SimEvent& event_;
   velmora::MPowertrain powertrain_;
   std::unique_ptr<velmora::MEnergy> energy_;
@@ -251,7 +251,7 @@ public:
   SampleLaps(const SampleLaps&) = delete;
   SampleLaps& operator=(const SampleLaps&) = delete;
 
-  velmora::EngineContext& Engine() { return engine_; }
+  testing_support::TestEngine& Engine() { return engine_; }
   velmora::SimEvent& Event() { return *event_; }
   const velmora::Track& Track() const { return event_->TrackModule(); }
 
@@ -311,7 +311,7 @@ public:
   }
 
 private:
-  velmora::EngineContext engine_;  // declared first so that it outlives the event
+  testing_support::TestEngine engine_;  // declared first so that it outlives the event
   std::shared_ptr<velmora::SimEvent> event_;
   platform::DoubleArray sampleTable_;
   std::string folder_;

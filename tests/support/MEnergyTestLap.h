@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "PowertrainTestCar.h"
+#include "TestEngine.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "platform/SafeArray.h"
 #include "powertrain/Energy.h"
@@ -55,7 +55,7 @@ public:
     e.SetBoostTorqueMax(eUCTorque_N_m, 100);
     e.SetBoostPowerMax(eUCPower_W, 120000);
     e.Refresh();
-    model = std::make_unique<MEnergy>(engine, *event);
+    model = std::make_unique<MEnergy>(engine.Run(), *event);
   }
 
   velmora::Energy& energy() const { return event->EnergyModule(); }
@@ -142,7 +142,7 @@ public:
     }
   }
 
-  velmora::EngineContext engine;  // the lap's own engine state
+  testing_support::TestEngine engine;  // the lap's own engine state
   std::unique_ptr<velmora::SimEvent> event;
   std::unique_ptr<velmora::MEnergy> model;
 };

@@ -8,7 +8,6 @@
 
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 
 namespace testing_support {
 
@@ -20,9 +19,9 @@ inline bool OpenOneStateSweep(velmora::SimControl& control, const std::string& p
   std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", projectFolder,
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   control.SetProjectFolder(projectFolder);
-  auto event = std::make_shared<velmora::SimEvent>(control.EngineState());
+  auto event = std::make_shared<velmora::SimEvent>(control.Services());
   std::string status;
-  control.EngineState().SetRunMode(lapModules ? 4 : 2);
+  control.Session().SetRunMode(lapModules ? 4 : 2);
   if (!event->DataReadAll((std::filesystem::path(projectFolder) / "sample.evt").string(), status)) return false;
   event->Refresh();
   control.SetSimEvent(event);

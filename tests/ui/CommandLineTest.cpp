@@ -51,10 +51,10 @@ protected:
       toleranceAtRun_ = event.SSAXIterationTolerance();
       retryAtRun_ = event.SSRetryFromStatic();
       if (runError_ != 0) platform::Raise(runError_, "StartMain.DoRun", "The lap simulation is not available");
-      velmora::EngineContext& engine = program_->Engine().EngineState();
+      velmora::EngineSession& engine = program_->Engine().Session();
       const int32_t states = event.TrackModule().SegmentCount();
       platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, states});
-      results(engine.Channels().Item(platform::Variant("QTIS"))->Index(), states) = 83.4567;
+      results(program_->Engine().Channels().Item(platform::Variant("QTIS"))->Index(), states) = 83.4567;
       engine.ResultsState0() = results;
       engine.SetDataGood(true);
     });
@@ -208,7 +208,7 @@ TEST_F(Unattended, AnOutputThatTheProgramKeepsIsRefusedBeforeAnythingIsTouched) 
   const std::string folder = home_.File("event/");
   const std::string run = folder + "History/2024-03-05 14.07.09/";
   fs::create_directories(run);
-  const velmora::EngineContext& engine = program_->Engine().EngineState();
+  const velmora::EngineServices& engine = program_->Engine().Services();
   const std::string settings = platform::SettingsFile("Velmora2");
   platform::SaveSetting("Velmora2", "Settings", "Kept", "yes");
   struct Case {

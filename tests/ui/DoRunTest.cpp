@@ -1,17 +1,25 @@
 // The run routine: results and reference copied only from a run that produced them, the lap-time and
 // mean-speed read-out with its changes, run modes, the end of every run, the history entry, the
-// automatic export with its file names, and the time-difference channel.
+// automatic export with its file names, the time-difference channel, the one results object a run leaves,
+// the run's cancel request and the engine's part run elsewhere.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include "EventFiles.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "control/EngineSession.h"
 #include "control/SimControl.h"
+#include "external/RunEnvironment.h"
 #include "event/SimEvent.h"
 #include "foundation/DataChannel.h"
 #include "foundation/DataChannels.h"
+#include "foundation/EngineErrors.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/NumberText.h"
 #include "track/Track.h"
@@ -38,7 +46,7 @@ protected:
       ++runs_;
       runMode_ = program_->Engine().RunMode();
       if (runError_ != 0) platform::Raise(runError_, "Lap.DoLapMain", "No cornering state");
-      velmora::EngineContext& engine = program_->Engine().EngineState();
+      velmora::EngineSession& engine = program_->Engine().Session();
       if (engine.IsDataGood()) engine.ResultsState1() = engine.ResultsState0();  // as the run driver keeps them
       const int32_t states = Segments();
       platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, states});
@@ -289,6 +297,146 @@ TEST_F(Run, TimeDifferenceToTheReference) {
   platform::DoubleArray shorter(platform::Bounds{0, 298}, platform::Bounds{0, 2});
   program_->TimeDiffCompute(results, shorter);
   for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(results(tdiff, i), 0.0);
+}
+
+// A run leaves one results object: the program's current results and the history's run are that object,
+// and nothing later changes it. Every run routine ends with RunEnded, the flag already off; only a run with
+// results replaces the program's.
+TEST_F(Run, ARunsResultsAreOneObjectThatTheHistoryShares) {
+  int replaced = 0, ended = 0;
+  program_->ResultsReplaced.Subscribe([&] { ++replaced; });
+  program_->RunEnded.Subscribe([&] {
+    ++ended;
+    EXPECT_FALSE(program_->App().Running);
+  });
+  velmoraui::RunHistory& history = program_->History();
+  program_->DoRun();
+  const velmoraui::SharedResults first = program_->CurrentResults();
+  ASSERT_TRUE(first->Exist());
+  EXPECT_DOUBLE_EQ(first->LapTime(), lapTime_);
+  ASSERT_EQ(history.RunCount(), 1);
+  EXPECT_EQ(history.Run(1)->Results(), first) << "the history holds the program's object, not a copy";
+  const platform::DoubleArray kept = first->Matrix();
+  const double firstLap = lapTime_;
+  lapTime_ = 70.0;
+  program_->DoRun();
+  EXPECT_NE(program_->CurrentResults(), first);
+  EXPECT_DOUBLE_EQ(program_->CurrentResults()->LapTime(), 70.0);
+  EXPECT_EQ(history.Run(2)->Results(), program_->CurrentResults());
+  EXPECT_TRUE(first->Matrix() == kept) << "a later run leaves the earlier object as it was";
+  EXPECT_EQ(program_->Reference()(Channel("QTIS"), Segments()), kept(Channel("QTIS"), Segments()));
+  EXPECT_EQ(replaced, 2);
+  EXPECT_EQ(ended, 2);
+
+  // Restoring the first run: the results shown before become the reference, the object itself; the time
+  // difference goes into new results, the run's own stay as they were.
+  const velmoraui::SharedResults shown = program_->CurrentResults();
+  program_->RunRestore(*history.Run(1));
+  EXPECT_EQ(program_->ReferenceResults(), shown);
+  EXPECT_NE(program_->CurrentResults(), first);
+  EXPECT_TRUE(first->Matrix() == kept);
+  EXPECT_DOUBLE_EQ(program_->CurrentResults()->LapTime(), firstLap);
+  EXPECT_EQ(replaced, 3);
+
+  // A failed run and a declined one replace nothing and still end; a manoeuvre's results have no lap time.
+  runError_ = 5;
+  program_->DoRun();
+  runError_ = 0;
+  host_.declineRun = true;
+  program_->DoRun();
+  EXPECT_EQ(replaced, 3);
+  EXPECT_EQ(ended, 4);
+  host_.declineRun = false;
+  program_->App().AppMode = 2;
+  program_->DoRun();
+  EXPECT_TRUE(program_->CurrentResults()->Exist());
+  EXPECT_EQ(program_->CurrentResults()->LapTime(), 0.0);
+  EXPECT_EQ(ended, 5);
+}
+
+// The run's cancel request goes through the engine's own cancel poll: asked for once the run has begun, even
+// before the engine's run cleared its own request (as the run driver does first), it ends the run silently at
+// the first poll; asked for between runs it is forgotten by the next one.
+TEST_F(Run, ACancelAskedForOnceTheRunHasBegunEndsItAtItsFirstPoll) {
+  bool polledThrough = false;
+  program_->SetRunStarter([this, &polledThrough] {
+    // As the run driver does: the session's request cleared, then the solver's poll of a run it lends it.
+    velmora::EngineSession& session = program_->Engine().Session();
+    velmora::RunEnvironment run(program_->Engine().Services(), session.Links());
+    session.Cancel().Clear();
+    run.CheckCancel();
+    polledThrough = true;
+    session.SetDataGood(true);
+  });
+  struct Case {
+    const char* what;
+    bool cancelBefore;  ///< before the run routine's first step
+    bool cancelAfter;   ///< between it and the engine's part
+    bool cancelled;
+  };
+  const Case cases[] = {{"no cancel", false, false, false},
+                        {"a cancel between runs", true, false, false},
+                        {"a cancel once begun", false, true, true},
+                        {"both", true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    polledThrough = false;
+    host_.boxes.clear();
+    const int32_t runsBefore = program_->History().RunCount();
+    if (c.cancelBefore) program_->RunCancel();
+    ASSERT_TRUE(program_->RunBegin());
+    EXPECT_FALSE(program_->RunCancelRequested()) << "the first step forgets an earlier request";
+    if (c.cancelAfter) program_->RunCancel();
+    std::optional<platform::Error> error;
+    try {
+      program_->RunEngineStep();
+    } catch (...) {
+      error = platform::CurrentError();
+    }
+    program_->RunEnd(error);
+    EXPECT_EQ(polledThrough, !c.cancelled);
+    ASSERT_EQ(error.has_value(), c.cancelled);
+    if (error) {
+      EXPECT_EQ(error->Number(), velmora::err::kRunCancelled);
+    }
+    EXPECT_TRUE(host_.boxes.empty()) << "a cancel is silent";
+    EXPECT_EQ(program_->History().RunCount(), runsBefore + (c.cancelled ? 0 : 1));
+    EXPECT_FALSE(program_->App().Running);
+  }
+}
+
+// The engine runner has the engine's part run elsewhere (here on a thread of its own): the routine's other
+// steps stay on the caller's thread, and what the engine raised there is the run's error as with DoRun alone.
+TEST_F(Run, TheEngineRunnerRunsTheEnginesPartAndHandsBackWhatItRaised) {
+  std::thread::id engineThread;
+  std::thread::id caller = std::this_thread::get_id();
+  program_->SetEngineRunner([&engineThread](const std::function<void()>& engine) {
+    std::exception_ptr raised;
+    std::thread worker([&] {
+      engineThread = std::this_thread::get_id();
+      try {
+        engine();
+      } catch (...) {
+        raised = std::current_exception();
+      }
+    });
+    worker.join();
+    if (raised) std::rethrow_exception(raised);
+  });
+  std::thread::id endThread;
+  program_->RunEnded.Subscribe([&endThread] { endThread = std::this_thread::get_id(); });
+  program_->DoRun();
+  EXPECT_EQ(runs_, 1);
+  EXPECT_NE(engineThread, caller);
+  EXPECT_EQ(endThread, caller);
+  EXPECT_TRUE(program_->App().ResultsAvailable);
+  EXPECT_DOUBLE_EQ(program_->LapTimeGet(), lapTime_);
+  runError_ = static_cast<int32_t>(0x80048439u);
+  program_->DoRun();
+  ASSERT_EQ(host_.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes[0].prompt,
+            "Condition:  There was an error during the run.\r\rNo cornering state (error -2147187655)\r\r"
+            "Reported from Lap.DoLapMain\r");
 }
 
 }  // namespace

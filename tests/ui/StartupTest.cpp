@@ -93,7 +93,7 @@ TEST_F(Startup, WithoutWindowsNothingOfTheWindowsIsAskedFor) {
   std::vector<RecordingExporter::Call> exports;
   velmoraui::StartMain& program = Program();
   program.SetExporter(std::make_unique<RecordingExporter>(exports));
-  program.SetRunStarter([&program] { program.Engine().EngineState().SetDataGood(true); });
+  program.SetRunStarter([&program] { program.Engine().Session().SetDataGood(true); });
   const std::optional<int> status =
       program.Main(Arguments({"/no_gui", "/input_filepath", event, "/output_filepath", home_.File("out.csv")}));
   EXPECT_EQ(status, 0);

@@ -20,7 +20,7 @@
 
 #include "TestSupport.h"
 #include "control/SimControl.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "platform/MessageSink.h"
 #include "shell/ResultsExporter.h"
 #include "shell/ShellHost.h"
@@ -55,7 +55,6 @@ public:
     return answer != 0 ? answer : static_cast<int>(platform::DefaultButton(style));
   }
   void CloseSplash() override { calls.push_back("CloseSplash"); }
-  void PumpMessages() override {}
   void MessageNotShown(const std::string& title, const std::string& text) override {
     notShown.push_back({text, 0, title});
   }

@@ -208,7 +208,7 @@ void MainCommands::FileOpen(const std::string& path) {
       std::unique_ptr<velmora::SimEvent> unpacker;
       {
         const velmora::DataComponent::ParseTargetScope scope;
-        unpacker = std::make_unique<velmora::SimEvent>(program_.Engine().EngineState());
+        unpacker = std::make_unique<velmora::SimEvent>(program_.Engine().Services());
       }
       if (!unpacker->DataReadDump(path, folder, exists))
         platform::Raise(380, "MLibInputForm.FileOpen", "The dump file " + path + " holds no data files");
@@ -486,7 +486,7 @@ void MainCommands::RaiseInputComponentFile(const FileKind& kind) {
     std::unique_ptr<velmora::SimEvent> scratch;
     {
       const velmora::DataComponent::ParseTargetScope scope;
-      scratch = std::make_unique<velmora::SimEvent>(program_.Engine().EngineState());
+      scratch = std::make_unique<velmora::SimEvent>(program_.Engine().Services());
     }
     scratch->SetPowertrainType(1);
     editors_.Raise(scratch->EnergyModule(), 0, eEditModeStandalone);

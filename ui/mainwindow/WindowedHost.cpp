@@ -1,8 +1,6 @@
 // The windowed program's host.
 #include "mainwindow/WindowedHost.h"
 
-#include <QCoreApplication>
-
 #include "control/SimControl.h"
 #include "editors/framework/MLibInputForm.h"
 #include "event/SimEvent.h"
@@ -14,6 +12,7 @@
 #include "shell/MLibHelp.h"
 #include "shell/StartMain.h"
 #include "shell/ValidityReport.h"
+#include "shell/task/PostedCalls.h"
 #include "shell/widgets/ShellWindows.h"
 #include "shell/widgets/WindowServices.h"
 #include "sweeps/window/frmSweep.h"
@@ -29,6 +28,12 @@ WindowedHost::WindowedHost() : services_(std::make_unique<WindowServices>()), he
 WindowedHost::~WindowedHost() { Release(); }
 
 void WindowedHost::Release() {
+  // A run still going on stops first, and nothing of it reaches the windows any more once they go.
+  if (main_) main_->StopRun();
+  if (program_ != nullptr) {
+    program_->EngineEvents().SetDelivery({});
+    program_->SetEngineRunner({});
+  }
   windows_.reset();
   main_.reset();
 }
@@ -39,10 +44,19 @@ void WindowedHost::SetProgram(StartMain& program) {
   // The message box, splash and progress window belong to the main window; a cancel reaches the engine.
   ShellWindows::MessageBoxShower shower = QtMessageBox;
   windows_ = std::make_unique<ShellWindows>(main_.get(), [this] {
-    if (program_ != nullptr && program_->HasEngine()) program_->Engine().RunCancel();
+    if (program_ != nullptr) program_->RunCancel();
   });
   windows_->SetMessageBoxShower(shower);
   main_->SetAboutShower([this] { windows_->ShowAbout(); });
+  // The engine's events come from the run's worker thread: they reach the windows through the main window's
+  // posted calls, in the order raised, before the run's end (calls for a window that has gone are dropped).
+  frmMain* window = main_.get();
+  PostedCalls* posted = &window->Posted();
+  program.EngineEvents().SetDelivery(
+      EngineEvents::Delivery{[posted] { return posted->OnOwnThread(); },
+                             [posted](std::function<void()> call) { posted->Post(std::move(call)); }});
+  // A run the program makes by itself (a sweep's, an auto run's) has its engine part on a worker thread too.
+  program.SetEngineRunner([window](const std::function<void()>& engine) { window->RunEngineAndWait(engine); });
 }
 
 bool WindowedHost::SetServices(std::unique_ptr<WindowServices> services) {
@@ -56,8 +70,6 @@ int WindowedHost::ShowMessageBox(const std::string& prompt, int style, const std
 }
 
 void WindowedHost::CloseSplash() { windows_->CloseSplash(); }
-
-void WindowedHost::PumpMessages() { QCoreApplication::processEvents(); }
 
 void WindowedHost::MessageNotShown(const std::string&, const std::string&) {
   // The program's log has it.

@@ -41,7 +41,6 @@ public:
 
   int ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
   void CloseSplash() override;
-  void PumpMessages() override;
   void MessageNotShown(const std::string& title, const std::string& text) override;
   void RunLogLine(const std::string& line, int32_t level) override;
 

@@ -37,11 +37,14 @@
 #include "results/view/VelmoraHistory.h"
 #include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
+#include "results/model/ResultsModel.h"
 #include "results/view/VelmoraTrackMap.h"
 #include "shell/CMRUFileList.h"
 #include "shell/FileKinds.h"
 #include "shell/ProgramVersion.h"
 #include "shell/StartMain.h"
+#include "shell/task/PostedCalls.h"
+#include "shell/task/RunTask.h"
 #include "shell/widgets/QtMruMenu.h"
 #include "shell/widgets/WindowServices.h"
 #include "track/Environment.h"
@@ -114,6 +117,9 @@ frmMain::frmMain(StartMain& program, WindowServices& windows, QWidget* parent)
   BuildToolbar();
   BuildStatusBar();
   BuildPanes();
+  resultsModel_ = new ResultsModel(this);
+  resultsModel_->setObjectName("ResultsModel");
+  posted_ = new PostedCalls(this);
   tmrTimer_.setInterval(3000);
   connect(&tmrTimer_, &QTimer::timeout, this, &frmMain::AutoRunTick);
   otherShown_ = [this] {
@@ -124,6 +130,8 @@ frmMain::frmMain(StartMain& program, WindowServices& windows, QWidget* parent)
 }
 
 frmMain::~frmMain() {
+  // A run's engine part that still goes on is stopped first: nothing it reports may reach a window half gone.
+  StopRun();
   // The view managers hold pages of the tab widgets: they go first.
   views_.reset();
   plots_.reset();
@@ -153,11 +161,12 @@ void frmMain::Initialise() {
   step([this] { ApplyPlacement(); });
   step([this] { tabEvent_->setCurrentIndex(0); });
   step([this] { BindEngineEvents(); });
+  step([this] { BindResultsModel(); });
   step([this] { CreateViewManagers(); });
   step([this] { BindControlEvents(); });
   step([this] {
     editorEnv_ = std::make_unique<editors::EditorEnvironment>(editors::EditorEnvironment{
-        program_.Messages(), program_.App(), windows_, program_.Engine().EngineState(),
+        program_.Messages(), program_.App(), windows_, program_.Engine().Services(),
         [this] { return program_.Engine().ProjectFolder(); },
         [this](bool track) { ResetUI(track); },
         [this] { return program_.Event() && program_.Event()->AltTyreUse(); },
@@ -244,8 +253,7 @@ void frmMain::CreateViewManagers() {
   views_ = std::make_unique<ProgramViews>(
       *plots_, *reports_, *tables_, channels,
       ProgramViews::Program{
-          program_.App(), [this]() -> const platform::DoubleArray& { return program_.Results(); },
-          [this]() -> const platform::DoubleArray& { return program_.Reference(); },
+          program_.App(), *resultsModel_,
           [this] { return program_.Event() ? program_.Event()->RPVariable() : 0; },
           [this] {
             ReportContext context;
@@ -290,7 +298,8 @@ void frmMain::ResetUI(bool abResetTrackMap) {
   pointer.SetPointer(platform::pointer::kHourglass);
   ResetMenus();
   ResetToolbar();
-  if (program_.Event()) {
+  // The tree shows the event as it was when the run started: the run has it now.
+  if (program_.Event() && !engineRunning_) {
     // Each file kind's picture, valid (" y") and not (" n"), and the tree's other pictures.
     editors::VelmoraEventTree::ImageList images;
     for (const FileKind& kind : FileKinds())
@@ -309,23 +318,36 @@ void frmMain::ResetUI(bool abResetTrackMap) {
   }
   ResetStatusBar();
   ResetPanes();
-  // The track module's status texts reach the status panel; the event's module may be another by now.
-  if (velmora::Track* track = program_.Modules().Track()) {
+  // The track module's status texts reach the status panel; the event's module may be another by now. A
+  // track module raises them on the thread that refreshes it: they are handed to this window's thread.
+  if (velmora::Track* track = program_.Modules().Track(); track != nullptr && !engineRunning_) {
     if (trackBound_ != track) {
       trackBound_ = track;
       QPointer<frmMain> self(this);
-      track->StatusMessageChange.Subscribe([self, track](const std::string& text) {
-        if (self && self->program_.Modules().Track() == track) self->StatusMessage(text);
+      EngineEvents* relay = &program_.EngineEvents();
+      track->StatusMessageChange.Subscribe([self, track, relay](const std::string& text) {
+        relay->Deliver([self, track, text] {
+          if (self && self->program_.Modules().Track() == track) self->StatusMessage(text);
+        });
       });
     }
   }
-  // A track without segments (no event yet) has no map to draw.
-  if (abResetTrackMap && program_.Modules().Track() != nullptr && program_.Modules().Track()->SegmentCount() > 0) {
-    velmora::Track& track = *program_.Modules().Track();
-    trackMap_->Init(track.SegmentDataTable(), track.StartSegment(track.StartElement()));
+  if (abResetTrackMap && engineRunning_) {
+    // The run reads the track and the environment on its own thread: the map is drawn again at its new size
+    // from what it took of them before the run.
+    if (trackMap_->PictureShown()) {
+      trackMap_->DrawTrackMap(true);
+      if (windDirection_) trackMap_->DrawWindDirection(*windDirection_);
+    }
+  } else if (velmora::Track* track = abResetTrackMap ? program_.Modules().Track() : nullptr;
+             track != nullptr && track->SegmentCount() > 0) {
+    // A track without segments (no event yet) has no map to draw.
+    trackMap_->Init(track->SegmentDataTable(), track->StartSegment(track->StartElement()));
     trackMap_->DrawTrackMap(true);
+    windDirection_.reset();
     if (const velmora::Environment* env = program_.Modules().Environment(); env != nullptr && std::fabs(env->WindSpeed()) > 0)
-      trackMap_->DrawWindDirection(env->WindDirection());
+      windDirection_ = env->WindDirection();
+    if (windDirection_) trackMap_->DrawWindDirection(*windDirection_);
   }
   ScheduleRedraw();
   const AppSetting& app = program_.App();

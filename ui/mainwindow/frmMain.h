@@ -4,6 +4,14 @@
 // the pane grids as splitters (the event and history tabs, the lap information, the track map, the three
 // rows of view tabs and the run log), the auto-run timer, and the handlers of the engine's events. What is
 // enabled or shown is worked out by CommandStateOf; the window only applies it.
+//
+// Run, Go runs the engine's part of the run as a task on a worker thread (RunTask): the command returns at
+// once, the engine's events reach the window on its thread, and the run routine's end runs here when the task
+// has finished. While it runs the window stays usable for what a run allows (Exit, Options, Help, Cancel on
+// the progress window); what the window does meanwhile reads and writes nothing the run writes: the event
+// tree and the track map keep what they took of the event before the run, and the run log stays shut. A
+// run the program makes by itself (a sweep's, an auto run's) runs its engine part on a worker thread too,
+// the window's messages going on until it has returned.
 #pragma once
 
 #include <QIcon>
@@ -40,9 +48,12 @@ class CRun;
 class CViewManager;
 class EditorHost;
 class MainCommands;
+class PostedCalls;
 class ProgramViews;
 class QtMruMenu;
 class ResultsCommands;
+class ResultsModel;
+class RunTask;
 class StartMain;
 class VelmoraHistory;
 class VelmoraGraph;
@@ -193,6 +204,22 @@ public:
   bool Unloaded() const noexcept { return unloaded_; }
   /// The sweep window, made by the first "&Parameter Sweep..." and kept to the end (none before).
   frmSweep* SweepWindow() const noexcept { return sweep_.get(); }
+  /// The window's one results model: the program's current and reference results, as the views show them.
+  ResultsModel& ResultsShown() const noexcept { return *resultsModel_; }
+  /// The calls other threads hand to the window's thread (the engine's events of a run on a worker), in
+  /// order, the end of the run's task last.
+  PostedCalls& Posted() const noexcept { return *posted_; }
+
+  // --- the run as a task ---
+  /// Whether the engine's part of a run is going on on a worker thread now.
+  bool EngineRunning() const noexcept { return engineRunning_ > 0; }
+  /// The task of the run Go started, while it goes on (none otherwise).
+  RunTask* RunInProgress() const noexcept { return runTask_.get(); }
+  /// Runs the engine's part of a run the program makes by itself on a worker thread, letting the window's
+  /// messages run until it has returned, and raises again what it raised (the program's engine runner).
+  void RunEngineAndWait(const std::function<void()>& engine);
+  /// Asks the run going on to stop and waits for its engine part (the window is going); its end is not run.
+  void StopRun();
 
 signals:
   /// The window closed: the unload handler let it go.
@@ -267,6 +294,10 @@ private:
   void SelectChannels();
   /// Takes a project folder chosen in the options dialog: its units and channel display files.
   void ChangeProjectFolder(const std::string& folder);
+  /// Run, Go: the run routine's first step here, its engine part as a task, its end when the task finished.
+  void GoCommand();
+  /// Follows the program's results and run ends with the results model.
+  void BindResultsModel();
 
   StartMain& program_;
   WindowServices& windows_;
@@ -314,6 +345,11 @@ private:
   std::unique_ptr<MainCommands> commands_;
   std::unique_ptr<frmSweep> sweep_;
   std::unique_ptr<ResultsCommands> results_;
+  ResultsModel* resultsModel_ = nullptr;
+  PostedCalls* posted_ = nullptr;
+  std::unique_ptr<RunTask> runTask_;
+  int engineRunning_ = 0;                 ///< engine parts of runs going on on worker threads
+  std::optional<double> windDirection_;   ///< the wind arrow the track map drew last [deg], none without wind
 
   std::map<std::pair<std::string, int>, QIcon> pictures_;
   OtherWindowsShown otherShown_;

@@ -35,10 +35,7 @@ bool frmMain::FormUnload() {
   // it has returned.
   if (app.Running || app.AutoRunning || app.Sweeping) {
     closePending_ = true;
-    try {
-      program_.Engine().RunCancel();
-    } catch (...) {
-    }
+    program_.RunCancel();
     return false;
   }
   closePending_ = false;

@@ -48,7 +48,7 @@ void frmMain::RegisterCommands() {
            }});
   }
   r.Add({"mnuParamSweep", "&Parameter Sweep...", "", false, [this] { ParamSweepCommand(); }});
-  r.Add({"mnuGo", "&Go", "Ctrl+G", false, [this] { program_.DoRun(); }});
+  r.Add({"mnuGo", "&Go", "Ctrl+G", false, [this] { GoCommand(); }});
   r.Add({"mnuGraph", "&Graphs", "Ctrl+H", true, [this] { ShowViewKind(eViewPlots); }});
   r.Add({"mnuTable", "&Tables", "Ctrl+T", true, [this] { ShowViewKind(eViewTables); }});
   r.Add({"mnuReport", "&Reports", "Ctrl+R", true, [this] { ShowViewKind(eViewReports); }});

@@ -218,7 +218,8 @@ QLabel* frmMain::Panel(const std::string& key) const {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick && watched == panels_["warning"]) {
-    registry_.Run("mnuShowLog");
+    // The run log is the run's while it goes on (as the Log command is disabled then).
+    if (!engineRunning_) registry_.Run("mnuShowLog");
     return true;
   }
   return QMainWindow::eventFilter(watched, event);

@@ -1,5 +1,6 @@
-// The main window during a run: the engine's events (status texts, the run's progress to the sweep window,
-// the track map's cursor), the lap time read-outs, the run log, and the auto-run timer and its tick.
+// The main window during a run: the run as a task on a worker thread, the results model the views follow,
+// the engine's events (status texts, the run's progress to the sweep window, the track map's cursor), the lap
+// time read-outs, the run log, and the auto-run timer and its tick.
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -9,16 +10,76 @@
 #include "control/SimControl.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MessageSink.h"
+#include "results/model/ResultsModel.h"
 #include "results/view/VelmoraTrackMap.h"
 #include "shell/MException.h"
 #include "shell/StartMain.h"
+#include "shell/task/PostedCalls.h"
+#include "shell/task/RunTask.h"
 #include "sweeps/window/frmSweep.h"
 #include "utilities/CLog.h"
 
 namespace velmoraui {
 
+void frmMain::BindResultsModel() {
+  QPointer<frmMain> self(this);
+  program_.ResultsReplaced.Subscribe([self] {
+    if (self) self->resultsModel_->SetResults(self->program_.CurrentResults(), self->program_.ReferenceResults());
+  });
+  program_.RunEnded.Subscribe([self] {
+    if (self) self->resultsModel_->EndRun();
+  });
+  resultsModel_->SetResults(program_.CurrentResults(), program_.ReferenceResults());
+  // The views show the results a run left once it has ended (joining any redraw already asked for).
+  connect(resultsModel_, &ResultsModel::RunEnded, this, [this] { ScheduleRedraw(); });
+}
+
+// --- the run as a task ------------------------------------------------------------------------------------
+
+void frmMain::GoCommand() {
+  // One run at a time (Go is disabled while one goes on).
+  if (runTask_ || program_.App().Running) return;
+  if (!program_.RunBegin()) {
+    program_.RunEnd(std::nullopt);
+    return;
+  }
+  StartMain* program = &program_;
+  runTask_ = std::make_unique<RunTask>([program] { program->RunEngineStep(); }, [program] { program->RunCancel(); },
+                                       posted_);
+  connect(runTask_.get(), &RunTask::Finished, this, [this] {
+    // The task goes once its signal has returned; the run routine's end follows here, on the window's thread.
+    RunTask* task = runTask_.release();
+    task->setParent(this);
+    task->deleteLater();
+    --engineRunning_;
+    program_.RunEnd(task->Error());
+  });
+  ++engineRunning_;
+  runTask_->Start();
+}
+
+void frmMain::RunEngineAndWait(const std::function<void()>& engine) {
+  StartMain* program = &program_;
+  ++engineRunning_;
+  struct Ended {
+    int& running;
+    ~Ended() { --running; }
+  } ended{engineRunning_};
+  RunTask::RunAndWait(engine, [program] { program->RunCancel(); }, posted_);
+}
+
+void frmMain::StopRun() {
+  if (!runTask_) return;
+  runTask_->Cancel();
+  runTask_.reset();
+  --engineRunning_;
+}
+
+// --- the engine's events ------------------------------------------------------------------------------------
+
 void frmMain::BindEngineEvents() {
-  velmora::SimControl& engine = program_.Engine();
+  // The engine's events as the program hands them on: on this window's thread, wherever the run is.
+  EngineEvents& engine = program_.EngineEvents();
   QPointer<frmMain> self(this);
   engine.StatusMessage.Subscribe([self](const std::string& text) {
     if (!self) return;

@@ -37,7 +37,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-CRun::CRun(velmora::EngineContext& engine) : CRun(std::make_shared<velmora::SimEvent>(engine)) {}
+CRun::CRun(velmora::EngineServices& engine) : CRun(std::make_shared<velmora::SimEvent>(engine)) {}
 
 CRun::CRun(std::shared_ptr<velmora::SimEvent> event) : event_(std::move(event)) { ResultsClear(); }
 
@@ -46,9 +46,16 @@ void CRun::SetSimEvent(std::shared_ptr<velmora::SimEvent> event) {
   event_ = std::move(event);
 }
 
-void CRun::ResultsClear() { results_.ReDim(platform::Bounds{0, 0}, platform::Bounds{0, 0}); }
+void CRun::SetResults(SharedResults results) {
+  if (results) results_ = std::move(results);
+  else ResultsClear();
+}
 
-bool CRun::ResultsExist() const noexcept { return results_.Rank() == 2 && results_.UBound(1) > 0; }
+void CRun::ResultsClear() {
+  results_ = RunResults::Of(platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 0}));
+}
+
+bool CRun::ResultsExist() const noexcept { return results_->Exist(); }
 
 void CRun::DataWrite(const std::string& runFolder, const RunEngine& engine) {
   static constexpr const char* kSource = "CRun.DataWrite";
@@ -74,7 +81,7 @@ void CRun::DataWrite(const std::string& runFolder, const RunEngine& engine) {
 bool CRun::DataRead(const std::string& runFolder, const std::string& eventFileName, const RunEngine& engine) {
   double lapTime = 0;
   if (!runfiles::ReadMetadata(Joined(runFolder, runfiles::kMetadataFile), lapTime)) return false;
-  auto event = std::make_shared<velmora::SimEvent>(event_->EngineState());
+  auto event = std::make_shared<velmora::SimEvent>(event_->Services());
   const std::string eventPath = Joined(runFolder, eventFileName);
   if (runfolders::IsBareName(eventFileName) && platform::IsRegularFile(eventPath)) {
     try {
@@ -96,7 +103,7 @@ bool CRun::DataRead(const std::string& runFolder, const std::string& eventFileNa
 void CRun::ResultsRead(const COutputChannels& channels) {
   if (folder_.empty())
     platform::Raise(platform::err::kFileNotFound, "CRun.ResultsRead", "The run was never saved: it has no results file");
-  results_ = runfiles::ReadResults(Joined(folder_, runfiles::kResultsFile), channels);
+  results_ = RunResults::Of(runfiles::ReadResults(Joined(folder_, runfiles::kResultsFile), channels), lapTime_);
 }
 
 }  // namespace velmoraui

@@ -3,6 +3,7 @@
 #include "results/ViewDefinitions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/Error.h"
@@ -61,6 +62,52 @@ std::string ViewDefinitionsFileName(const std::string& prefix) { return prefix +
 
 bool ViewNameStorable(std::string_view name) noexcept {
   return name.find_first_of(std::string_view("[\t\r\n\0", 5)) == std::string_view::npos;
+}
+
+bool SameViewName(std::string_view a, std::string_view b) noexcept {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string FirstFreeViewName(const std::vector<std::string>& names) {
+  // The numbers taken are gathered once: a free one is found without comparing every name with every "View k".
+  std::vector<bool> taken(names.size() + 2, false);
+  for (const std::string& existing : names) {
+    if (existing.size() < 6 || !SameViewName(std::string_view(existing).substr(0, 5), "View ")) continue;
+    const std::string_view digits = std::string_view(existing).substr(5);
+    if (digits.size() > 9 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    std::size_t k = 0;
+    for (const char c : digits) k = k * 10 + static_cast<std::size_t>(c - '0');
+    if (k < taken.size()) taken[k] = true;
+  }
+  std::size_t free = 1;
+  while (taken[free]) ++free;
+  return "View " + std::to_string(free);
+}
+
+bool ViewRenameAllowed(const std::vector<std::string>& names, std::size_t index, const std::string& name) {
+  if (name.empty() || index >= names.size() || name == names[index] || !ViewNameStorable(name)) return false;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (i != index && SameViewName(names[i], name)) return false;
+  return true;
+}
+
+std::vector<std::string> NamesAfterRead(std::vector<std::string> names, const std::vector<ViewDefinition>& read) {
+  std::vector<std::string> out;
+  if (names.empty()) return out;
+  for (std::size_t g = 0; g < read.size(); ++g) {
+    std::size_t index = 0;
+    if (g > 0) {
+      names.push_back(FirstFreeViewName(names));
+      index = names.size() - 1;
+    }
+    if (ViewRenameAllowed(names, index, read[g].name)) names[index] = read[g].name;
+    out.push_back(names[index]);
+  }
+  return out;
 }
 
 bool ParseViewDefinitions(const std::string& text, const ChannelSpelling& spelling, const std::string& fileName,

@@ -55,4 +55,16 @@ void WriteViewDefinitions(const std::string& path, const std::vector<ViewDefinit
 /// Whether a view name can be kept in the file: no "[" and no line end or NUL.
 bool ViewNameStorable(std::string_view name) noexcept;
 
+/// Whether two view names are one name to the tabs: the same letters, case ignored.
+bool SameViewName(std::string_view a, std::string_view b) noexcept;
+/// The first "View k" (k from 1) that none of the tabs' names carries, compared without regard to case.
+std::string FirstFreeViewName(const std::vector<std::string>& names);
+/// Whether the tab at `index` may be renamed to `name`: not empty, not its name already, no other tab's name
+/// (case ignored), and a name the file can keep.
+bool ViewRenameAllowed(const std::vector<std::string>& names, std::size_t index, const std::string& name);
+/// The names of the tabs after reading `read` into tabs named `names` (at least one): the first tab takes the
+/// first view, and each other view is a tab added behind them, "View k" until renamed to its name where a
+/// rename may; in each case as a rename by the user would. The first tab's name first, then the added ones'.
+std::vector<std::string> NamesAfterRead(std::vector<std::string> names, const std::vector<ViewDefinition>& read);
+
 }  // namespace velmoraui

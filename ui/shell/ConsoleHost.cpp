@@ -46,10 +46,6 @@ int ConsoleHost::ShowMessageBox(const std::string& prompt, int style, const std:
   return static_cast<int>(platform::DefaultButton(style));
 }
 
-void ConsoleHost::PumpMessages() {
-  if (pump_) pump_();
-}
-
 void ConsoleHost::MessageNotShown(const std::string& title, const std::string& text) {
   std::vector<std::string> lines = TextLines(text);
   if (lines.empty()) return;

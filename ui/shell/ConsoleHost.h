@@ -22,12 +22,9 @@ public:
   explicit ConsoleHost(std::FILE* out = stdout, std::FILE* err = stderr) : out_(out), err_(err) {}
   /// The program whose log receives the data problems and whose events this host opens.
   void SetProgram(StartMain* program) noexcept { program_ = program; }
-  /// What lets pending messages run during a run (the Qt event loop's once-through).
-  void SetMessagePump(std::function<void()> pump) { pump_ = std::move(pump); }
 
   int ShowMessageBox(const std::string& prompt, int style, const std::string& title) override;
   void CloseSplash() override {}
-  void PumpMessages() override;
   /// On standard error: the title (or "Message") and the first line, the further lines indented below.
   void MessageNotShown(const std::string& title, const std::string& text) override;
   /// The run's warnings (exception levels) on standard error, one line each: "Warning: " and the text.
@@ -71,7 +68,6 @@ private:
   std::FILE* err_;
   std::string status_;  ///< the status or progress text shown last
   StartMain* program_ = nullptr;
-  std::function<void()> pump_;
 };
 
 }  // namespace velmoraui

@@ -64,8 +64,6 @@ public:
   virtual int ShowMessageBox(const std::string& prompt, int style, const std::string& title) = 0;
   /// Closes the splash or about window when it is loaded.
   virtual void CloseSplash() = 0;
-  /// Lets pending window messages run once (the engine's cancel poll calls it).
-  virtual void PumpMessages() = 0;
   /// A report or message box that was only logged, not shown (without windows, during an auto run, in quiet
   /// mode): its title ("Warning", ...; may be empty) and text. Without windows it goes to the console.
   virtual void MessageNotShown(const std::string& title, const std::string& text) = 0;

@@ -35,33 +35,33 @@ using platform::VariantArray;
 
 constexpr const char* kCrLf = "\r\n";
 
-platform::DoubleArray SingleElementMatrix() {
-  platform::DoubleArray m(platform::Bounds{0, 0}, platform::Bounds{0, 0});
-  m(0, 0) = 0.0;
-  return m;
-}
-
 }  // namespace
 
 StartMain::StartMain(ShellHost& host)
     : host_(host),
       messages_(app_, host),
-      results_(SingleElementMatrix()),
-      reference_(SingleElementMatrix()),
+      results_(RunResults::Empty()),
+      reference_(RunResults::Empty()),
       history_(RunEngine{[this] { return Engine().ProjectFolder(); },
                          [this](const std::string& folder) { Engine().SetProjectFolder(folder); },
                          [this](const std::string& path) {
                            if (!exporter_) platform::Raise(91, "StartMain.DoRun", "There is no results export");
                            exporter_->ExportAll(path, false);
                          },
-                         [this]() -> velmora::EngineContext& { return Engine().EngineState(); }},
+                         [this]() -> velmora::EngineServices& { return Engine().Services(); }},
                [this](const std::string& text) {
                  messages_.MessageShow(text, platform::mb::kExclamation | platform::mb::kOkOnly, std::string());
                },
                [this] { return clock_(); }) {
   clock_ = [] { return std::time(nullptr); };
-  // The libraries' message boxes take the program's road: logged without windows, shown otherwise.
+  // The libraries' message boxes take the program's road: logged without windows, shown otherwise. One raised
+  // by a run on its worker thread is shown on the program's thread when it gets to it, and the run goes on
+  // with the box's default button (the engine's boxes during a run only inform: OK only).
   previousSink_ = platform::SetMessageSink([this](const platform::MessageRequest& request) {
+    if (!events_.OnHandlersThread()) {
+      events_.Deliver([this, request] { messages_.MessageShow(request.prompt, request.style, request.title); });
+      return platform::DefaultButton(request.style);
+    }
     const int answer = messages_.MessageShow(request.prompt, request.style, request.title);
     return answer == 0 ? platform::DefaultButton(request.style) : static_cast<platform::MsgBoxResult>(answer);
   });
@@ -112,8 +112,8 @@ void StartMain::Init() {
   try {
     app_.CurrentView = eViewPlots;
     overlay_ = std::make_unique<bku::CImportColumnData>();
-    results_ = SingleElementMatrix();
-    reference_ = SingleElementMatrix();
+    results_ = RunResults::Empty();
+    reference_ = RunResults::Empty();
     engine_ = std::make_unique<velmora::SimControl>();
     engine_->Initialise(VariantArray::FromList({Variant(static_cast<int>(velmora::eCallerProgram))}));
     if (!exporter_) exporter_ = std::make_unique<EngineResultsExporter>(*engine_);
@@ -122,22 +122,28 @@ void StartMain::Init() {
     log_.StartLogging();
     logReady_ = true;
     messages_.SetLog(&log_);
+    // The engine's events reach the program's handlers on the program's thread, wherever the run is.
+    events_.Bind(*engine_);
     // The engine's progress and status reach the progress window unless a sweep is running.
-    engine_->RunProgress.Subscribe([this](double percent) {
+    events_.RunProgress.Subscribe([this](double percent) {
       if (!app_.Sweeping) host_.ProgressDisplayProgress(percent);
     });
-    engine_->StatusMessage.Subscribe([this](const std::string& text) {
+    events_.StatusMessage.Subscribe([this](const std::string& text) {
       if (!app_.Sweeping) host_.ProgressDisplayStatus(text);
     });
     // Every line of the run log as it is written: the run-log box, or the console's warnings.
-    engine_->LogMessage.Subscribe([this](const std::string& line, bku::ELogAction level) {
+    events_.LogMessage.Subscribe([this](const std::string& line, bku::ELogAction level) {
       try {
         host_.RunLogLine(line, static_cast<int32_t>(level));
       } catch (...) {
         // The run log has the line.
       }
     });
-    engine_->SetMessagePump([this] { host_.PumpMessages(); });
+    // The solvers' cancel poll runs on the run's thread: it lets no messages run there, it only sees a cancel
+    // asked for before the engine cleared its own request at the start of the run.
+    engine_->SetMessagePump([this] {
+      if (cancelRequested_.load(std::memory_order_relaxed)) engine_->RunCancel();
+    });
     channels_ = std::make_unique<COutputChannels>(Units(), [this] { return engine_->ProjectFolder(); });
     channels_->Init(engine_->Channels());
     history_.SetChannels(channels_.get());

@@ -1,10 +1,17 @@
 // The program's module StartMain: the program-wide state (the engine, its event and modules, the units
-// converter, the start-up log, the overlay importer, the results and reference matrices, the record of
+// converter, the start-up log, the overlay importer, the current and reference results, the record of
 // settings and run state, the message reporting) and the procedures that use it: start-up, settings,
 // command line and auto run, opening an event and the run routine. The windows reach it and are reached
-// through ShellHost. The engine state is the entry object's (velmora::EngineContext), not this.
+// through ShellHost. The engine's services and session are the entry object's (velmora::SimControl), not this.
+//
+// Threads: everything here runs on one thread, the windows' thread in the windowed program, except the
+// engine's part of a run (RunEngineStep), which the host may run on a worker thread of its own. While it runs
+// there, nothing of this object but the run's cancel request (RunCancel) and the relay of the engine's events
+// (EngineEvents, which carries them back to this thread) is touched from the worker, and this thread reads
+// and writes nothing the run writes: the event and its modules, the engine's results states and its logs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -22,7 +29,9 @@
 #include "results/COutputChannels.h"
 #include "results/OverlayData.h"
 #include "results/RunHistory.h"
+#include "results/RunResults.h"
 #include "shell/AppSetting.h"
+#include "shell/EngineEvents.h"
 #include "shell/MMessage.h"
 #include "shell/ResultsExporter.h"
 #include "shell/ShellHost.h"
@@ -122,10 +131,21 @@ public:
   void TakeEventReferences();
   /// The overlay importer (after Init).
   bku::CImportColumnData& OverlayImport() const;
-  /// The results matrix and the reference matrix (channel index by state); the single element (0, 0)
-  /// until a run copies results.
-  const platform::DoubleArray& Results() const noexcept { return results_; }
-  const platform::DoubleArray& Reference() const noexcept { return reference_; }
+  /// The current results and the reference results (the run before, or the results current before a run
+  /// was restored), never none: the single element (0, 0) until a run has results. The objects are shared
+  /// (with the run history and the window's results model) and never change: new results replace them.
+  const SharedResults& CurrentResults() const noexcept { return results_; }
+  const SharedResults& ReferenceResults() const noexcept { return reference_; }
+  /// Their matrices (channel index by state).
+  const platform::DoubleArray& Results() const noexcept { return results_->Matrix(); }
+  const platform::DoubleArray& Reference() const noexcept { return reference_->Matrix(); }
+  /// Raised, on this object's thread, when the current or the reference results were replaced: at the end of
+  /// a run with results, when a run of the history is restored and when measured data are laid over them.
+  platform::Event<> ResultsReplaced;
+  /// Raised at the very end of every run routine (with or without results), the run-in-progress flag off.
+  platform::Event<> RunEnded;
+  /// The engine's events as the program's handlers take them: on this object's thread (EngineEvents.h).
+  velmoraui::EngineEvents& EngineEvents() noexcept { return events_; }
   /// The run history that every completed run is added to, also without windows.
   RunHistory& History() noexcept { return history_; }
   /// The program-wide output channel catalogue, made by Init over the engine's channels (and the display
@@ -185,8 +205,28 @@ public:
   /// when the event was read whole.
   bool EventRead(const std::string& path, bool& taken);
   /// Runs the current event: validity check, run, results and reference copied, lap time, automatic export
-  /// and history. Never raises.
+  /// and history. Never raises. Its three steps below, one after the other; the engine's part through the
+  /// engine runner (SetEngineRunner).
   void DoRun();
+  /// The run routine's first step, on this object's thread: the progress window, the run-in-progress flag,
+  /// the run mode, the event refreshed, the validity check. True when the engine is to run now (RunEngineStep);
+  /// false when the user declined the event's data or a step failed (RunEnd reports it). Forgets an earlier
+  /// cancel request last, so that one asked for from here on ends the run.
+  bool RunBegin();
+  /// The engine's part of a run (the run starter, by default the engine's RunStart), on any one thread: it
+  /// touches nothing of this object but the cancel request, and raises what the engine raises.
+  void RunEngineStep();
+  /// The run routine's last step, on this object's thread, after RunBegin (and RunEngineStep when RunBegin said
+  /// so), with the error the engine's part raised, if any: the results, lap time, overlay, export and history
+  /// of a run without error; the report of an error (silent for a cancel); then the progress window unloaded,
+  /// "Finished run", the flag off, the interface reset, RunEnded.
+  void RunEnd(const std::optional<platform::Error>& engineError);
+  /// Asks the run going on to stop (SimControl::RunCancel), from any thread: its cancel poll sees it, also
+  /// when asked before the engine cleared its own request at the start of the run. Between runs it is
+  /// forgotten by the next RunBegin.
+  void RunCancel();
+  /// Whether a cancel was asked for since the last RunBegin.
+  bool RunCancelRequested() const noexcept { return cancelRequested_.load(); }
   /// The lap time [s]: "QTIS" of the results at the last segment's state; 0 without such a value.
   double LapTimeGet() const;
   /// Shows lap time, mean speed and their changes since the lap before.
@@ -222,11 +262,18 @@ public:
   ResultsExporter& Exporter() const;
   /// What DoRun calls to run the engine (the engine's RunStart by default).
   void SetRunStarter(std::function<void()> runStart);
+  /// Where DoRun has the engine's part run: the runner calls `engine` (RunEngineStep) and passes on what it
+  /// raises. None: at once on this thread. The windowed program runs it on a worker thread while its window
+  /// goes on.
+  using EngineRunner = std::function<void(const std::function<void()>& engine)>;
+  void SetEngineRunner(EngineRunner runner) { engineRunner_ = std::move(runner); }
   /// The clock of unique export names (the present time by default).
   void SetClock(std::function<std::time_t()> clock);
 
 private:
   void LogLine(const std::string& text);
+  /// "QTIS" of a results matrix at the current track's last segment; 0 without such a value.
+  double LapTimeOf(const platform::DoubleArray& results) const;
   OverlayContext OverlayContextNow() const;
   void ApplyCommandLineSettings();
   void ReportStartupFailure(const platform::Error& error);
@@ -237,6 +284,8 @@ private:
   /// files (units, channel display files, sweep settings, the run's logs), anything in its History, the
   /// settings, the engine's settings and diagnostics folders and the auto-run request folder.
   void RefuseOutputTheProgramKeeps(const std::string& projectFolder) const;
+  /// Replaces the current and the reference results and says so (ResultsReplaced).
+  void ReplaceResults(SharedResults current, SharedResults reference);
 
   ShellHost& host_;
   AppSetting app_;
@@ -247,15 +296,19 @@ private:
   std::unique_ptr<bku::CImportColumnData> overlay_;
   std::shared_ptr<velmora::SimEvent> event_;
   ModuleRefs modules_;
-  platform::DoubleArray results_;
-  platform::DoubleArray reference_;
+  SharedResults results_;
+  SharedResults reference_;
+  velmoraui::EngineEvents events_;
   std::unique_ptr<ResultsExporter> exporter_;
   std::unique_ptr<CSweepParams> sweepParams_;
   std::unique_ptr<COutputChannels> channels_;
   std::function<void()> runStart_;
+  EngineRunner engineRunner_;
   std::function<std::time_t()> clock_;
   platform::MessageSink previousSink_;
   bool runDeclined_ = false;     ///< the last run was not started: the host declined the event's data
+  std::optional<platform::Error> runBeginError_;  ///< what failed in the run routine's first step
+  std::atomic<bool> cancelRequested_{false};     ///< RunCancel since the last RunBegin
   float previousLapTime_ = 0;    ///< [s]
   float previousMeanSpeed_ = 0;  ///< [m/s]
   RunHistory history_;

@@ -19,7 +19,7 @@
 #include "results/COutputChannels.h"
 #include "results/RunFolders.h"
 #include "sweeps/core/SweepSetup.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "utilities/CFileStream.h"
 
 namespace velmoraui {
@@ -172,7 +172,7 @@ void StartMain::RefuseOutputTheProgramKeeps(const std::string& projectFolder) co
       if (FileChecks::SameFile(output, folder + name)) refuse(what, folder + name);
     if (FileChecks::IsWithin(output, folder + runfolders::kHistoryFolder)) refuse("in the run history", folder + runfolders::kHistoryFolder);
   }
-  const velmora::EngineContext& engine = Engine().EngineState();
+  const velmora::EngineServices& engine = Engine().Services();
   const std::pair<const char*, std::string> folders[] = {
       {"in the settings folder", platform::SettingsFolder()},
       {"in the engine's settings folder", engine.SettingsFolder()},
@@ -196,7 +196,7 @@ void StartMain::CommandLineProcess() {
         // Before anything is touched: the output is neither the event file nor a module file it names, nor a
         // file the program keeps beside the event or the open project, or in its own folders.
         if (!app_.InputFilePath.empty()) {
-          RefuseOutputTheRunReads(velmora::FilesNamedByEventFile(Engine().EngineState(), app_.InputFilePath));
+          RefuseOutputTheRunReads(velmora::FilesNamedByEventFile(Engine().Services(), app_.InputFilePath));
           RefuseOutputTheProgramKeeps(FolderOfPath(app_.InputFilePath));
         }
         RefuseOutputTheProgramKeeps(Engine().ProjectFolder());

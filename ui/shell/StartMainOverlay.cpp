@@ -67,7 +67,8 @@ bool StartMain::ImportOverlayData(const std::string& path, std::string* reason) 
         if (problem.empty()) overlay_ = std::move(fresh);
         else if (reason != nullptr) *reason = problem;
         else messages_.MessageShow(problem, platform::mb::kExclamation | platform::mb::kOkOnly, "Import");
-      } else if (OverlayResample(*fresh, results_, reason)) {
+      } else if (platform::DoubleArray laid = results_->Matrix(); OverlayResample(*fresh, laid, reason)) {
+        ReplaceResults(RunResults::Of(std::move(laid), results_->LapTime()), reference_);
         overlay_ = std::move(fresh);
         Channels().DataRead(true);
         std::string sameAs;

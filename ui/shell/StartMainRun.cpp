@@ -1,5 +1,6 @@
 // The run routine: the one road by which the program runs a simulation, with the lap-time read-out,
-// the automatic export and the time-difference channel.
+// the automatic export and the time-difference channel. Its first and last steps run on the program's
+// thread; the engine's part between them may run on a worker thread (StartMain.h).
 #include <cmath>
 
 #include "control/SimControl.h"
@@ -40,53 +41,104 @@ int32_t ChannelIndex(const velmora::SimControl& engine, const char* shortName) {
 }  // namespace
 
 void StartMain::DoRun() {
-  bool resultsCopied = false;
-  runDeclined_ = false;
-  try {
+  std::optional<platform::Error> engineError;
+  if (RunBegin()) {
     try {
-      if (!app_.AutoRunning && !app_.Sweeping) host_.ProgressShow();
-      app_.Running = true;
-      host_.ResetUI(false);
-      host_.ClearRunLog();
+      if (engineRunner_) engineRunner_([this] { RunEngineStep(); });
+      else RunEngineStep();
+    } catch (...) {
+      engineError = platform::CurrentError();
+    }
+  }
+  RunEnd(engineError);
+}
+
+bool StartMain::RunBegin() {
+  runDeclined_ = false;
+  runBeginError_.reset();
+  try {
+    if (!app_.AutoRunning && !app_.Sweeping) host_.ProgressShow();
+    app_.Running = true;
+    host_.ResetUI(false);
+    host_.ClearRunLog();
+    velmora::SimControl& engine = Engine();
+    TakeEventReferences();
+    velmora::SimEvent& event = *event_;
+    engine.SetRunMode(RunModeOf(app_.AppMode, event.RPVariable()));
+    engine.SetLogDiagnostics(app_.LogDiagnostics);
+    event.Refresh();
+    runDeclined_ = host_.DataValidityCheck(event);
+  } catch (...) {
+    runBeginError_ = platform::CurrentError();
+    return false;
+  }
+  // A cancel asked for before now was for an earlier run; the engine forgets its own when the run starts.
+  cancelRequested_ = false;
+  return !runDeclined_;
+}
+
+void StartMain::RunEngineStep() {
+  if (runStart_) runStart_();
+  else Engine().RunStart();
+}
+
+void StartMain::RunCancel() {
+  cancelRequested_ = true;
+  if (engine_) engine_->RunCancel();
+}
+
+void StartMain::ReplaceResults(SharedResults current, SharedResults reference) {
+  results_ = std::move(current);
+  reference_ = std::move(reference);
+  ResultsReplaced.Raise();
+}
+
+void StartMain::RunEnd(const std::optional<platform::Error>& engineError) {
+  bool resultsCopied = false;
+  std::optional<platform::Error> error = runBeginError_ ? runBeginError_ : engineError;
+  runBeginError_.reset();
+  if (!error && !runDeclined_) {
+    try {
       velmora::SimControl& engine = Engine();
-      TakeEventReferences();
       velmora::SimEvent& event = *event_;
-      engine.SetRunMode(RunModeOf(app_.AppMode, event.RPVariable()));
-      engine.SetLogDiagnostics(app_.LogDiagnostics);
-      event.Refresh();
-      runDeclined_ = host_.DataValidityCheck(event);
-      if (!runDeclined_) {
-        if (runStart_) runStart_();
-        else engine.RunStart();
-        results_ = engine.ResultsStates(0);
-        reference_ = engine.ResultsStates(1);
-        resultsCopied = true;
-        // The run's results replace the matrix, so measured data are laid over them again.
-        app_.ResultsAvailable = true;
-        if (app_.AppMode == 4) LapTimeShow();
-        host_.ResetStatusBar();
-        if (overlay_) OverlayResample(*overlay_, results_);
-        if (app_.AutoExport && !app_.NoGui && !app_.AutoRunning) {
-          if (app_.Sweeping) host_.SweepDisplayRunStatus("Exporting data...");
-          else host_.ProgressDisplayStatus("Exporting data...");
-          DoAutoExport();
-        }
-        const bool history =
-            !event.AltAeroUse() && !event.AltEngineUse() && !(event.AltTyreUse() && engine.AltTyreInterfaceVersion() < 210);
-        if (history) {
-          auto run = std::make_shared<CRun>(std::shared_ptr<velmora::SimEvent>(event.CloneAll()));
-          if (engine.RunMode() != 2) run->SetLapTime(LapTimeGet());
-          run->SetResults(results_);
-          history_.AddRun(std::move(run), app_.SaveHistoryToDisk);
-        }
+      // The run's results object: what the program shows, the history keeps and the views read, one for all.
+      platform::DoubleArray matrix = engine.ResultsStates(0);
+      const double lapTime = engine.RunMode() != 2 ? LapTimeOf(matrix) : 0.0;
+      results_ = RunResults::Of(std::move(matrix), lapTime);
+      reference_ = RunResults::Of(engine.ResultsStates(1));
+      resultsCopied = true;
+      // The run's results replace the matrix, so measured data are laid over them again.
+      app_.ResultsAvailable = true;
+      if (app_.AppMode == 4) LapTimeShow();
+      host_.ResetStatusBar();
+      if (overlay_) {
+        platform::DoubleArray laid = results_->Matrix();
+        if (OverlayResample(*overlay_, laid)) results_ = RunResults::Of(std::move(laid), lapTime);
+      }
+      ResultsReplaced.Raise();
+      if (app_.AutoExport && !app_.NoGui && !app_.AutoRunning) {
+        if (app_.Sweeping) host_.SweepDisplayRunStatus("Exporting data...");
+        else host_.ProgressDisplayStatus("Exporting data...");
+        DoAutoExport();
+      }
+      const bool history =
+          !event.AltAeroUse() && !event.AltEngineUse() && !(event.AltTyreUse() && engine.AltTyreInterfaceVersion() < 210);
+      if (history) {
+        auto run = std::make_shared<CRun>(std::shared_ptr<velmora::SimEvent>(event.CloneAll()));
+        if (engine.RunMode() != 2) run->SetLapTime(results_->LapTime());
+        run->SetResults(results_);
+        history_.AddRun(std::move(run), app_.SaveHistoryToDisk);
       }
     } catch (...) {
-      const platform::Error e = platform::CurrentError();
-      if (e.Number() != velmora::err::kRunCancelled)
-        messages_.Report(e.Source(), "There was an error during the run.", std::string(), eSevWarning, &e);
+      error = platform::CurrentError();
     }
-  } catch (...) {
-    // Reporting the run's error failed: the end of the run follows all the same.
+  }
+  if (error && error->Number() != velmora::err::kRunCancelled) {
+    try {
+      messages_.Report(error->Source(), "There was an error during the run.", std::string(), eSevWarning, &*error);
+    } catch (...) {
+      // Reporting the run's error failed: the end of the run follows all the same.
+    }
   }
   try {
     host_.ProgressUnload();
@@ -105,14 +157,20 @@ void StartMain::DoRun() {
     host_.ResetUI(false);
   } catch (...) {
   }
+  try {
+    RunEnded.Raise();
+  } catch (...) {
+  }
 }
 
-double StartMain::LapTimeGet() const {
+double StartMain::LapTimeGet() const { return LapTimeOf(results_->Matrix()); }
+
+double StartMain::LapTimeOf(const platform::DoubleArray& results) const {
   if (!engine_ || modules_.Track() == nullptr) return 0.0;
   const int32_t channel = ChannelIndex(*engine_, "QTIS");
   const int32_t state = modules_.Track()->SegmentCount();
-  if (channel <= 0 || !results_.Contains(channel, state)) return 0.0;
-  return results_(channel, state);
+  if (channel <= 0 || !results.Contains(channel, state)) return 0.0;
+  return results(channel, state);
 }
 
 void StartMain::LapTimeShow() {
@@ -160,9 +218,10 @@ void StartMain::RunRestore(const CRun& run) {
   if (!run.SimEvent()) return;
   Engine().SetSimEvent(std::shared_ptr<velmora::SimEvent>(run.SimEvent()->CloneAll()));
   TakeEventReferences();
-  reference_ = results_;
-  results_ = run.Results();
-  TimeDiffCompute(results_, reference_);
+  // The run keeps its own results: the time difference to the results shown before goes into a copy.
+  platform::DoubleArray results = run.ResultsMatrix();
+  TimeDiffCompute(results, results_->Matrix());
+  ReplaceResults(RunResults::Of(std::move(results), run.Results()->LapTime()), results_);
   host_.ResetUI(true);
   LapTimeShow();
   host_.ClearRunLog();

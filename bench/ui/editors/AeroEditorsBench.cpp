@@ -20,7 +20,7 @@
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/InputAero.h"
 #include "editors/vehicle/InputAeroVar.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ShellHost.h"
@@ -105,7 +105,7 @@ void BM_AeroOffsetKeystrokeLiveRefresh(benchmark::State& state) {
   trims.SetTrimGridNamesRear(rear);
   trims.DataWrite(path + "trims.trm");
   velmora::Aero aero;
-  aero.SetEngine(&b.engine);
+  aero.SetEnvironment(&b.engine);
   aero.SetIsFixedAero(false);
   aero.SetAeroVariableComponentName("map");
   aero.SetAeroTrimSetComponentName("trims");

@@ -16,7 +16,7 @@
 #include "editors/framework/frmInput.h"
 #include "editors/vehicle/InputChassis.h"
 #include "editors/vehicle/InputSuspension.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ShellHost.h"
@@ -48,7 +48,7 @@ struct Bench {
   velmoraui::MMessage messages;
   velmoraui::WindowServices windows;
   std::filesystem::path folder;
-  velmora::EngineContext engine;
+  velmora::EngineServices engine;
   EditorEnvironment env;
 };
 
@@ -60,7 +60,7 @@ void BM_ChassisMassKeystroke(benchmark::State& state) {
   frmInput dialog(b.env);
   dialog.Prepare(*chassis, 0, eInputModeModule);
   auto& editor = *dynamic_cast<InputChassis*>(dialog.Editor());
-  NumberBox& box = editor.Box("txtCornerMass4");
+  NumberBox& box = editor.Box("CORNER MASS4");
   int i = 0;
   for (auto _ : state) {
     box.setText(QString::number(200 + (i++ % 50)));
@@ -75,7 +75,7 @@ void BM_SuspensionEditorOpenSixRubbers(benchmark::State& state) {
   Bench b;
   b.engine.SetProjectFolder(b.folder.string() + "/");
   auto suspension = std::make_unique<velmora::Suspension>();
-  suspension->SetEngine(&b.engine);
+  suspension->SetEnvironment(&b.engine);
   auto rubber = velmora::SuspBumpRubber::CreateSampleMetric();
   for (int p : {1, 2, 4, 5, 6, 7}) {
     const std::string name = "rubber" + std::to_string(p);

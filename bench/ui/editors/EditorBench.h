@@ -1,5 +1,5 @@
 // What the editors' benchmarks share: a program host that answers Yes and shows nothing, a clipboard of
-// its own, and an editor environment over them with an engine state of its own.
+// its own, and an editor environment over them with engine services of their own.
 #pragma once
 
 #include <optional>
@@ -7,7 +7,7 @@
 
 #include "OffscreenApplication.h"
 #include "editors/framework/EditorEnvironment.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/ShellHost.h"
@@ -20,7 +20,6 @@ class YesHost : public velmoraui::ShellHost {
 public:
   int ShowMessageBox(const std::string&, int, const std::string&) override { return 6; }
   void CloseSplash() override {}
-  void PumpMessages() override {}
   void MessageNotShown(const std::string&, const std::string&) override {}
   void RunLogLine(const std::string&, int32_t) override {}
   int ScreenColourDepth() override { return 32; }
@@ -62,7 +61,7 @@ struct Bench {
   velmoraui::AppSetting app;
   velmoraui::MMessage messages;
   FixedClipboard windows;
-  velmora::EngineContext engine;
+  velmora::EngineServices engine;
   velmoraui::editors::EditorEnvironment env;
 };
 

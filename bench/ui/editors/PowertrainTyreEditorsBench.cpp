@@ -15,7 +15,7 @@
 #include "editors/powertrain/InputEngine.h"
 #include "editors/powertrain/TorquePage.h"
 #include "editors/vehicle/InputTyre.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/UnitsClasses.h"
 #include "platform/NumberText.h"
 #include "powertrain/Engine.h"

@@ -10,7 +10,7 @@
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/GridModel.h"
 #include "editors/framework/VelmoraGrid.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "platform/NumberText.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"

@@ -1,10 +1,16 @@
 // The main window: 20,000 lines appended to the log pane (constant time per line, so the whole burst grows
-// in step with the count), the interface reset with the sample event open, and a burst of 50 resizes, which
-// draws the view once.
+// in step with the count), the interface reset with the sample event open, a burst of 50 resizes, which
+// draws the view once, and the sample lap as the user runs it: Run, Go until the run has ended and the view
+// is drawn; the same lap with the options dialog opened just after Go and closed 100 ms later (the run's own
+// time, Go to its end, is what counts: a dialog must not hold the run up); and a sweep of 10 runs of the lap
+// in the sweep window.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -18,6 +24,8 @@
 #include "mainwindow/frmMain.h"
 #include "shell/StartMain.h"
 #include "shell/widgets/ShellWindows.h"
+#include "sweeps/window/SweepWindowProgram.h"
+#include "sweeps/window/frmSweep.h"
 #include "utilities/CLog.h"
 
 namespace {
@@ -91,5 +99,85 @@ void ResizeBurst(benchmark::State& state) {
   state.counters["draws per burst"] = benchmark::Counter(draws, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ResizeBurst)->Unit(benchmark::kMillisecond);
+
+/// Lets the window's messages run until the run in progress has ended [s from `clock`'s start]; at once when
+/// none is going on (Go returned after its run).
+double WaitForRunEnd(const velmoraui::StartMain& program, const QElapsedTimer& clock) {
+  while (program.App().Running) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+}
+
+void LapInTheWindow(benchmark::State& state) {
+  Started s;
+  velmoraui::frmMain& main = *s.host->Main();
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    main.Registry().Run("mnuGo");
+    WaitForRunEnd(*s.program, clock);
+    QApplication::processEvents();  // the view drawn with the new results
+    state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
+    if (!s.program->App().ResultsAvailable) state.SkipWithError("the lap gave no results");
+  }
+}
+BENCHMARK(LapInTheWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The options dialog opens 1 ms after Go and is closed 100 ms later; the time is Go to the run's end, found
+// by a timer that looks every millisecond (it also runs inside the dialog's own message loop).
+void LapWithOptionsOpen(benchmark::State& state) {
+  Started s;
+  velmoraui::frmMain& main = *s.host->Main();
+  double shownMs = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    double ended = -1;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (ended < 0 && !s.program->App().Running) ended = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    });
+    watch.start(1);
+    bool dialogClosed = false;
+    QTimer::singleShot(1, Qt::PreciseTimer, &main, [&] {
+      QElapsedTimer shown;
+      shown.start();
+      QTimer::singleShot(100, Qt::PreciseTimer, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+      });
+      main.Registry().Run("mnuSettings");
+      shownMs += static_cast<double>(shown.nsecsElapsed()) * 1e-6;
+      dialogClosed = true;
+    });
+    main.Registry().Run("mnuGo");
+    const double returned = WaitForRunEnd(*s.program, clock);
+    while (!dialogClosed) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+    state.SetIterationTime(ended >= 0 ? ended : returned);
+  }
+  state.counters["dialog ms"] = benchmark::Counter(shownMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(LapWithOptionsOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Ten runs of the sample lap in the sweep window (the drag modifier from 91 to 100), its grid and graph shown.
+void SweepOfTenLapsInTheWindow(benchmark::State& state) {
+  Started s;
+  velmoraui::SweepWindowHooks hooks = velmoraui::ProgramSweepWindowHooks(*s.program, s.host->Services());
+  hooks.message = [](const std::string&, int, const std::string&) { return 1; };
+  velmoraui::frmSweep window(&s.program->SweepParams(), &s.program->Channels(), std::move(hooks), s.host->Main());
+  velmoraui::CSweepControl& slot = window.Setup().Slot(1);
+  slot.SetParam(s.program->SweepParams().Item("Drag modifier"));
+  slot.SetRangeStart(91);
+  slot.SetRangeEnd(100);
+  slot.SetRangeStep(1);
+  window.SetDimensionCount(1);
+  window.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    window.StartSweep();
+    if (window.Runner()->RecordedRuns() != 10) state.SkipWithError("not every run was recorded");
+  }
+}
+BENCHMARK(SweepOfTenLapsInTheWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

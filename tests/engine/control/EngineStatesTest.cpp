@@ -1,5 +1,5 @@
-// Two engine states side by side in one process: each runs the lap of its own event on a thread of its own,
-// and the exports are byte for byte those of the same two laps run one after the other.
+// Two engines (services and session each) side by side in one process: each runs the lap of its own event on
+// a thread of its own, and the exports are byte for byte those of the same two laps run one after the other.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,11 +8,12 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "control/EngineSession.h"
 #include "control/ResultsExport.h"
 #include "control/ResultsView.h"
 #include "control/RunDriver.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/ChannelIndex.h"
 #include "platform/Error.h"
 #include "track/Track.h"
@@ -25,30 +26,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// An engine state of its own, started as the entry object starts it, with a copy of the sample event in
-/// `folder` opened as its current event and its track cut into about `segments` segments.
+/// Services and a session of their own, started as the entry object starts them, with a copy of the sample
+/// event in `folder` opened as the current event and its track cut into about `segments` segments.
 class OwnEngine {
 public:
   OwnEngine(const std::string& folder, int32_t segments) {
     fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", folder,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    engine_.InitMain();
-    event_ = std::make_shared<velmora::SimEvent>(engine_);
-    event_->SetUnits(&engine_.Units());
+    session_.Link(services_);
+    services_.InitMain([this] { session_.Reset(); });
+    event_ = std::make_shared<velmora::SimEvent>(services_);
+    event_->SetUnits(&services_.Units());
     std::string status;
     if (!event_->DataReadAll((fs::path(folder) / "sample.evt").string(), status)) ADD_FAILURE() << status;
     event_->TrackModule().SetResolution(segments);
     event_->Refresh();
-    engine_.SetCurrentEvent(event_);
+    session_.SetCurrentEvent(event_);
     event_->BecameCurrent();
   }
 
   /// The lap, then every channel of every segment exported to `path`; the error's description, "" when none.
   std::string RunAndExport(const std::string& path) {
     try {
-      velmora::RunDriver::DoRun(engine_, *event_);
-      velmora::Export::ExportResults(engine_, velmora::ResultsView::Of(engine_.ResultsState0()), path,
-                                     velmora::Export::AllExportChannels(engine_), false, 0, 0, 1);
+      velmora::RunDriver::DoRun(services_, session_, *event_);
+      velmora::Export::ExportResults(services_, session_, velmora::ResultsView::Of(session_.ResultsState0()), path,
+                                     velmora::Export::AllExportChannels(services_), false, 0, 0, 1);
       return "";
     } catch (const platform::Error& e) {
       return e.Description();
@@ -56,10 +58,11 @@ public:
   }
 
   int32_t Segments() const { return event_->TrackModule().SegmentCount(); }
-  double LapTime() { return engine_.ResultsState0()(velmora::ch::QTIS, Segments()); }
+  double LapTime() { return session_.ResultsState0()(velmora::ch::QTIS, Segments()); }
 
 private:
-  velmora::EngineContext engine_;
+  velmora::EngineServices services_;
+  velmora::EngineSession session_;
   std::shared_ptr<velmora::SimEvent> event_;
 };
 

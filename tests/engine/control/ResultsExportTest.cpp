@@ -17,7 +17,8 @@
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
 #include "track/Track.h"
-#include "external/EngineContext.h"
+#include "control/EngineSession.h"
+#include "external/EngineServices.h"
 #include "foundation/DataChannels.h"
 #include "foundation/MServices.h"
 #include "foundation/UnitsClasses.h"
@@ -171,7 +172,7 @@ protected:
     fs::create_directories(home_.File("data"));
     control_.Initialise();
     control_.SetProjectFolder(project_.Path());
-    control_.EngineState().ResultsState0() = SteadyLap(12);
+    control_.Session().ResultsState0() = SteadyLap(12);
     control_.Units().SetUnits(eUCSpeed, eUCSpeed_kph);
     control_.Units().SetUnits(eUCAcceleration, eUCAcceleration_g);
   }
@@ -199,7 +200,7 @@ TEST_F(RunExport, ByStateTheColumnsBeginWithTimeDistanceSpeedInDisplayUnits) {
   EXPECT_EQ(f.names, (std::vector<std::string>{"Time", "Distance", "Speed", "Normal accel"}));
   EXPECT_EQ(f.units, (std::vector<std::string>{"sec", "m", "kph", "g"}));
   ASSERT_EQ(f.rows.size(), 12u);
-  const platform::DoubleArray& r = control_.EngineState().ResultsState0();
+  const platform::DoubleArray& r = control_.Session().ResultsState0();
   for (std::size_t s = 0; s < 12; ++s) {
     SCOPED_TRACE(s);
     EXPECT_NEAR(f.rows[s][0], r(250, static_cast<int32_t>(s + 1)), 1e-12);
@@ -253,7 +254,7 @@ TEST_F(RunExport, TheLapTimeStandsInTheTracksLastSegmentOrTheLastState) {
     SCOPED_TRACE(c.states);
     platform::DoubleArray lap = SteadyLap(c.states);
     const double expected = c.lapTime > 0 ? c.lapTime : lap(250, segments);
-    control_.EngineState().ResultsState0() = lap;
+    control_.Session().ResultsState0() = lap;
     control_.ResultsExport(Out(), platform::LongArray(), false);
     const CsvFile f(ReadBytes(Out()));
     ASSERT_EQ(f.comments.size(), 5u);
@@ -357,7 +358,7 @@ TEST_F(RunExport, AllChannelsAreTheVisibleBuiltInOnesInCatalogueOrder) {
     EXPECT_EQ(f.rows.size(), 12u);
   }
   // Named on its own, the imported channel's name reads back whole, in its one column.
-  control_.EngineState().ResultsState0() = [] {
+  control_.Session().ResultsState0() = [] {
     platform::DoubleArray r(platform::Bounds{1, DataChannels::kBuiltInCount + 1}, platform::Bounds{1, 2});
     r(250, 2) = 1;
     return r;
@@ -382,25 +383,25 @@ TEST_F(RunExport, WhatCannotBeExportedIsRefusedAndLeavesTheOldFile) {
       {"a step giving too many lines", [&] { control_.ResultsExportAllSubsampled(out, eExportBaseTime, 1e-12); }, 6},
       {"a channel the catalogue lacks", [&] { control_.ResultsExport(out, platform::LongArray::FromList({999}, 1), false); }, 5},
       {"no results", [&] {
-         control_.EngineState().ResultsState0() = platform::DoubleArray();
+         control_.Session().ResultsState0() = platform::DoubleArray();
          control_.ResultsExportAll(out, false);
        }, 9},
       {"results without the channel", [&] {
-         control_.EngineState().ResultsState0() =
+         control_.Session().ResultsState0() =
              platform::DoubleArray(platform::Bounds{1, 100}, platform::Bounds{1, 3});
          control_.ResultsExportAll(out, false);
        }, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    control_.EngineState().ResultsState0() = SteadyLap(12);
+    control_.Session().ResultsState0() = SteadyLap(12);
     WriteBytes(out, "earlier export");
     EXPECT_EQ(Catch(c.call).number, c.number);
     EXPECT_EQ(ReadBytes(out), "earlier export");
     EXPECT_EQ(Files(), (std::vector<std::string>{"out.csv"}));
   }
   // Into a folder that is not there: the file error, and nothing made.
-  control_.EngineState().ResultsState0() = SteadyLap(12);
+  control_.Session().ResultsState0() = SteadyLap(12);
   EXPECT_EQ(Catch([&] { control_.ResultsExportAll(project_.File("none/out.csv"), false); }).number, 76);
 }
 

@@ -8,9 +8,10 @@
 
 #include "SampleRun.h"
 #include "TestSupport.h"
+#include "control/EngineSession.h"
 #include "control/RunLogs.h"
 #include "control/SimControl.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineErrors.h"
 
 using namespace velmora;
@@ -70,11 +71,11 @@ protected:
     control_.Initialise();
     ASSERT_TRUE(testing_support::OpenOneStateSweep(control_, project_.Path(), true));
     // A lap run (mode 4) of this event fails at its first corner: its cornering tolerance is refused.
-    control_.EngineState().CurrentEvent()->SetSSSCIterationTolerance(0);
+    control_.Session().CurrentEvent()->SetSSSCIterationTolerance(0);
     control_.LogMessage.Subscribe([this](const std::string&, bku::ELogAction) {
       if (extra_.empty() || adding_) return;
       adding_ = true;
-      control_.EngineState().RunLog().AddEntry(extra_, bku::logExact);
+      control_.Services().RunLog().AddEntry(extra_, bku::logExact);
       extra_.clear();
       adding_ = false;
     });
@@ -126,7 +127,7 @@ TEST_F(RunLogFiles, ALongRunKeepsItsLogNearTheLimitWhileItRuns) {
     adding = true;
     for (written = 1; written <= 2000; ++written) {
       const std::string line = "long run line " + std::to_string(written) + " " + std::string(80, 'x');
-      control_.EngineState().RunLog().AddEntry(line, bku::logExact);
+      control_.Services().RunLog().AddEntry(line, bku::logExact);
       const std::string log = ReadBytes(project_.File("log.txt"));
       largest = std::max(largest, log.size());
       latestKept = latestKept && log.find(line) != std::string::npos;

@@ -11,9 +11,10 @@
 
 #include "SampleRun.h"
 #include "TestSupport.h"
+#include "control/EngineSession.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/DataChannels.h"
 #include "foundation/EngineErrors.h"
@@ -81,7 +82,7 @@ TEST_F(EntryObject, EveryCallerButTheSelfTestsRunsTheStartUp) {
     EXPECT_EQ(control.ApplicationReleaseDate(), "2026/12/1");
     EXPECT_EQ(control.Channels().Count(), 298);
     ASSERT_NE(control.SimEvent(), nullptr);
-    EXPECT_EQ(control.EngineState().EntryObject(), &control);
+    EXPECT_EQ(control.Session().EntryObject(), &control);
     const platform::DoubleArray before = control.ResultsStates(1);
     ASSERT_EQ(before.Rank(), 2);
     EXPECT_EQ(before.LBound(1), 0);
@@ -96,16 +97,16 @@ TEST_F(EntryObject, EveryCallerButTheSelfTestsRunsTheStartUp) {
 
 TEST_F(EntryObject, TheSelfTestCallerRunsTheSelfTestsOnly) {
   SimControl control;
-  control.EngineState().SetProjectFolder(home_.File("project"));
+  control.Services().SetProjectFolder(home_.File("project"));
   control.Initialise(VariantArray::FromList({Variant(3)}));
   EXPECT_EQ(control.DiagnosticsFolder(), "");
   EXPECT_EQ(control.SimEvent(), nullptr);
-  EXPECT_EQ(control.EngineState().EntryObject(), nullptr);
-  EXPECT_EQ(control.EngineState().ProjectFolder(), home_.File("project") + "/")
+  EXPECT_EQ(control.Session().EntryObject(), nullptr);
+  EXPECT_EQ(control.Services().ProjectFolder(), home_.File("project") + "/")
       << "the run leaves the project folder as it was";
   EXPECT_TRUE(control.SelfTestsPassed());
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(control.EngineState(), true, outcome));
+  EXPECT_TRUE(MTestRunner::RunSelfTests(control.Services(), control.Session().CurrentEvent(), true, outcome));
   EXPECT_TRUE(outcome.failed.empty()) << outcome.failed.front();
   ASSERT_FALSE(outcome.passed.empty());
   EXPECT_EQ(outcome.passed.front(), "MHandshakeCrc.test_ComputeCRC") << "the checksum's test comes first";
@@ -133,7 +134,7 @@ TEST_F(EntryObject, TheStartUpLogNamesEveryStepInOrder) {
     ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << log;
     at = found + 1;
   }
-  EXPECT_EQ(control.EngineState().HelpFile(), EngineLibraryFolder() + "Velmora.chm");
+  EXPECT_EQ(control.Services().HelpFile(), EngineLibraryFolder() + "Velmora.chm");
 }
 
 TEST_F(EntryObject, TheBaseFolderFollowsTheXdgRuleAndIsMadeWhenMissing) {
@@ -194,7 +195,7 @@ TEST_F(EntryObject, AFolderThatCannotBeMadeEndsTheStartUpNamingItsStep) {
   EXPECT_NE(r.description.find("\rFound in: "), std::string::npos);
   EXPECT_NE(r.description.find("\"" + home_.File("a file")), std::string::npos) << "the folder is named";
   EXPECT_EQ(control.SimEvent(), nullptr) << "nothing after the folders is done";
-  EXPECT_EQ(control.EngineState().EntryObject(), nullptr);
+  EXPECT_EQ(control.Session().EntryObject(), nullptr);
 }
 
 TEST_F(EntryObject, TheProjectFolderAlwaysEndsInASeparator) {
@@ -213,37 +214,38 @@ TEST_F(EntryObject, EngineEventsReachTheEntryObjectOfTheirOwnEngineStateOnly) {
   first.Initialise();
   SimControl second;
   second.Initialise();
-  ASSERT_NE(&first.EngineState(), &second.EngineState()) << "each entry object owns its engine state";
+  ASSERT_NE(&first.Services(), &second.Services()) << "each entry object owns its services";
+  ASSERT_NE(&first.Session(), &second.Session()) << "and its session";
   std::vector<std::string> firstLines, secondLines, firstStatus, secondStatus;
   first.LogMessage.Subscribe([&](const std::string& s, bku::ELogAction) { firstLines.push_back(s); });
   second.LogMessage.Subscribe([&](const std::string& s, bku::ELogAction) { secondLines.push_back(s); });
   first.StatusMessage.Subscribe([&](const std::string& s) { firstStatus.push_back(s); });
   second.StatusMessage.Subscribe([&](const std::string& s) { secondStatus.push_back(s); });
-  bku::CLog& log = second.EngineState().RunLog();
+  bku::CLog& log = second.Services().RunLog();
   log.Initialise(second.DiagnosticsFolder() + "run.txt", 5000, false, false, Variant("t"));
   log.StartLogging();
   log.AddEntry("a line of the run", bku::logNormal);
   EXPECT_TRUE(firstLines.empty());
   ASSERT_FALSE(secondLines.empty());
   EXPECT_EQ(secondLines.back(), "a line of the run");
-  first.EngineState().RaiseStatusMessage("to the first");
-  second.EngineState().RaiseStatusMessage("to the second");
+  first.Session().RaiseStatusMessage("to the first");
+  second.Session().RaiseStatusMessage("to the second");
   EXPECT_EQ(firstStatus, std::vector<std::string>{"to the first"});
   EXPECT_EQ(secondStatus, std::vector<std::string>{"to the second"});
-  // An engine state whose entry object was not initialised raises its events to nobody.
+  // A session whose entry object was not initialised raises its events to nobody.
   SimControl third;
-  EXPECT_EQ(third.EngineState().EntryObject(), nullptr);
-  third.EngineState().RaiseStatusMessage("to nobody");
+  EXPECT_EQ(third.Session().EntryObject(), nullptr);
+  third.Session().RaiseStatusMessage("to nobody");
   EXPECT_EQ(firstStatus.size() + secondStatus.size(), 2u);
 }
 
 TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
   SimControl control;
   control.Initialise();
-  auto event = std::make_shared<SimEvent>(control.EngineState());
+  auto event = std::make_shared<SimEvent>(control.Services());
   control.SetSimEvent(event);
   EXPECT_EQ(control.SimEvent(), event);
-  EXPECT_EQ(control.EngineState().CurrentEvent(), event.get());
+  EXPECT_EQ(control.Session().CurrentEvent(), event.get());
   EXPECT_EQ(event->ModuleLinks().tyreSet, &event->TyreSetModule());
   EXPECT_FALSE(event->TyreSetModule().Tyres(ePosRR).IsDetached());
   EXPECT_EQ(Catch([&] { control.SetSimEvent(nullptr); }).number, 91);
@@ -253,8 +255,8 @@ TEST_F(EntryObject, SettingTheEventMakesThatObjectCurrent) {
 TEST_F(EntryObject, TheEventItsModulesAndTheirComponentsConvertWithTheEnginesConverter) {
   SimControl control;
   control.Initialise();
-  auto event = std::make_shared<SimEvent>(control.EngineState());
-  const UnitsConverter* engineUnits = &control.EngineState().Units();
+  auto event = std::make_shared<SimEvent>(control.Services());
+  const UnitsConverter* engineUnits = &control.Services().Units();
   ASSERT_EQ(event->TrackModule().WiredUnits(), nullptr) << "an event no engine took converts with the defaults";
   EXPECT_EQ(&event->TrackModule().Units(), &UnitsConverter::Defaults());
   control.SetSimEvent(event);
@@ -276,7 +278,7 @@ TEST_F(EntryObject, TheEventItsModulesAndTheirComponentsConvertWithTheEnginesCon
   EXPECT_TRUE(wiredToTheEngine(event->TyreSetModule().Tyres(ePosFL)));
   // A conversion that names its unit gives the same number with the engine's converter as with the defaults,
   // whatever display units the engine shows.
-  control.EngineState().Units().SetUnits(eUCDistance, eUCDistance_km);
+  control.Services().Units().SetUnits(eUCDistance, eUCDistance_km);
   Track alone;
   event->TrackModule().SetTrackLengthOfficial(1.5, eUCDistance_km);
   alone.SetTrackLengthOfficial(1.5, eUCDistance_km);
@@ -369,7 +371,7 @@ TEST_F(EntryObject, ALapRunOfTheSampleEventEndsAsAFinishedRunWithTheLapInResults
   EXPECT_EQ(over.size(), 1u);
   EXPECT_TRUE(control.IsDataGood());
   const platform::DoubleArray lap = control.ResultsStates(0);
-  const Track& track = control.EngineState().CurrentEvent()->TrackModule();
+  const Track& track = control.Session().CurrentEvent()->TrackModule();
   ASSERT_EQ(lap.UBound(2), track.SegmentCount());
   double time = 0;
   for (int32_t s = 1; s <= track.SegmentCount(); ++s) {
@@ -384,18 +386,21 @@ TEST_F(EntryObject, ALapRunOfTheSampleEventEndsAsAFinishedRunWithTheLapInResults
 }
 
 TEST_F(EntryObject, ACancelRequestedDuringARunEndsItAtTheNextPoll) {
-  EngineContext engine;
+  SimControl control;
+  EngineSession& session = control.Session();
+  RunEnvironment run(control.Services(), session.Links());  // what the run driver lends a run
   int pumped = 0;
-  engine.SetMessagePump([&] {
+  session.SetMessagePump([&] {
     ++pumped;
-    engine.RequestCancel();  // the user's cancel arrives through the message loop
+    control.RunCancel();  // the user's cancel arrives through the message loop
   });
-  const auto r = Catch([&] { engine.CheckCancel(); });
+  const auto r = Catch([&] { run.CheckCancel(); });
   EXPECT_EQ(r.number, err::kRunCancelled);
   EXPECT_EQ(r.description, "Cancel requested");
   EXPECT_EQ(pumped, 1);
-  engine.SetMessagePump(nullptr);
-  EXPECT_EQ(Catch([&] { engine.CheckCancel(); }).number, 0) << "the request is used up";
+  session.SetMessagePump(nullptr);
+  EXPECT_EQ(Catch([&] { run.CheckCancel(); }).number, 0) << "the request is used up";
+  EXPECT_FALSE(session.Cancel().IsRequested());
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "control/EngineSession.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/Positions.h"
@@ -38,9 +39,9 @@ protected:
     std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", project_.Path(),
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     control_.SetProjectFolder(project_.Path());
-    auto event = std::make_shared<SimEvent>(control_.EngineState());
+    auto event = std::make_shared<SimEvent>(control_.Services());
     std::string status;
-    control_.EngineState().SetRunMode(2);
+    control_.Session().SetRunMode(2);
     ASSERT_TRUE(event->DataReadAll(project_.File("sample.evt"), status)) << status;
     event->Refresh();
     control_.SetSimEvent(event);
@@ -223,13 +224,13 @@ TEST_F(Sweep, AStateThatCannotBeBalancedIsStoredMarkedAsFailedWithNothingOfTheSt
 
 TEST_F(Sweep, ACancelEndsTheSweepAndLeavesTheDataNotGood) {
   SpeedSweep(0, 40, 10);
-  EngineContext& engine = control_.EngineState();
+  EngineSession& session = control_.Session();
   int polls = 0;
-  engine.SetMessagePump([&] {
-    if (++polls == 4) engine.RequestCancel();  // three polls per state of a speed sweep
+  session.SetMessagePump([&] {
+    if (++polls == 4) control_.RunCancel();  // three polls per state of a speed sweep
   });
   const auto raised = Catch([&] { control_.RunStart(); });
-  engine.SetMessagePump(nullptr);
+  session.SetMessagePump(nullptr);
   EXPECT_EQ(raised.number, err::kRunCancelled);
   EXPECT_FALSE(control_.IsDataGood());
   EXPECT_EQ(progress_.size(), 2u) << "the second state was stored, the cancel came at its poll";

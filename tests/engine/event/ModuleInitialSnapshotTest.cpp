@@ -11,9 +11,9 @@
 #include <string>
 
 #include "ComponentFieldWalk.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
@@ -129,7 +129,7 @@ TEST(ModuleInitialSnapshot, EveryInitialisedModuleAnswersIsDirtyAsOneThatWroteIt
   }
   {
     SCOPED_TRACE("event");
-    velmora::EngineContext engine;
+    testing_support::TestEngine engine;
     const std::string text = Sample("sample.evt");
     ASSERT_FALSE(text.empty());
     int dirty = 0;
@@ -268,7 +268,7 @@ TEST(ModuleInitialSnapshot, EverySnapshotAnObjectTakesReplacesTheTextNewObjectsS
       {"tyre set", [&] { ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::TyreSet>(folder); }},
       {"event",
        [&] {
-         velmora::EngineContext engine;
+         testing_support::TestEngine engine;
          ExpectEverySnapshotTakenReplacesTheSharedOneForItsObjectAlone<velmora::SimEvent>(
              folder, [&] { return std::make_unique<velmora::SimEvent>(engine); });
        }},

@@ -15,9 +15,9 @@
 #include <type_traits>
 
 #include "ComponentFieldWalk.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
@@ -48,8 +48,8 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 std::string SampleFile(const std::string& name) { return std::string(VELMORA_SAMPLES_DIR) + "/single-seater/" + name; }
 
 /// An engine state whose project folder is the sample event's, where the modules find their component files.
-velmora::EngineContext& SampleEngine() {
-  static velmora::EngineContext engine;
+testing_support::TestEngine& SampleEngine() {
+  static testing_support::TestEngine engine;
   engine.SetProjectFolder(SampleFile(""));
   return engine;
 }
@@ -57,7 +57,7 @@ velmora::EngineContext& SampleEngine() {
 template <class C>
 std::unique_ptr<C> WiredToTheSample() {
   auto c = std::make_unique<C>();
-  c->SetEngine(&SampleEngine());
+  c->SetEnvironment(&SampleEngine());
   return c;
 }
 

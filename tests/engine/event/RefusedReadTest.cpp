@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "EventFiles.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "utilities/CFileStream.h"
@@ -68,7 +68,7 @@ struct Case {
 
 class RefusedRead : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 };
 
 std::string EventText(const std::string& tail) {
@@ -81,7 +81,7 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
   {
     ScratchFolder folder;
     Chassis written;
-    written.SetEngine(&engine_);
+    written.SetEnvironment(&engine_);
     written.SetWheelbase(3400);
     ASSERT_TRUE(written.DataWrite(folder.File("c.cha")));
     chassis = ReadBytes(folder.File("c.cha"));
@@ -279,7 +279,7 @@ TEST_F(RefusedRead, EachRefusalGivesItsNumberSourceDescriptionAndMessagesAndChan
     SimEvent e{engine_};
     e.SetDescription("before");
     Chassis ch;
-    ch.SetEngine(&engine_);
+    ch.SetEnvironment(&engine_);
     ch.SetDescription("before");
     const std::string eventBefore = e.State();
     const std::string chassisBefore = ch.State();

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "EventFiles.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
@@ -35,7 +35,7 @@ namespace {
 
 class EventChecks : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   };
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "EventFiles.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
@@ -69,7 +69,7 @@ protected:
     event_.Refresh();
   }
 
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
   ScratchFolder source_;
   SimEvent event_{engine_};
 };
@@ -469,7 +469,7 @@ TEST(EventDumpLines, EveryUnpackedLineEndsInCarriageReturnLineFeedWhateverEndedI
        "2026-01-01\r\n\r\n/cars/\n" + event + "~!~empty.txt\n~!~n.txt\r\nz\n",
        {{"e.evt", "[DESCRIPTION]\tlines\r\n"}, {"empty.txt", ""}, {"n.txt", "z\r\n"}}},
   };
-  velmora::EngineContext engine;
+  testing_support::TestEngine engine;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder out;
@@ -525,7 +525,7 @@ std::optional<std::map<std::string, std::string>> FilesByTheRules(const std::str
 TEST(EventDumpLines, GeneratedDumpsUnpackAsALineByLineReadingOfTheRulesHasThem) {
   const char* const pieces[] = {"a", "\r", "\n", "\r\n", "~!~", "~", "!", "~!~n.txt\r\n", "\n~!~", "\r\r\n"};
   std::mt19937 random(20261219);
-  velmora::EngineContext engine;
+  testing_support::TestEngine engine;
   ScratchFolder out;
   int unpacked = 0;
   int refused = 0;

@@ -16,7 +16,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MHandshakeCrc.h"
 #include "platform/Error.h"
@@ -51,7 +51,7 @@ std::string FakeFolder() { return std::string(VELMORA_FAKE_PLUGINS_DIR) + "/full
 
 class EventExternal : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(FakeFolder() + "libXMAero2.so")) << "the fake libraries are not built";
@@ -186,7 +186,7 @@ TEST_F(EventExternal, AnEventWhoseLibrariesAreMissingOpensAndEditsWithItsSwitche
     written.SetAltTyreUse(true);
     ASSERT_TRUE(written.DataWrite(path));
   }
-  EngineContext withoutLibraries;  // an engine state whose start-up found no library
+  testing_support::TestEngine withoutLibraries;  // an engine state whose start-up found no library
   SimEvent e{withoutLibraries};
   std::string status;
   EXPECT_FALSE(e.DataReadAll(path, status)) << "the switches left off are reported";

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ComponentFieldWalk.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -29,7 +29,7 @@ namespace {
 
 class SimEventFile : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   };
 
@@ -307,11 +307,11 @@ TEST_F(SimEventFile, AFileCutShortIsRefusedNamingItsKeyAndLeavesTheEventAsItWas)
 
 TEST_F(SimEventFile, TheSampleEventPassesItsSelfTest) {
   ScratchFolder folder;
-  MLibDataClass::SetSelfTestFolder(folder.Path());
+  const MLibDataClass::SelfTestRun run(folder.Path());
   // The reference file delivered with the engine, here written by a second sample.
   ASSERT_TRUE(SimEvent::SampleCreate(engine_)->DataWrite(folder.File("ref self test event.evt")));
   bku::TestList failed, passed;
-  SimEvent::TestsRun(engine_, failed, passed);
+  SimEvent::TestsRun(engine_, run, failed, passed);
   EXPECT_TRUE(failed.empty());
   ASSERT_EQ(passed.size(), 1u);
   EXPECT_EQ(passed[0], "SelfTest_Serialise_event.evt");
@@ -321,9 +321,8 @@ TEST_F(SimEventFile, TheSampleEventPassesItsSelfTest) {
   ASSERT_TRUE(other->DataWrite(folder.File("ref self test event.evt")));
   failed.clear();
   passed.clear();
-  SimEvent::TestsRun(engine_, failed, passed);
+  SimEvent::TestsRun(engine_, run, failed, passed);
   ASSERT_EQ(failed.size(), 1u);
-  MLibDataClass::SetSelfTestFolder("");
 }
 
 }  // namespace

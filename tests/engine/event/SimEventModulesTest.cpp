@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/DataComponent.h"
 #include "powertrain/Energy.h"
 #include "powertrain/Engine.h"
@@ -38,7 +38,7 @@ static_assert(std::is_const_v<std::remove_pointer_t<decltype(std::declval<const 
 
 class SimEventModules : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 };
 
 /// Each kind with the module object its named getter gives (none for the generic library's module) and the

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "EventFiles.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Engine.h"
@@ -52,7 +52,7 @@ protected:
     WriteBytes(folder_.File(file), fs.GetContents());
   }
 
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
   ScratchFolder folder_;
   SimEvent written_{engine_};
   std::string eventPath_;

@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 #include "event/SimEvent.h"
 #include "external/ExtGeneric.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Energy.h"
@@ -30,7 +30,7 @@ namespace {
 
 class SimEventSettings : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   };
 

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ComponentFieldWalk.h"
+#include "DeclaredChecks.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
@@ -817,4 +819,33 @@ TEST(EnergyFile, AFileThatCannotBeTakenWholeIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(e->Filepath(), dir.File("good.egy"));
     EXPECT_FALSE(e->IsDirty());
   }
+}
+
+TEST(Energy, DeclaredChecksAreTheBoundsOfTheValidationWhereItAppliesThem) {
+  // Each check is tried in a system whose powertrain and models make the validation apply it.
+  const std::set<std::string> always = {"STORED ENERGY MAX", "STORED CHARGE MAX", "STORED CHARGE MIN",
+                                        "STORED CHARGE INITIAL", "BOOST POWER MAX", "BOOST TORQUE MAX",
+                                        "BOOST SECONDS MAX", "BOOST ACTIVATIONS", "BOOST DURATION", "BOOST INTERVAL"};
+  struct Case {
+    int32_t type;
+    bool battery;
+    std::set<std::string> applied;
+  } cases[] = {
+      {velmora::ePowertrainFullMotorGenerator, true, {"MOTOR INERTIA", "MOTOR MAX RPM", "BATTERY INTERNAL RESISTANCE"}},
+      {velmora::ePowertrainAllElectric, false, {"FIXED CHARGE EFFICIENCY", "FIXED DISCHARGE EFFICIENCY"}},
+      {velmora::ePowertrainBoostIndependent, true,
+       {"INDEPENDENT OVERALL GEAR RATIO", "INDEPENDENT POWER DELIVERY TORQUE SPLIT"}},
+  };
+  std::set<std::string> tried, declared;
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::unique_ptr<Energy> e = SampleEnergy();
+    e->SetPowertrainType(c.type);
+    e->SetUseBatteryModel(c.battery);
+    e->Refresh();
+    c.applied.insert(always.begin(), always.end());
+    declared = testing_support::ExpectDeclaredChecksAreTheValidityChecks(*e, c.applied);
+    tried.insert(c.applied.begin(), c.applied.end());
+  }
+  EXPECT_EQ(tried, declared) << "every declared check is tried where it applies";
 }

@@ -15,7 +15,7 @@
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "powertrain/Engine.h"
@@ -24,7 +24,7 @@ using platform::DoubleArray;
 using testing_support::RaisedBy;
 using velmora::Engine;
 using velmora::ExternalLibraries;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -64,7 +64,7 @@ const char* const kPrefix = "VELMORA_FAKE_XMENGINE2_";
 
 class EngineExternal : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     for (const char* key : {"INIT", "ACCEPT", "REWRITE", "PROBLEM", "IDENT", "CHALLENGE"}) env_.Unset(std::string(kPrefix) + key);
@@ -103,7 +103,7 @@ protected:
 
 TEST_F(EngineExternal, ScalarPropertiesComeFromTheLibraryWhileInUse) {
   auto e = Engine::CreateSampleEngine();
-  e->SetEngine(&engine_);
+  e->SetEnvironment(&engine_);
   e->SetAltEngineUse(true);
   EXPECT_DOUBLE_EQ(e->AirboxEfficiency(), 0.95);
   EXPECT_DOUBLE_EQ(e->InertiaEngine(), 0.12);
@@ -131,14 +131,14 @@ TEST_F(EngineExternal, OnlyTheLibraryOfTheStateTheModuleWasWiredWithStandsIn) {
   EXPECT_EQ(alone.number, velmora::err::kExternalModelNotAvailable);
   EXPECT_EQ(alone.description, "External Engine module is not available");
   EXPECT_EQ(Calls("GetMaxRpm"), 0);
-  e->SetEngine(&engine_);
+  e->SetEnvironment(&engine_);
   EXPECT_EQ(e->MaxRpm(), 9000);
   EXPECT_EQ(Calls("GetMaxRpm"), 1);
 }
 
 TEST_F(EngineExternal, StateAndClonesKeepTheEnginesOwnValues) {
   auto e = Engine::CreateSampleEngine();
-  e->SetEngine(&engine_);
+  e->SetEnvironment(&engine_);
   const std::string own = e->State();
   e->SetAltEngineUse(true);
   EXPECT_EQ(e->State(), own);
@@ -152,7 +152,7 @@ TEST_F(EngineExternal, StateAndClonesKeepTheEnginesOwnValues) {
 
 TEST_F(EngineExternal, LookupsGoToTheLibraryWithTheStateVector) {
   auto e = Engine::CreateSampleEngine();
-  e->SetEngine(&engine_);
+  e->SetEnvironment(&engine_);
   e->SetAltEngineUse(true);
   DoubleArray sv(platform::Bounds{1, 3});
   sv(1) = 1;
@@ -169,7 +169,7 @@ TEST_F(EngineExternal, LookupsGoToTheLibraryWithTheStateVector) {
 
 TEST_F(EngineExternal, MaxPowerRpmIsFetchedOncePerRefresh) {
   Engine e;
-  e.SetEngine(&engine_);
+  e.SetEnvironment(&engine_);
   e.SetAltEngineUse(true);
   e.Refresh();
   const int32_t before = Calls("GetMaxPowerRpm");
@@ -184,7 +184,7 @@ TEST_F(EngineExternal, MaxPowerRpmIsFetchedOncePerRefresh) {
 TEST_F(EngineExternal, FilesAndPathAreTheLibrarys) {
   testing_support::ScratchFolder dir;
   auto e = Engine::CreateSampleEngine();
-  e->SetEngine(&engine_);
+  e->SetEnvironment(&engine_);
   ASSERT_TRUE(e->DataWrite(dir.File("own.eng")));
   e->SetAltEngineUse(true);
   std::vector<std::string> seen;
@@ -202,7 +202,7 @@ TEST_F(EngineExternal, FilesAndPathAreTheLibrarys) {
 
 TEST_F(EngineExternal, DirtinessAndComparisonAreTheLibrarys) {
   Engine e;
-  e.SetEngine(&engine_);
+  e.SetEnvironment(&engine_);
   e.SetAltEngineUse(true);
   e.SetMaxRpm(8000);
   e.SetDescription("edited");
@@ -217,7 +217,7 @@ TEST_F(EngineExternal, DirtinessAndComparisonAreTheLibrarys) {
 
 TEST_F(EngineExternal, ValidityIsTheLibrarysProblemList) {
   Engine e;  // own data not valid
-  e.SetEngine(&engine_);
+  e.SetEnvironment(&engine_);
   e.SetAltEngineUse(true);
   std::string status = "untouched";
   EXPECT_TRUE(e.IsValid(status));
@@ -231,14 +231,14 @@ TEST_F(EngineExternal, RefusedEngineIsValidatedOnItsOwnData) {
   // The event asks for the model, the library is there, but the engine's switch stayed off (the library
   // refused the engine's saved model): the engine runs on its own data, which are checked.
   Engine e;
-  e.SetEngine(&engine_);
+  e.SetEnvironment(&engine_);
   e.SetEventLinks(&eventLinks_);
   std::string status;
   EXPECT_FALSE(e.IsValid(status));
   EXPECT_EQ(status.find("External Engine module"), std::string::npos);
   EXPECT_NE(status.find("* Max rpm must be greater than 0\r\n"), std::string::npos);
   auto sample = Engine::CreateSampleEngine();
-  sample->SetEngine(&engine_);
+  sample->SetEnvironment(&engine_);
   sample->SetEventLinks(&eventLinks_);
   EXPECT_TRUE(sample->IsValid());
 }
@@ -247,7 +247,7 @@ TEST_F(EngineExternal, MaxPowerRpmFailureIsReportedAndRetried) {
   // Libraries from a folder that holds no engine library.
   engine_.SetExternal(std::make_unique<ExternalLibraries>(FakeFolder("incomplete"), values_));
   Engine e;
-  e.SetEngine(&engine_);
+  e.SetEnvironment(&engine_);
   e.SetAltEngineUse(true);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const platform::Error error = RaisedBy([&] { (void)e.MaxPowerRpm(); });

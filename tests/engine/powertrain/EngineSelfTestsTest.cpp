@@ -22,23 +22,23 @@ const std::filesystem::path kReferences =
 
 const char* const kReferenceFiles[] = {"ref self test Engine.eng", "ref Engine v2.0 old.eng", "ref Engine v2.0 new.eng"};
 
-/// A scratch self-test folder holding the engine's reference files while it lives.
+/// A scratch self-test folder holding the engine's reference files while it lives, and a self-test run on it.
 class SelfTestFolder {
 public:
   SelfTestFolder() {
     for (const char* name : kReferenceFiles)
       testing_support::WriteBytes(dir_.File(name), testing_support::ReadBytes((kReferences / name).string()));
-    MLibDataClass::SetSelfTestFolder(dir_.Path());
   }
-  ~SelfTestFolder() { MLibDataClass::SetSelfTestFolder(""); }
   SelfTestFolder(const SelfTestFolder&) = delete;
   SelfTestFolder& operator=(const SelfTestFolder&) = delete;
 
   std::string File(const std::string& name) const { return dir_.File(name); }
   const std::string& Path() const { return dir_.Path(); }
+  const MLibDataClass::SelfTestRun& Run() const { return run_; }
 
 private:
   testing_support::ScratchFolder dir_;
+  MLibDataClass::SelfTestRun run_{dir_.Path()};
 };
 
 /// Replaces the first occurrence of `from` in a file.
@@ -61,7 +61,7 @@ std::size_t FileCount(const std::string& folder) {
 TEST(EngineSelfTests, AllPassAgainstTheShippedReferences) {
   SelfTestFolder folder;
   bku::TestList failed, passed;
-  Engine::TestsRun(failed, passed);
+  Engine::TestsRun(folder.Run(), failed, passed);
   EXPECT_TRUE(failed.empty()) << failed.front();
   const bku::TestList expected = {"Engine.SelfTest_FindEngineTorque", "Engine.SelfTest_FindEngineThrottle",
                                   "SelfTest_Serialise_Engine.eng", "SelfTest_Serialise_Engine.eng",
@@ -75,7 +75,7 @@ TEST(EngineSelfTests, AWrongReferenceFailsOnlyTheFileTestsThatReadIt) {
     SelfTestFolder folder;
     Edit(folder.File("ref self test Engine.eng"), "8000\t-14\t220.9", "8000\t-14\t221.9");
     bku::TestList failed, passed;
-    Engine::TestsRun(failed, passed);
+    Engine::TestsRun(folder.Run(), failed, passed);
     EXPECT_EQ(failed, (bku::TestList{"SelfTest_Serialise_Engine.eng", "SelfTest_Serialise_Engine.eng"}));
     EXPECT_EQ(passed.size(), 3u);
   }
@@ -83,7 +83,7 @@ TEST(EngineSelfTests, AWrongReferenceFailsOnlyTheFileTestsThatReadIt) {
     SelfTestFolder folder;
     Edit(folder.File("ref Engine v2.0 old.eng"), "7000\t-30\t170\t265", "7000\t-30\t170\t266");
     bku::TestList failed, passed;
-    Engine::SelfTestFiles(failed, passed);
+    Engine::SelfTestFiles(folder.Run(), failed, passed);
     EXPECT_EQ(failed, (bku::TestList{"SelfTest_VersionUpgrade_Engine v2.0 old"}));
   }
 }
@@ -113,7 +113,7 @@ TEST(EngineSelfTests, OneWrongLookupResultFailsItsTest) {
   std::unique_ptr<Engine> throttleEngine;
   {
     SelfTestFolder folder;
-    throttleEngine = Engine::CreateThrottleSampleEngine();
+    throttleEngine = Engine::CreateThrottleSampleEngine(folder.Run());
   }
   EXPECT_TRUE(Engine::ThrottleCasesHold(*throttleEngine));
   DoubleArray t = throttleEngine->TorqueDataTable();
@@ -124,7 +124,7 @@ TEST(EngineSelfTests, OneWrongLookupResultFailsItsTest) {
 
 TEST(EngineSelfTests, ThrottleSampleEngineTripsThroughItsFile) {
   SelfTestFolder folder;
-  const auto e = Engine::CreateThrottleSampleEngine();
+  const auto e = Engine::CreateThrottleSampleEngine(folder.Run());
   EXPECT_EQ(e->Filepath(), folder.File("TeXMEngine2.tst"));
   EXPECT_FALSE(std::filesystem::exists(folder.File("TeXMEngine2.tst")));
   EXPECT_EQ(e->RPMDataCount(), 18);

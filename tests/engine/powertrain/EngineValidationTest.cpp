@@ -5,18 +5,20 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "DeclaredChecks.h"
 #include "TestSupport.h"
 #include "external/ExternalLibraries.h"
 #include "external/ModuleEventLinks.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "powertrain/Engine.h"
 
 using platform::Bounds;
 using platform::DoubleArray;
 using velmora::Engine;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -34,7 +36,7 @@ std::string Report(const Engine& e) {
 
 /// An engine state of the test's own (no external library started, no event links) for a test that changes it.
 struct FreshEngineScope {
-  EngineContext engine;
+  testing_support::TestEngine engine;
 };
 
 }  // namespace
@@ -171,11 +173,11 @@ TEST(EngineValidation, OwnDataAreCheckedWhenTheEventAsksForAnAbsentOrRefusingLib
   velmora::ModuleEventLinks links;
   links.altEngineUse = true;  // the libraries were never started
   auto sample = Engine::CreateSampleEngine();
-  sample->SetEngine(&scope.engine);
+  sample->SetEnvironment(&scope.engine);
   sample->SetEventLinks(&links);
   EXPECT_EQ(Report(*sample), kHeading + "* External Engine module is not available\r\n");
   Engine plain;
-  plain.SetEngine(&scope.engine);
+  plain.SetEnvironment(&scope.engine);
   plain.SetEventLinks(&links);
   EXPECT_EQ(Report(plain), kHeading +
                                "* External Engine module is not available\r\n"
@@ -195,11 +197,20 @@ TEST(EngineValidation, ErrorDuringTheCheckIsReportedNotRaised) {
   const velmora::HandshakeValues values;
   scope.engine.SetExternal(std::make_unique<velmora::ExternalLibraries>(noPlugins.Path(), values));
   Engine e;
-  e.SetEngine(&scope.engine);
+  e.SetEnvironment(&scope.engine);
   e.SetAltEngineUse(true);  // no library to ask
   std::string status;
   EXPECT_FALSE(e.IsValid(status));
   EXPECT_EQ(status,
             "An error occurred while testing input data for validity\r\n"
             "Error was: File not found: libXMEngine2.so\r\n");
+}
+
+TEST(EngineValidation, DeclaredChecksAreTheBoundsOfTheValidationOfTheEnginesOwnData) {
+  std::unique_ptr<Engine> e = Engine::CreateSampleEngine();
+  // The sample's rpm limits lie far apart, so that a limit moved to its bound stays on its side of the other.
+  e->SetMinRpm(2);
+  e->SetMaxRpm(20000);
+  EXPECT_EQ(testing_support::ExpectDeclaredChecksAreTheValidityChecks(*e),
+            (std::set<std::string>{"AIRBOX EFF", "I ENGINE", "MAX RPM", "MIN RPM", "ENGINE MOD"}));
 }

@@ -278,10 +278,9 @@ namespace {
 bool SelfTestPasses(const std::string* reference, bku::TestList& failed) {
   testing_support::ScratchFolder dir;
   if (reference) testing_support::WriteBytes(dir.File("ref self test gearbox.gbx"), *reference);
-  velmora::MLibDataClass::SetSelfTestFolder(dir.Path());
+  const velmora::MLibDataClass::SelfTestRun run(dir.Path());
   bku::TestList passed;
-  Gearbox().TestsRun(failed, passed);
-  velmora::MLibDataClass::SetSelfTestFolder("");
+  Gearbox().TestsRun(run, failed, passed);
   EXPECT_FALSE(std::filesystem::exists(dir.File("try self test gearbox.gbx")));
   return passed == bku::TestList{"SelfTest_Serialise_gearbox.gbx"} && failed.empty();
 }

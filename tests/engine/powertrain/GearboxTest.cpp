@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "DeclaredChecks.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
@@ -254,4 +256,11 @@ TEST(Gearbox, EveryStoredPathIsAnnounced) {
   g.Initialise();
   EXPECT_EQ(paths, (std::vector<std::string>{dir.File("w.gbx"), dir.File("w.gbx"), ""}));
   EXPECT_EQ(other.Filepath(), dir.File("w.gbx"));
+}
+
+TEST(Gearbox, DeclaredChecksAreTheBoundsOfTheValidationOfAGearboxOfChangeGears) {
+  Gearbox g;
+  MakeThreeGears(g);
+  EXPECT_EQ(testing_support::ExpectDeclaredChecksAreTheValidityChecks(g),
+            (std::set<std::string>{"P EFF", "N CHANGE RATIOS"}));
 }

@@ -1,7 +1,8 @@
 // The engine's self-test run: the order of its entries and the names they file against the shipped
 // reference files, each entry failing by name when one of its reference values is broken, missing
 // reference files and folders failing their tests by name while the run goes on, the scratch files
-// kept out of the reference folder, and the engine-wide state left as the run found it.
+// kept out of the reference folder, the engine's services left as the run found it, and the runs of two
+// engines side by side kept apart.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,10 +11,11 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/UnitsClasses.h"
 #include "selftest/EngineSelfTests.h"
@@ -42,12 +44,12 @@ std::size_t Count(const bku::TestList& list, const std::string& name) {
 // A copy of the shipped reference folder that the engine's self-tests use while it lives.
 class ReferenceCopy {
 public:
-  ReferenceCopy() {
-    shipped_ = MLibDataClass::SelfTestFolder();
+  explicit ReferenceCopy(velmora::EngineServices& engine) : engine_(engine) {
+    shipped_ = engine_.SelfTestFolder();
     for (const std::string& name : Listing(shipped_)) std::filesystem::copy_file(shipped_ + name, dir_.File(name));
-    MLibDataClass::SetSelfTestFolder(dir_.Path());
+    engine_.SetSelfTestFolder(dir_.Path());
   }
-  ~ReferenceCopy() { MLibDataClass::SetSelfTestFolder(""); }
+  ~ReferenceCopy() { engine_.SetSelfTestFolder(""); }
   ReferenceCopy(const ReferenceCopy&) = delete;
   ReferenceCopy& operator=(const ReferenceCopy&) = delete;
 
@@ -65,13 +67,14 @@ public:
   }
 
 private:
+  velmora::EngineServices& engine_;
   ScratchFolder dir_;
   std::string shipped_;
 };
 
 class SelfTestRun : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   };
 
@@ -88,10 +91,11 @@ std::size_t FirstOf(const bku::TestList& names, const std::string& owner) {
 }
 
 TEST_F(SelfTestRun, EveryTestPassesAgainstTheShippedReferencesInTheOrderOfTheEntries) {
-  const std::set<std::string> before = Listing(MLibDataClass::SelfTestFolder());
+  const std::set<std::string> before = Listing(engine_.SelfTestFolder());
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, false, outcome));
-  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, true, outcome)) << "tests passed, so requiring them changes nothing";
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome));
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), true, outcome))
+      << "tests passed, so requiring them changes nothing";
   ASSERT_TRUE(outcome.failed.empty()) << outcome.failed.front() << ": "
                                       << (outcome.reasons.empty() ? "" : outcome.reasons.front().second);
   EXPECT_TRUE(outcome.reasons.empty());
@@ -119,7 +123,7 @@ TEST_F(SelfTestRun, EveryTestPassesAgainstTheShippedReferencesInTheOrderOfTheEnt
                               "SelfTest_Serialise_tyre2.td1"};
   ASSERT_GE(passed.size(), tyre.size());
   EXPECT_EQ(bku::TestList(passed.end() - static_cast<std::ptrdiff_t>(tyre.size()), passed.end()), tyre);
-  EXPECT_EQ(Listing(MLibDataClass::SelfTestFolder()), before) << "the run writes nothing into the reference folder";
+  EXPECT_EQ(Listing(engine_.SelfTestFolder()), before) << "the run writes nothing into the reference folder";
 }
 
 TEST_F(SelfTestRun, EachEntryFailsByNameWhenOneOfItsReferenceValuesIsBroken) {
@@ -161,15 +165,15 @@ TEST_F(SelfTestRun, EachEntryFailsByNameWhenOneOfItsReferenceValuesIsBroken) {
   };
   MTestRunner::SelfTestOutcome good;
   {
-    const ReferenceCopy folder;
-    ASSERT_TRUE(MTestRunner::RunSelfTests(engine_, false, good));
+    const ReferenceCopy folder(engine_);
+    ASSERT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, good));
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const ReferenceCopy folder;
+    const ReferenceCopy folder(engine_);
     folder.Edit(c.file, c.from, c.to);
     MTestRunner::SelfTestOutcome outcome;
-    EXPECT_FALSE(MTestRunner::RunSelfTests(engine_, false, outcome));
+    EXPECT_FALSE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome));
     EXPECT_EQ(outcome.failed, c.failed);
     EXPECT_EQ(outcome.passed.size() + outcome.failed.size(), good.passed.size()) << "every other test still runs";
     ASSERT_FALSE(outcome.reasons.empty());
@@ -178,10 +182,10 @@ TEST_F(SelfTestRun, EachEntryFailsByNameWhenOneOfItsReferenceValuesIsBroken) {
 }
 
 TEST_F(SelfTestRun, AMissingReferenceFileFailsItsTestsByNameAndTheRunGoesOn) {
-  const ReferenceCopy folder;
+  const ReferenceCopy folder(engine_);
   std::filesystem::remove(folder.File("ref self test track v2.6.trk"));
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_FALSE(MTestRunner::RunSelfTests(engine_, false, outcome));
+  EXPECT_FALSE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome));
   EXPECT_EQ(outcome.failed, bku::TestList{"SelfTest_Serialise_Track_Legacy"});
   EXPECT_EQ(Count(outcome.passed, "SelfTest_Serialise_Track_Legacy"), 1u) << "the version 2.5 file was still read";
   EXPECT_EQ(outcome.passed.back(), "SelfTest_Serialise_tyre2.td1") << "the entries after the track still ran";
@@ -194,10 +198,9 @@ TEST_F(SelfTestRun, AMissingReferenceFileFailsItsTestsByNameAndTheRunGoesOn) {
 TEST_F(SelfTestRun, AMissingSelfTestFolderFailsEveryTestThatReadsAReferenceAndNothingElse) {
   ScratchFolder dir;
   const std::string missing = dir.File("no such folder/");
-  MLibDataClass::SetSelfTestFolder(missing);
+  engine_.SetSelfTestFolder(missing);
   MTestRunner::SelfTestOutcome outcome;
-  const bool result = MTestRunner::RunSelfTests(engine_, false, outcome);
-  MLibDataClass::SetSelfTestFolder("");
+  const bool result = MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome);
   EXPECT_FALSE(result);
   EXPECT_FALSE(std::filesystem::exists(missing)) << "the run makes no reference folder";
   // Every failure names the file that was missing; the numeric tests need no file and still pass.
@@ -216,18 +219,18 @@ TEST_F(SelfTestRun, AMissingSelfTestFolderFailsEveryTestThatReadsAReferenceAndNo
 
 TEST_F(SelfTestRun, AReadOnlyReferenceFolderChangesNothingSinceScratchFilesGoElsewhere) {
   VELMORA_SKIP_UNLESS_PERMISSIONS_BIND();
-  const ReferenceCopy folder;
+  const ReferenceCopy folder(engine_);
   const std::set<std::string> before = Listing(folder.Path());
   ASSERT_EQ(::chmod(folder.Path().c_str(), 0555), 0);
   MTestRunner::SelfTestOutcome outcome;
-  const bool result = MTestRunner::RunSelfTests(engine_, false, outcome);
+  const bool result = MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome);
   ::chmod(folder.Path().c_str(), 0755);
   EXPECT_TRUE(result) << (outcome.failed.empty() ? "" : outcome.failed.front());
   EXPECT_EQ(Listing(folder.Path()), before);
 }
 
 TEST_F(SelfTestRun, TheScratchFilesOfARunGoToAFolderOfItsOwnWhichIsRemoved) {
-  const ReferenceCopy folder;
+  const ReferenceCopy folder(engine_);
   // A temporary folder of this test's own, so that self-test runs of other programs at the same time
   // cannot leave or take scratch folders in what it lists.
   const ScratchFolder privateTemp;
@@ -243,15 +246,15 @@ TEST_F(SelfTestRun, TheScratchFilesOfARunGoToAFolderOfItsOwnWhichIsRemoved) {
   const std::set<std::string> before = Listing(folder.Path());
   const std::set<std::string> scratchBefore = scratchFolders();
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, false, outcome));
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome));
   EXPECT_EQ(Listing(folder.Path()), before) << "no \"try self test\", \"FEMaxForce.tst\" or other scratch file is left";
   EXPECT_EQ(scratchFolders(), scratchBefore) << "the run's scratch folder is removed";
-  EXPECT_EQ(MLibDataClass::SelfTestScratchFolder(), MLibDataClass::SelfTestFolder()) << "the scratch setting is put back";
+  EXPECT_EQ(engine_.SelfTestFolder(), folder.Path()) << "the run leaves the engine's reference folder as it was";
 }
 
 TEST_F(SelfTestRun, TheEngineIsLeftAsTheRunFoundIt) {
   ScratchFolder project;
-  EngineContext& engine = engine_;
+  testing_support::TestEngine& engine = engine_;
   engine.SetProjectFolder(project.Path());
   WriteBytes(project.File("log.txt"), "the last run's log\r\n");
   engine.RunLog().Initialise(project.File("log.txt"), 1000, true, true, platform::Variant("run log"));
@@ -260,7 +263,7 @@ TEST_F(SelfTestRun, TheEngineIsLeftAsTheRunFoundIt) {
   engine.Units().SetUnits(eUCDistance, otherDistance);
   const std::string projectFolder = engine.ProjectFolder();
 
-  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, false));
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false));
 
   EXPECT_EQ(engine.ProjectFolder(), projectFolder);
   EXPECT_EQ(engine.RunLog().Filepath(), project.File("log.txt"));
@@ -269,6 +272,35 @@ TEST_F(SelfTestRun, TheEngineIsLeftAsTheRunFoundIt) {
   EXPECT_EQ(engine.Units().Units(eUCSpeed), eUCSpeed_m_per_s);
   EXPECT_EQ(engine.Units().Units(eUCDistance), otherDistance);
   EXPECT_EQ(Listing(project.Path()), std::set<std::string>{"log.txt"});
+}
+
+TEST_F(SelfTestRun, TwoEnginesSideBySideRunOnTheirOwnReferenceFoldersScratchFoldersAndReasons) {
+  // Both are set up before either runs, so that a folder one engine set could not be the other's.
+  const ReferenceCopy folder(engine_);
+  testing_support::TestEngine other;
+  ScratchFolder dir;
+  const std::string missing = dir.File("no references/");
+  other.SetSelfTestFolder(missing);
+  EXPECT_EQ(testing_support::TestEngine().SelfTestFolder(), MLibDataClass::DefaultSelfTestFolder())
+      << "a third engine keeps the default";
+  MTestRunner::SelfTestOutcome good, bad;
+  bool goodPassed = false, badPassed = true;
+  std::thread first([&] { goodPassed = MTestRunner::RunSelfTests(engine_, nullptr, false, good); });
+  std::thread second([&] { badPassed = MTestRunner::RunSelfTests(other, nullptr, false, bad); });
+  first.join();
+  second.join();
+  EXPECT_TRUE(goodPassed) << (good.failed.empty() ? "" : good.failed.front());
+  EXPECT_TRUE(good.reasons.empty()) << "no reason of the other run is noted here";
+  EXPECT_FALSE(badPassed);
+  ASSERT_FALSE(bad.reasons.empty());
+  EXPECT_EQ(bad.reasons.size(), bad.failed.size());
+  for (const auto& [name, reason] : bad.reasons) {
+    EXPECT_NE(reason.find(missing), std::string::npos) << name << ": " << reason;
+    EXPECT_EQ(reason.find(folder.Path()), std::string::npos) << name << ": " << reason;
+  }
+  EXPECT_EQ(good.passed.size(), bad.passed.size() + bad.failed.size()) << "both ran every test";
+  EXPECT_EQ(engine_.SelfTestFolder(), folder.Path());
+  EXPECT_EQ(other.SelfTestFolder(), missing);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "event/SimEvent.h"
 #include "external/ExternalLibraries.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/MHandshakeCrc.h"
 #include "foundation/Positions.h"
 #include "selftest/EngineSelfTests.h"
@@ -25,7 +25,7 @@ std::string FakeFolder() { return std::string(VELMORA_FAKE_PLUGINS_DIR) + "/full
 
 class SelfTestsWithExternalTyres : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(FakeFolder() + "libXMTyre2.so")) << "the fake libraries are not built";
@@ -61,7 +61,8 @@ TEST_F(SelfTestsWithExternalTyres, TheCurrentEventKeepsItsSwitchAndItsTyres) {
   const std::string before = event->TyreSetModule().State();
 
   MTestRunner::SelfTestOutcome outcome;
-  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, false, outcome)) << (outcome.failed.empty() ? "" : outcome.failed.front());
+  EXPECT_TRUE(MTestRunner::RunSelfTests(engine_, engine_.CurrentEvent(), false, outcome))
+      << (outcome.failed.empty() ? "" : outcome.failed.front());
 
   EXPECT_TRUE(event->AltTyreUse());
   EXPECT_TRUE(event->ModuleLinks().altTyreUse);

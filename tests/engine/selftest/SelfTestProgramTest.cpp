@@ -25,7 +25,7 @@ struct ProgramRun {
 template <class Edit>
 ProgramRun RunOnCopy(Edit edit) {
   ScratchFolder dir;
-  const std::string shipped = velmora::MLibDataClass::SelfTestFolder();
+  const std::string shipped = velmora::MLibDataClass::DefaultSelfTestFolder();
   for (const auto& entry : std::filesystem::directory_iterator(shipped))
     std::filesystem::copy_file(entry.path(), dir.File(entry.path().filename().string()));
   edit(dir);

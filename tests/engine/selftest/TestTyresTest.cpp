@@ -17,19 +17,14 @@ namespace {
 
 class TestTyres : public ::testing::Test {
 protected:
-  void SetUp() override {
-    MLibDataClass::SetSelfTestScratchFolder(dir_.Path());
-  }
-  void TearDown() override {
-    MLibDataClass::SetSelfTestScratchFolder("");
-  }
   bool FolderEmpty() const { return std::filesystem::is_empty(dir_.Path()); }
 
   ScratchFolder dir_;
+  const MLibDataClass::SelfTestRun run_{std::string(), dir_.Path()};  // the tyre files go to the scratch folder
 };
 
 TEST_F(TestTyres, TheSmallTextIsOneCurveMirroredAboutZeroSlip) {
-  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyre();
+  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyre(run_);
   EXPECT_TRUE(FolderEmpty()) << "the tyre file is removed once read";
   const Tyre::TableCounts counts = tyre->LateralForceCounts();
   EXPECT_EQ(counts.rows, 17);
@@ -55,8 +50,8 @@ TEST_F(TestTyres, TheSmallTextIsOneCurveMirroredAboutZeroSlip) {
 }
 
 TEST_F(TestTyres, ThePagedTextsReadTheirBlankPaddedCellsAsNumbers) {
-  const std::unique_ptr<Tyre> detailed = Tyre::CreateTestingTyreDetailed();
-  const std::unique_ptr<Tyre> camber = Tyre::CreateTestingTyreCamber();
+  const std::unique_ptr<Tyre> detailed = Tyre::CreateTestingTyreDetailed(run_);
+  const std::unique_ptr<Tyre> camber = Tyre::CreateTestingTyreCamber(run_);
   EXPECT_TRUE(FolderEmpty());
   EXPECT_EQ(detailed->LateralForceCounts().rows, 29);
   EXPECT_EQ(detailed->LateralForceCounts().cols, 3);
@@ -85,8 +80,8 @@ TEST_F(TestTyres, ThePagedTextsReadTheirBlankPaddedCellsAsNumbers) {
 }
 
 TEST_F(TestTyres, AFileThatCannotBeWrittenRaisesToTheCaller) {
-  MLibDataClass::SetSelfTestScratchFolder(dir_.File("missing/"));
-  EXPECT_NE(testing_support::Catch([] { Tyre::CreateTestingTyre(); }).number, 0);
+  const MLibDataClass::SelfTestRun missing(std::string(), dir_.File("missing/"));
+  EXPECT_NE(testing_support::Catch([&] { Tyre::CreateTestingTyre(missing); }).number, 0);
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ TEST_F(LapChannels, TheChassisFollowsTheCircleAndItsYawRunsOnThroughNorth) {
   const int32_t n = track.SegmentCount();
   LapResultsTable t = Table();
   for (int32_t i = 1; i <= n; ++i) FillRow(t, i);
-  Lap::CalcChassisAndWheelPaths(engine_, Event(), t);
+  Lap::CalcChassisAndWheelPaths(engine_.Run(), Event(), t);
 
   const VerticalContext c = Context();
   const double h = MChassis::SprungCGHeight(c, 30, 55);
@@ -241,7 +241,7 @@ TEST_F(LapChannels, TheWheelsStandWhereTheCarsDimensionsPutThem) {
   t(ch::DT_FL, 3) = r0FL;                          // the FL wheel's centre on the road
   t(ch::AR_F, 3) = tf * std::tan(2 * kDegToRad);   // the reference plane rolled 2 degrees
   t(ch::RH_RA, 3) = wb * std::tan(1 * kDegToRad);  // and pitched 1 degree nose down
-  Lap::CalcChassisAndWheelPaths(engine_, Event(), t);
+  Lap::CalcChassisAndWheelPaths(engine_.Run(), Event(), t);
   const Track& track = TrackModule();
 
   EXPECT_NEAR(t(ch::CH_RX, 3), track.SegmentBanking(3) - 2, 1e-6);
@@ -277,7 +277,7 @@ TEST_F(LapChannels, APathFailureEndsTheRoutineAndTheRowsBeforeKeepTheirPaths) {
   LapResultsTable t;
   PrepareLapResults(t, n + 2);
   t(ch::CH_X, n + 2) = 3;
-  EXPECT_EQ(testing_support::Catch([&] { Lap::CalcChassisAndWheelPaths(engine_, Event(), t); }).number, 9);
+  EXPECT_EQ(testing_support::Catch([&] { Lap::CalcChassisAndWheelPaths(engine_.Run(), Event(), t); }).number, 9);
   EXPECT_NE(t(ch::CH_X, n / 2), 0);
   EXPECT_NE(t(ch::WFL_X, n), 0);
   EXPECT_EQ(t(ch::CH_X, n + 2), 3) << "a row after the failure keeps what it held";
@@ -331,7 +331,6 @@ protected:
     log.EntryLogged.Subscribe([this](const std::string& line, bku::ELogAction level) {
       if (level == bku::logException) warnings.push_back(line);
     });
-    Lap::ForgetZeroTimeWarning();
     MDataChannels::Init(engine_.Channels());  // the catalogue as the engine's start-up makes it
     engine_.SetRunMode(4);
   }
@@ -353,7 +352,7 @@ protected:
     return t;
   }
   void Run(LapResultsTable& t, const LapResultsTable& reference = LapResultsTable()) {
-    EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_, Event(), t, reference));
+    EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_.Run(), Event(), t, reference));
   }
 
   testing_support::ScratchFolder dir_;
@@ -514,8 +513,8 @@ TEST_F(LapPostProcess, KeptTrackChannelsAreLeftAsTheRowsHoldThemAndEveryOtherCha
   LapResultsTable track = Table();
   Lap::PreProcessTrackResults(TrackModule(), track);
   LapResultsTable written = stale, kept = stale;
-  EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_, Event(), written, LapResultsTable()));
-  EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_, Event(), kept, LapResultsTable(), Lap::eTrackChannelsKept));
+  EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_.Run(), Event(), written, LapResultsTable()));
+  EXPECT_NO_THROW(Lap::PostProcessLapResults(engine_.Run(), Event(), kept, LapResultsTable(), Lap::eTrackChannelsKept));
   for (int32_t i = 1; i <= 5; ++i) {
     SCOPED_TRACE(i);
     for (int32_t k = 1; k <= ch::kCount; ++k) {
@@ -546,6 +545,32 @@ TEST_F(LapPostProcess, AZeroSegmentTimeIsReportedOnceWhileTheEngineIsLoaded) {
   next(ch::QTI, 1) = 0;
   Run(next);
   EXPECT_EQ(warnings.size(), 1u) << "a later lap writes nothing more";
+}
+
+TEST_F(LapPostProcess, AZeroSegmentTimeWarnedByOneEngineIsStillWarnedByAnotherBesideIt) {
+  testing_support::TestEngine other;  // a second engine, its run log open as a run opens it
+  std::vector<std::string> otherWarnings;
+  bku::CLog& log = other.RunLog();
+  log.Initialise(dir_.File("other log.txt"), 50000, true, false, platform::Variant("test"));
+  log.StartLogging();
+  log.EntryLogged.Subscribe([&](const std::string& line, bku::ELogAction level) {
+    if (level == bku::logException) otherWarnings.push_back(line);
+  });
+  MDataChannels::Init(other.Channels());
+  LapResultsTable t = SolvedLap();
+  t(ch::QTI, 2) = 0;
+  Run(t);
+  ASSERT_EQ(warnings.size(), 1u);
+  LapResultsTable u = SolvedLap();
+  u(ch::QTI, 4) = 0;
+  EXPECT_NO_THROW(Lap::PostProcessLapResults(other.Run(), Event(), u, LapResultsTable()));
+  ASSERT_EQ(otherWarnings.size(), 1u) << "the first engine's warning does not silence the other's";
+  EXPECT_NE(otherWarnings[0].find("Time taken for segment 4 = 0."), std::string::npos) << otherWarnings[0];
+  EXPECT_EQ(warnings.size(), 1u) << "the other engine writes to its own log";
+  LapResultsTable again = SolvedLap();
+  again(ch::QTI, 1) = 0;
+  EXPECT_NO_THROW(Lap::PostProcessLapResults(other.Run(), Event(), again, LapResultsTable()));
+  EXPECT_EQ(otherWarnings.size(), 1u) << "each engine warns once";
 }
 
 }  // namespace

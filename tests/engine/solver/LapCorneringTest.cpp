@@ -123,7 +123,7 @@ protected:
   /// Whether `row` holds `accel` braked into the braking row above it at `speed`, timed from that row as the
   /// bisection times its trials, in a fresh context.
   bool BrakedRowHolds(int32_t row, double speed, double accel) {
-    velmora::LapContext context(engine_, Event(), *powertrain_);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     const velmora::StateRow n = BrakingRowAbove(context, row, speed);
     velmora::StateRequest r = velmora::Lap::FillStateRequest(n, row, velmora::eSenseBraking, 0);
     r.AX = accel;
@@ -800,7 +800,7 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectedAgainBetweenTheSameSpeedsIsTheFr
   int64_t freshStates = 0, states = 0;
   double fresh[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
-    velmora::LapContext own(engine_, Event(), *powertrain_);
+    velmora::LapContext own(engine_.Run(), Event(), *powertrain_);
     fresh[i] = bisected(own, arcs[i], freshStates);
     ASSERT_LT(fresh[i], 0) << "the row brakes less than it was given";
   }
@@ -883,11 +883,11 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTh
   int accepted = 0, refused = 0, shorter = 0;
   const auto compare = [&](double startFactor, double resistance) {
     SCOPED_TRACE("start " + std::to_string(startFactor) + " x limit, resistance " + std::to_string(resistance));
-    velmora::LapContext full(engine_, Event(), *powertrain_);
+    velmora::LapContext full(engine_.Run(), Event(), *powertrain_);
     full.entryRefusalEarly = false;
     full.entryLimitGuessed = false;
     const Outcome want = check(full, startFactor, resistance);
-    velmora::LapContext early(engine_, Event(), *powertrain_);
+    velmora::LapContext early(engine_.Run(), Event(), *powertrain_);
     early.entryLimitGuessed = false;
     const Outcome got = check(early, startFactor, resistance);
     EXPECT_EQ(got.accepted, want.accepted);
@@ -908,7 +908,7 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTh
       EXPECT_EQ(again.accel, want.accel);
     }
     const Outcome free = check(early, startFactor, 0);
-    velmora::LapContext freeFull(engine_, Event(), *powertrain_);
+    velmora::LapContext freeFull(engine_.Run(), Event(), *powertrain_);
     freeFull.entryRefusalEarly = false;
     freeFull.entryLimitGuessed = false;
     const Outcome freeWant = check(freeFull, startFactor, 0);
@@ -939,7 +939,7 @@ TEST_F(Cornering, ABrakingRowsNarrowBisectionTryingItsEstimateFirstIsTheBisectio
   ASSERT_GT(tol, 0);
   // The row on the arc braked into a braking row above it at `speed`, first tried at `span` beyond the estimate.
   const auto braked = [&](bool estimateFirst, double speed, double span) {
-    velmora::LapContext context(engine_, Event(), *powertrain_);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     context.estimateTriedFirst = estimateFirst;
     return BrakeInto(context, arcs[0], speed, span);
   };
@@ -991,7 +991,7 @@ TEST_F(Cornering, ABrakingRowsWideBisectionTakingItsEstimateAsHeldEndsWhereMakin
   const double tol = Event().SSAXIterationTolerance();
   ASSERT_GT(tol, 0);
   const auto braked = [&](bool deferred, double speed, double span) {
-    velmora::LapContext context(engine_, Event(), *powertrain_);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     context.estimateDeferred = deferred;
     context.accelLimitFromShortfall = false;
     return BrakeInto(context, arcs[0], speed, span);
@@ -1046,7 +1046,7 @@ TEST_F(Cornering, ABrakingRowsBisectionGuessedFromItsTwoRefusedShortfallsIsTheFu
   const double tol = Event().SSAXIterationTolerance();
   ASSERT_GT(tol, 0);
   const auto braked = [&](bool guessed, bool deferred, double speed, double span) {
-    velmora::LapContext context(engine_, Event(), *powertrain_);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     context.accelLimitFromShortfall = guessed;
     context.estimateDeferred = deferred;
     return BrakeInto(context, arcs[0], speed, span);
@@ -1097,7 +1097,7 @@ TEST_F(Cornering, ABrakingRowGuessedFromANearRowsLimitBeforeItsFirstTryIsTheRowG
   ASSERT_GT(tol, 0);
   // The row at `speed` braked after the row at `before`, with what that one kept of its limit moved by `shift`.
   const auto braked = [&](bool deferred, double before, double speed, double span, double shift) {
-    velmora::LapContext context(engine_, Event(), *powertrain_);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     context.firstTryDeferred = deferred;
     BrakeInto(context, arcs[0], before, span);
     for (velmora::LapContext::AccelLimit& l : context.accelLimits)
@@ -1154,7 +1154,7 @@ TEST_F(Cornering, ANarrowBrakingRowBelowABisectedRowTriesItsEstimateBeforeItsFir
   const double tol = Event().SSAXIterationTolerance();
   ASSERT_GT(tol, 0);
   const auto braked = [&](bool deferred, bool aboveBisected, double speed, double span) {
-    velmora::LapContext context(engine_, Event(), *powertrain_);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     context.firstTryDeferred = deferred;
     return BrakeInto(context, arcs[0], speed, span, aboveBisected);
   };
@@ -1205,14 +1205,14 @@ TEST_F(Cornering, ABrakingRowsRefusalTriedAtTheLeastSpeedItCanBrakeUpToIsTheFull
   int accepted = 0, refused = 0, cheaper = 0;
   const auto compare = [&](double startFactor, double resistance) {
     SCOPED_TRACE("start " + std::to_string(startFactor) + " x limit, resistance " + std::to_string(resistance));
-    velmora::LapContext full(engine_, Event(), *powertrain_);
+    velmora::LapContext full(engine_.Run(), Event(), *powertrain_);
     full.entryRefusalEarly = false;
     full.entryLimitGuessed = false;
     const EntryOutcome want = BrakingEntryOf(full, arcs[0], limit, startFactor, resistance);
-    velmora::LapContext untried(engine_, Event(), *powertrain_);
+    velmora::LapContext untried(engine_.Run(), Event(), *powertrain_);
     untried.entryRefusalTried = false;
     const EntryOutcome before = BrakingEntryOf(untried, arcs[0], limit, startFactor, resistance);
-    velmora::LapContext tried(engine_, Event(), *powertrain_);
+    velmora::LapContext tried(engine_.Run(), Event(), *powertrain_);
     const EntryOutcome got = BrakingEntryOf(tried, arcs[0], limit, startFactor, resistance);
     EXPECT_EQ(got.accepted, want.accepted);
     if (want.accepted) {
@@ -1249,7 +1249,7 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionGuessedFromANearRowsLimitIsTheF
     return BrakingEntryOf(context, arcs[0], limit, startFactor, resistance);
   };
   const auto full = [&](double startFactor, double resistance) {
-    velmora::LapContext context(engine_, Event(), *powertrain_);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     context.entryRefusalEarly = false;
     context.entryLimitGuessed = false;
     return check(context, startFactor, resistance);
@@ -1263,7 +1263,7 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionGuessedFromANearRowsLimitIsTheF
   const double factors[] = {1.06, 1.0601, 1.0603, 1.0602, 1.0599, 1.0605, 1.0597};
   for (const double resistance : {0.0, 1e6}) {
     SCOPED_TRACE("resistance " + std::to_string(resistance));
-    velmora::LapContext context(engine_, Event(), *powertrain_);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     int guessed = 0;
     for (const double f : factors) {
       SCOPED_TRACE("start " + std::to_string(f) + " x limit");
@@ -1280,7 +1280,7 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionGuessedFromANearRowsLimitIsTheF
   }
   for (const double shift : {0.3 * tol, -0.3 * tol, 0.6 * tol, -0.6 * tol, 1.5 * tol, -1.5 * tol, 10 * tol, -10 * tol}) {
     SCOPED_TRACE("limit moved by " + std::to_string(shift) + " m/s");
-    velmora::LapContext context(engine_, Event(), *powertrain_);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
     check(context, factors[0], 0);
     for (velmora::LapContext::EntryLimit& l : context.entryLimits)
       if (l.known) l.limit += shift;

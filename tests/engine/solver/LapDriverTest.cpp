@@ -51,12 +51,12 @@ protected:
     steps_.reportLowStateOfCharge = [this](LapResultsTable&) { calls_.push_back("low charge"); };
   }
   void TearDown() override {
-    engine_.ClearEntryObject(&status_);
+    engine_.SetEntryObject(nullptr);
     SampleCar::TearDown();
   }
   int32_t Segments() { return Event().TrackModule().SegmentCount(); }
   int32_t Run() {
-    return Catch([&] { Lap::DoLapMain(engine_, Event(), steps_, results_, reference_); }).number;
+    return Catch([&] { Lap::DoLapMain(engine_.Run(), Event(), steps_, results_, reference_); }).number;
   }
   bool Raised(const std::string& text) const {
     for (const auto& t : status_.texts)
@@ -169,7 +169,7 @@ TEST_F(LapDriver, AnErrorInTheWarmUpLapPassesUnchangedAndGivesTheBrakingAuthorit
   steps_.speedway = [](LapResultsTable&, int32_t, int32_t) {
     platform::Raise(err::kRunCancelled, "StartMain.CheckCancel", "Cancel requested");
   };
-  const auto r = Catch([&] { Lap::DoLapMain(engine_, Event(), steps_, results_, reference_); });
+  const auto r = Catch([&] { Lap::DoLapMain(engine_.Run(), Event(), steps_, results_, reference_); });
   EXPECT_EQ(r.number, err::kRunCancelled);
   EXPECT_EQ(r.source, "StartMain.CheckCancel");
   EXPECT_EQ(r.description, "Cancel requested");
@@ -188,7 +188,7 @@ TEST_F(LapDriver, ASpeedwayRollingStartRunsOnePassAndALapWithoutItsSolversSaysSo
   EXPECT_TRUE(Raised("Running simulation: Speedway - Rolling start..."));
 
   steps_.speedway = nullptr;
-  const auto r = Catch([&] { Lap::DoLapMain(engine_, Event(), steps_, results_, reference_); });
+  const auto r = Catch([&] { Lap::DoLapMain(engine_.Run(), Event(), steps_, results_, reference_); });
   EXPECT_EQ(r.number, err::kRunModeNotAvailable);
   EXPECT_EQ(r.source, "Lap.DoLapMain");
   EXPECT_NE(r.description.find("speedway pass"), std::string::npos) << r.description;

@@ -21,10 +21,10 @@ protected:
     LapStateTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Event().EnergyModule().IsInUse()) << "the sample car is a hybrid";
-    energyManagement_ = std::make_unique<velmora::MEnergy>(engine_, Event());
+    energyManagement_ = std::make_unique<velmora::MEnergy>(engine_.Run(), Event());
     energyManagement_->AttachPowertrain(*powertrain_);
     ASSERT_NO_THROW(energyManagement_->InitEnergyManagement());
-    context_ = std::make_unique<velmora::LapContext>(engine_, Event(), *powertrain_);
+    context_ = std::make_unique<velmora::LapContext>(engine_.Run(), Event(), *powertrain_);
     link_ = std::make_unique<velmora::MEnergyLapLink>(*energyManagement_, *context_);
     context_->energy = link_.get();
   }
@@ -51,7 +51,7 @@ TEST_F(LapEnergyLinkTest, RestartRequestsAndPlaceNamesReachTheLapSolver) {
   EXPECT_EQ(Context().restart.restartSegment, 31);
   EXPECT_FALSE(asked.RequestRestart(41, 30, "another"));
   // Another run's record is its own: a second context takes no part in this run's request.
-  velmora::LapContext other(engine_, Event(), *powertrain_);
+  velmora::LapContext other(engine_.Run(), Event(), *powertrain_);
   EXPECT_FALSE(other.restart.pending);
   Context().restart.ClearPending();
   EXPECT_EQ(asked.SegmentReferenceText(7, -1), velmora::Lap::SegmentReferenceText(engine_.Units(), Event().TrackModule(), 7));

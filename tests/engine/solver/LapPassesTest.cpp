@@ -45,7 +45,9 @@ protected:
     MakeSolver();
     const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
     engine_.SetDataGood(false);
-    return testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); }).number;
+    return testing_support::Catch([&] {
+             velmora::Lap::DoLapMain(engine_.Run(), Event(), steps, results_, reference_);
+           }).number;
   }
   int32_t Segments() const { return Event().TrackModule().SegmentCount(); }
   /// Every channel of every row of the last lap is the one of `solved`, bit for bit (the first five that
@@ -70,7 +72,8 @@ protected:
     configure(*solver_);
     const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
     engine_.SetDataGood(false);
-    const auto r = testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); });
+    const auto r = testing_support::Catch(
+        [&] { velmora::Lap::DoLapMain(engine_.Run(), Event(), steps, results_, reference_); });
     ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
   }
   /// A 900 m straight into a curve of 48 arcs of 12 m tightening from 100 m to 35 m radius, a 700 m straight
@@ -220,7 +223,7 @@ TEST_F(LapPasses, ARollingStartInsideACornerEndsWhenTheLastCornersApexLiesBeyond
     Event().SetRPLapType(velmora::eLapRoadCourseRollingStart);
     MakeSolver();
     const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
-    velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_);
+    velmora::Lap::DoLapMain(engine_.Run(), Event(), steps, results_, reference_);
   });
   ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
   for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "segment " << s;
@@ -375,7 +378,7 @@ TEST_F(LapPasses, ASpeedwayLapThatFailsAfterItsWarmUpLapLeavesNoGoodResults) {
   Event().SetRPRollingStartSpeed(30);
   Event().SetSSSpeedwayLapsMax(1);  // the warm-up lap only: the first fast lap is one too many
   engine_.SetDataGood(false);
-  const auto r = testing_support::Catch([&] { velmora::Lap::RunLap(engine_, Event(), results_, reference_); });
+  const auto r = testing_support::Catch([&] { velmora::Lap::RunLap(engine_.Run(), Event(), results_, reference_); });
   EXPECT_EQ(r.number, static_cast<int32_t>(0x80048438u));
   EXPECT_FALSE(engine_.IsDataGood());
   for (int32_t s = 1; s <= Segments(); ++s) ASSERT_GE(results_(ch::QSEN, s), 1) << "the warm-up lap was solved";
@@ -409,7 +412,7 @@ TEST_F(LapPasses, ARestartAskedForWhileASegmentIsSolvedIsHonouredAndAnEndlessOne
     RestartingEnergy energy;
     energy.count = Segments();
     energy.always = always;
-    velmora::LapContext context(engine_, Event(), *powertrain_, &energy);
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_, &energy);
     energy.restart = &context.restart;
     velmora::Lap::LapSolver solver(context, nullptr);
     velmora::PrepareLapResults(results_, Segments());
@@ -837,7 +840,8 @@ protected:
     velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
     if (!kept) steps.preparePowertrain = [this] { powertrain_->InitPowertrain(); };
     engine_.SetDataGood(false);
-    const auto r = testing_support::Catch([&] { velmora::Lap::DoLapMain(engine_, Event(), steps, results_, reference_); });
+    const auto r = testing_support::Catch(
+        [&] { velmora::Lap::DoLapMain(engine_.Run(), Event(), steps, results_, reference_); });
     ASSERT_EQ(r.number, 0) << r.source << ": " << r.description;
   }
 };

@@ -156,7 +156,7 @@ TEST_F(SegmentSolvers, ARestartRequestedWhileSearchingEndsTheForwardSolveWithNot
   Event().EnergyModule().Refresh();
   solver_testing::RecordingEnergy energy;
   energy.requestRestart = true;
-  velmora::LapContext context(engine_, Event(), *powertrain_, &energy);
+  velmora::LapContext context(engine_.Run(), Event(), *powertrain_, &energy);
   energy.restart = &context.restart;
   velmora::Lap::LapSolver solver(context, nullptr);
   const std::vector<double> before = Row(5), neighbour = Row(4);
@@ -186,12 +186,12 @@ protected:
     SampleCar::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Event().EnergyModule().IsInUse());
-    powertrain_ = std::make_unique<velmora::MPowertrain>(engine_, Event());
-    energy_ = std::make_unique<velmora::MEnergy>(engine_, Event());
+    powertrain_ = std::make_unique<velmora::MPowertrain>(engine_.Run(), Event());
+    energy_ = std::make_unique<velmora::MEnergy>(engine_.Run(), Event());
     energy_->AttachPowertrain(*powertrain_);
     powertrain_->InitPowertrain();
     energy_->InitEnergyManagement();
-    context_ = std::make_unique<velmora::LapContext>(engine_, Event(), *powertrain_);
+    context_ = std::make_unique<velmora::LapContext>(engine_.Run(), Event(), *powertrain_);
     link_ = std::make_unique<velmora::MEnergyLapLink>(*energy_, *context_);
     context_->energy = link_.get();
     solver_ = std::make_unique<velmora::Lap::LapSolver>(*context_, energy_.get());

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "SampleCar.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/UnitsConverter.h"
 #include "solver/LapSegment.h"
 #include "track/Track.h"

@@ -121,9 +121,9 @@ public:
   void MakeSolver() {
     using namespace velmora;
     MCarZ::PrepareVirtualStruts(Event());
-    powertrain_ = std::make_unique<MPowertrain>(engine_, Event());
+    powertrain_ = std::make_unique<MPowertrain>(engine_.Run(), Event());
     powertrain_->InitPowertrain();
-    context_ = std::make_unique<LapContext>(engine_, Event(), *powertrain_);
+    context_ = std::make_unique<LapContext>(engine_.Run(), Event(), *powertrain_);
     solver_ = std::make_unique<Lap::LapSolver>(*context_, nullptr);
     PrepareLapResults(results_, Event().TrackModule().SegmentCount());
     Lap::PreProcessTrackResults(Event().TrackModule(), results_);

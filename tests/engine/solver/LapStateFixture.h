@@ -44,9 +44,9 @@ public:
   void SetUp() override {
     SampleCar::SetUp();
     if (HasFatalFailure()) return;
-    powertrain_ = std::make_unique<velmora::MPowertrain>(engine_, Event());
+    powertrain_ = std::make_unique<velmora::MPowertrain>(engine_.Run(), Event());
     ASSERT_NO_THROW(powertrain_->InitPowertrain());
-    context_ = std::make_unique<velmora::LapContext>(engine_, Event(), *powertrain_, &energy_);
+    context_ = std::make_unique<velmora::LapContext>(engine_.Run(), Event(), *powertrain_, &energy_);
     energy_.restart = &context_->restart;
     const velmora::Track& track = Event().TrackModule();
     double flattest = 1e9;

@@ -7,14 +7,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <memory>
 
 #include "PowertrainTestCar.h"
 #include "SampleCar.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
+#include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
@@ -442,10 +444,10 @@ TEST(MCarXYPathAngles, StraightGivesNoAngleAndTheSignOfTheSlipIsNotUsed) {
 }
 
 TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
-  velmora::EngineContext engine;
+  testing_support::TestEngine engine;
   auto event = std::make_shared<velmora::SimEvent>(engine);
   testing_support::PowertrainTestCar::Fill(*event);
-  velmora::MPowertrain model(engine, *event);
+  velmora::MPowertrain model(engine.Run(), *event);
   model.InitPowertrain();
   const double mass = event->ChassisModule().TotalMassGrid(velmora::ePosT) + model.UndrivenEquivalentMass(2);
   EXPECT_NEAR(MCarXY::AccelFromForce(model, 2, mass * 3), 3, 1e-12);
@@ -456,9 +458,12 @@ TEST(MCarXYForce, AccelerationIsTheInverseOfForceWithGearsRoundedHalfToEven) {
 }
 
 TEST(MCarXYSelfTests, AllThreePassInTheirOrder) {
+  testing_support::ScratchFolder scratch;  // where the test tyres are written and read back
+  const velmora::MLibDataClass::SelfTestRun run(std::string(), scratch.Path());
   bku::TestList failed;
   bku::TestList passed;
-  MCarXY::TestsRun(failed, passed);
+  MCarXY::TestsRun(run, failed, passed);
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
   EXPECT_TRUE(failed.empty()) << (failed.empty() ? "" : failed.front());
   ASSERT_EQ(passed.size(), 3u);
   EXPECT_EQ(passed[0], "MCarXY.SelfTest_FindTyreLimitState");

@@ -15,7 +15,7 @@ using testing_support::EnergyCode;
 using testing_support::EnergyTestLap;
 using velmora::MEnergy;
 using velmora::SegmentEnergyState;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 using velmora::StateRow;
 namespace ch = velmora::ch;
 
@@ -28,7 +28,7 @@ constexpr double kPi = 3.141592654;
 /// The run log opened in a scratch folder, read back whole.
 class RunLog {
 public:
-  explicit RunLog(EngineContext& engine) : engine_(engine) {
+  explicit RunLog(testing_support::TestEngine& engine) : engine_(engine) {
     bku::CLog& log = engine_.RunLog();
     log.Initialise(folder_.File("log.txt"), 50000, false, false, platform::Variant("run"));
     log.StartLogging();
@@ -37,7 +37,7 @@ public:
   bool Has(const std::string& s) const { return Text().find(s) != std::string::npos; }
 
 private:
-  EngineContext& engine_;
+  testing_support::TestEngine& engine_;
   testing_support::ScratchFolder folder_;
 };
 

@@ -244,7 +244,7 @@ TEST(MEnergySetUp, ReadingARecordBackFromARow) {
 
 TEST(MEnergySetUp, PowertrainTakesTheDemandTypesFromEnergyManagement) {
   EnergyTestLap lap(8);
-  velmora::MPowertrain powertrain(lap.engine, *lap.event);
+  velmora::MPowertrain powertrain(lap.engine.Run(), *lap.event);
   lap.model->AttachPowertrain(powertrain);
   lap.track().SetBoostDemandType(2);
   lap.track().SetUseRegenTorqueDemand(true);

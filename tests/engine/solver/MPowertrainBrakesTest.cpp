@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "PowertrainTestCar.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MPowertrain.h"
 
 using testing_support::PowertrainTestCar;
 using velmora::MPowertrain;
 using velmora::SimEvent;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 using velmora::StateRow;
 namespace ch = velmora::ch;
 
@@ -25,12 +25,12 @@ constexpr double kTurn = 6.283185308;
 
 class Brakes : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(engine_, *event);
+    model = std::make_unique<MPowertrain>(engine_.Run(), *event);
     model->InitPowertrain();
   }
   /// A full motor-generator through the engine powertrain, recovering on the front axle only, with a

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "PowertrainTestCar.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MPowertrain.h"
 
@@ -17,7 +17,7 @@ using testing_support::PowertrainTestCar;
 using velmora::MPowertrain;
 using velmora::SegmentEnergyState;
 using velmora::SimEvent;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 using velmora::StateRow;
 namespace ch = velmora::ch;
 
@@ -29,12 +29,12 @@ constexpr double kTurn = 6.283185308;
 
 class EnergyThrust : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(engine_, *event);
+    model = std::make_unique<MPowertrain>(engine_.Run(), *event);
   }
   velmora::Energy& energy() { return event->EnergyModule(); }
   void UseType(int32_t type) {
@@ -193,7 +193,7 @@ TEST_F(EnergyThrust, ABoostThatHasNotStartedWaitsThroughAGearChange) {
 TEST_F(EnergyThrust, AKeptTrialStateIsTakenOnlyForTheSameInputsAndIsTheStateFoundAfresh) {
   UseType(velmora::ePowertrainBoostThroughEngine);
   energy().SetCancelBoostWhenGripLimited(true);
-  MPowertrain plain(engine_, *event);
+  MPowertrain plain(engine_.Run(), *event);
   plain.InitPowertrain();
   model->KeepTrialStates(true);
   using Request = velmora::StateRequest;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "PowertrainTestCar.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
@@ -17,7 +17,7 @@ using testing_support::PowertrainTestCar;
 using velmora::Chassis;
 using velmora::MPowertrain;
 using velmora::SimEvent;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -26,12 +26,12 @@ constexpr double kR = PowertrainTestCar::kRadius / 1000;  // [m]
 
 class Preparation : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(engine_, *event);
+    model = std::make_unique<MPowertrain>(engine_.Run(), *event);
   }
   velmora::Chassis& chassis() { return event->ChassisModule(); }
   velmora::Gearbox& gearbox() { return event->GearboxModule(); }
@@ -205,7 +205,7 @@ TEST_F(Preparation, TwoModelsInOneProcessKeepTheirOwnPreparations) {
   SimEvent other{engine_};
   PowertrainTestCar::Fill(other);
   other.GearboxModule().SetChangeUpRPM(1, 5000);
-  MPowertrain second(engine_, other);
+  MPowertrain second(engine_.Run(), other);
   model->InitPowertrain();
   second.InitPowertrain();
   EXPECT_NEAR(model->GetChangeUpSpeed(1), PowertrainTestCar::SpeedAt(10000, 1), 1e-9);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "PowertrainTestCar.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MCarXY.h"
 #include "solver/MPowertrain.h"
@@ -16,7 +16,7 @@
 using testing_support::PowertrainTestCar;
 using velmora::MPowertrain;
 using velmora::SimEvent;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 using velmora::StateRow;
 namespace ch = velmora::ch;
 
@@ -26,12 +26,12 @@ constexpr double kR = PowertrainTestCar::kRadius / 1000;  // [m]
 
 class Recalc : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(engine_, *event);
+    model = std::make_unique<MPowertrain>(engine_.Run(), *event);
     model->InitPowertrain();
   }
   /// A solved state at 30 m/s in second gear, with a resistance of 500 N, by the powertrain itself.

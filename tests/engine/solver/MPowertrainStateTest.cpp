@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "PowertrainTestCar.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/MPowertrain.h"
 
@@ -17,7 +17,7 @@ using velmora::MPowertrain;
 using velmora::PowertrainStateResult;
 using velmora::SegmentEnergyState;
 using velmora::SimEvent;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 
 namespace {
 
@@ -40,12 +40,12 @@ struct Call {
 
 class PowertrainState : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(engine_, *event);
+    model = std::make_unique<MPowertrain>(engine_.Run(), *event);
     model->InitPowertrain();
   }
   PowertrainStateResult Run(Call& c) {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "PowertrainTestCar.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/ChannelIndex.h"
 #include "powertrain/Engine.h"
 #include "solver/MPowertrain.h"
@@ -18,7 +18,7 @@ using testing_support::PowertrainTestCar;
 using velmora::Chassis;
 using velmora::MPowertrain;
 using velmora::SimEvent;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 using velmora::StateRow;
 namespace ch = velmora::ch;
 
@@ -41,12 +41,12 @@ struct BrakingSplitCase {
 
 class Thrust : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     event = std::make_unique<SimEvent>(engine_);
     PowertrainTestCar::Fill(*event);
-    model = std::make_unique<MPowertrain>(engine_, *event);
+    model = std::make_unique<MPowertrain>(engine_.Run(), *event);
     model->InitPowertrain();
   }
   Chassis& chassis() { return event->ChassisModule(); }
@@ -236,7 +236,7 @@ TEST_F(Thrust, EachStateRollsOnTheRadiiItsTyresGiveAtThatPreparation) {
       tyre.SetIsFixedRollingRadius(false);
       tyre.SetRollingRadiusDataTable(
           testing_support::Table3dFromPages({{{0, 2000, 6000}, {0, 320, 312}, {80, 324, 316}}}));
-      model = std::make_unique<MPowertrain>(engine_, *event);
+      model = std::make_unique<MPowertrain>(engine_.Run(), *event);
       model->InitPowertrain();
       model->KeepTrialStates(keeping);
       for (const auto& l : loads) {
@@ -258,7 +258,7 @@ TEST_F(Thrust, EachStateRollsOnTheRadiiItsTyresGiveAtThatPreparation) {
 
   event = std::make_unique<SimEvent>(engine_);
   PowertrainTestCar::Fill(*event);
-  model = std::make_unique<MPowertrain>(engine_, *event);
+  model = std::make_unique<MPowertrain>(engine_.Run(), *event);
   model->InitPowertrain();
   model->KeepTrialStates(true);
   event->TyreSetModule().Tyres(velmora::ePosRL).SetRollingRadius(320);
@@ -469,7 +469,7 @@ TEST_F(Thrust, ASelfTestCaseFailsAsSoonAsOneResultIsWrong) {
 
 TEST_F(Thrust, TheSelfTestsRunOnTheCurrentEventOrANewOne) {
   bku::TestList failed, passed;
-  MPowertrain::TestsRun(engine_, failed, passed);  // no current event
+  MPowertrain::TestsRun(engine_, engine_.CurrentEvent(), failed, passed);  // no current event
   EXPECT_TRUE(failed.empty());
   ASSERT_EQ(passed.size(), 1u);
   EXPECT_EQ(passed.front(), "Powertrain.SelfTest_CalcThrustAuthority");

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/MLibDataClass.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
@@ -39,18 +39,13 @@ std::set<std::string> Listing(const std::string& folder) {
   return names;
 }
 
-// A copy of the shipped reference folder as the self-test folder, and a scratch folder of its own, while it lives.
+// A copy of the shipped reference folder and a scratch folder of its own, while it lives, and a self-test run
+// on them.
 class ReferenceCopy {
 public:
   ReferenceCopy() {
-    shipped_ = MLibDataClass::SelfTestFolder();
+    shipped_ = MLibDataClass::DefaultSelfTestFolder();
     for (const std::string& name : Listing(shipped_)) std::filesystem::copy_file(shipped_ + name, dir_.File(name));
-    MLibDataClass::SetSelfTestFolder(dir_.Path());
-    MLibDataClass::SetSelfTestScratchFolder(scratch_.Path());
-  }
-  ~ReferenceCopy() {
-    MLibDataClass::SetSelfTestScratchFolder("");
-    MLibDataClass::SetSelfTestFolder("");
   }
   ReferenceCopy(const ReferenceCopy&) = delete;
   ReferenceCopy& operator=(const ReferenceCopy&) = delete;
@@ -59,6 +54,10 @@ public:
   std::string Path() const { return dir_.Path(); }
   const std::string& Shipped() const { return shipped_; }
   std::string Scratch() const { return scratch_.Path(); }
+  /// A run of the self-tests on the copy, noting the reasons of failures into `reasons` (none: not noted).
+  MLibDataClass::SelfTestRun Run(MLibDataClass::SelfTestReasons* reasons = nullptr) const {
+    return MLibDataClass::SelfTestRun(dir_.Path(), scratch_.Path(), reasons);
+  }
   void Edit(const std::string& name, const std::string& from, const std::string& to) const {
     std::string text = ReadBytes(File(name));
     const std::size_t at = text.find(from);
@@ -75,20 +74,17 @@ private:
 
 class SuspensionMechanicsSelfTests : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     engine_.SetProjectFolder(project_.Path());
     engine_.SetDiagnosticsFolder(diagnostics_.Path());
   }
 
-  // Runs the entry and answers the reason noted for a test, if any.
-  std::string Run(bku::TestList& failed, bku::TestList& passed) {
+  // Runs the entry on the reference copy and answers the reason noted for a test, if any.
+  std::string Run(const ReferenceCopy& folder, bku::TestList& failed, bku::TestList& passed) {
     MLibDataClass::SelfTestReasons reasons;
-    {
-      const MLibDataClass::SelfTestReasonScope scope(reasons);
-      MSuspension::TestsRun(engine_, failed, passed);
-    }
+    MSuspension::TestsRun(engine_, folder.Run(&reasons), failed, passed);
     return reasons.empty() ? std::string() : reasons.front().first + ": " + reasons.front().second;
   }
 
@@ -127,8 +123,9 @@ struct HandCorner {
 
 TEST_F(SuspensionMechanicsSelfTests, TheCornerSolverMeetsTheHandBalanceOfTheTestSuspension) {
   const ReferenceCopy folder;
-  const std::unique_ptr<Suspension> suspension = MSuspension::CreateTestSuspension();
-  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyre();
+  const MLibDataClass::SelfTestRun run = folder.Run();
+  const std::unique_ptr<Suspension> suspension = MSuspension::CreateTestSuspension(run);
+  const std::unique_ptr<Tyre> tyre = Tyre::CreateTestingTyre(run);
   EXPECT_NEAR(suspension->Strut(ePosFL).RideHeightOffset() + suspension->Strut(ePosFL).HubPositionFullDroop(0),
               HandCorner::Offset() - 2, 1e-6)
       << "the setup hub height comes from the test tyre under the setup corner load";
@@ -172,11 +169,11 @@ TEST_F(SuspensionMechanicsSelfTests, TheCornerSolverMeetsTheHandBalanceOfTheTest
 
 TEST_F(SuspensionMechanicsSelfTests, ACorrectEngineFilesTheThreeNamesAndLeavesNoLogOrScratchBehind) {
   const ReferenceCopy folder;
-  EngineContext& engine = engine_;
+  testing_support::TestEngine& engine = engine_;
   const std::set<std::string> before = Listing(folder.Path());
   bku::TestList failed;
   bku::TestList passed;
-  const std::string reason = Run(failed, passed);
+  const std::string reason = Run(folder, failed, passed);
   EXPECT_EQ(failed, bku::TestList{}) << reason;
   EXPECT_EQ(passed, kNames);
   EXPECT_EQ(Listing(folder.Path()), before) << "nothing is written into the reference folder (no converted geometry)";
@@ -219,7 +216,7 @@ TEST_F(SuspensionMechanicsSelfTests, TheStrutTableTestFailsByNameOnABrokenOrMiss
     engine_.Units().SetUnits(eUCDistance, eUCDistance_ft);
     bku::TestList failed;
     bku::TestList passed;
-    const std::string reason = Run(failed, passed);
+    const std::string reason = Run(folder, failed, passed);
     if (!k.fails) {
       EXPECT_EQ(passed, kNames) << reason;
       continue;
@@ -242,7 +239,7 @@ TEST_F(SuspensionMechanicsSelfTests, AMissingReferenceComponentFailsTheStrutTest
     std::filesystem::remove(folder.File(file));
     bku::TestList failed;
     bku::TestList passed;
-    const std::string reason = Run(failed, passed);
+    const std::string reason = Run(folder, failed, passed);
     EXPECT_EQ(failed, bku::TestList{"MSuspension.SelfTest_BuildVirtualStrut"});
     EXPECT_EQ(passed.size(), 2u) << "the numeric tests need no reference file";
     EXPECT_NE(reason.find(std::filesystem::path(file).stem().string()), std::string::npos) << reason;
@@ -252,13 +249,13 @@ TEST_F(SuspensionMechanicsSelfTests, AMissingReferenceComponentFailsTheStrutTest
 
 TEST_F(SuspensionMechanicsSelfTests, TheUnitsOfTheProjectAreReadAgainAfterTheStrutTest) {
   const ReferenceCopy folder;
-  EngineContext& engine = engine_;
+  testing_support::TestEngine& engine = engine_;
   engine.Units().SetUnits(eUCDistance, eUCDistance_ft);
   engine.Units().UnitsWrite(project_.File("units.dat"));
   engine.Units().SetUnits(eUCDistance, eUCDistance_m);
   bku::TestList failed;
   bku::TestList passed;
-  Run(failed, passed);
+  Run(folder, failed, passed);
   EXPECT_EQ(passed, kNames);
   EXPECT_EQ(engine.Units().Units(eUCDistance), eUCDistance_ft);
 }
@@ -305,7 +302,7 @@ TEST(SuspensionMechanicsReference, TheShippedDumpsFollowTheReferenceSuspensionsS
                  {"Rear Right", 393.7, 51.6, 0, 315.283770230199, 39.9999965402851, 298.3, 66}};
   // Each axle's centre spring (294.19947455384 N/mm, 3 mm droop gap, ratio 1) carries its share at setup.
   const double centreShare = 3 * 294.19947455384 / 2;
-  const std::string folder = MLibDataClass::SelfTestFolder();
+  const std::string folder = MLibDataClass::DefaultSelfTestFolder();
   for (const auto& k : corners) {
     SCOPED_TRACE(k.position);
     const std::vector<std::vector<double>> rows = DumpRows(folder + "self test VST-" + k.position + ".txt");

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "TestEngine.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
 #include "foundation/Positions.h"
 #include "solver/MCarZ.h"
 #include "suspension/CDSusStrut.h"
@@ -31,7 +31,7 @@ protected:
   }
 
   velmora::SimEvent& Event() { return *event_; }
-  velmora::VerticalContext Context() { return velmora::VerticalContext::FromEvent(engine_, *event_); }
+  velmora::VerticalContext Context() { return velmora::VerticalContext::FromEvent(engine_.Run(), *event_); }
 
   /// A request as the sweep makes it: static ride heights, set-up cambers and strut lengths, no tyre forces.
   velmora::MCarZ::VerticalStateInputs Request(double speed, double ax, double ay) {
@@ -48,7 +48,7 @@ protected:
     return in;
   }
 
-  velmora::EngineContext engine_;  // the test's own engine state, declared first so that it outlives the event
+  testing_support::TestEngine engine_;  // the test's own engine state, declared first so that it outlives the event
   std::shared_ptr<velmora::SimEvent> event_;
 };
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
@@ -261,7 +261,7 @@ TEST(CDSusStrut, GeometryWithoutAZeroRackOrdinateCannotBeBuilt) {
 
 TEST(CDSusStrut, ASetupStrutLengthOutsideTheGeometryIsLoggedAndExtrapolated) {
   testing_support::ScratchFolder dir;
-  velmora::EngineContext engine;  // the build logs to the run log of the suspension's engine state
+  testing_support::TestEngine engine;  // the build logs to the run log of the suspension's engine state
   bku::CLog& log = engine.RunLog();
   log.Initialise(dir.File("log.txt"), 50000, false, false, platform::Variant("test"));
   log.StartLogging();
@@ -279,7 +279,7 @@ TEST(CDSusStrut, ASetupStrutLengthOutsideTheGeometryIsLoggedAndExtrapolated) {
   for (const auto& c : cases) {
     lines.clear();
     auto s = Corner(10, 5, false);
-    s->SetEngine(&engine);
+    s->SetEnvironment(&engine);
     s->SetStrutLengthSetup(kFL, c.setup);
     s->Refresh();
     s->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
@@ -293,10 +293,10 @@ TEST(CDSusStrut, ASetupStrutLengthOutsideTheGeometryIsLoggedAndExtrapolated) {
 TEST(CDSusStrut, DumpListsEveryPointFromFullDroopInTheZeroRackColumn) {
   testing_support::ScratchFolder dir;
   testing_support::DecimalSeparatorScope dot('.');
-  velmora::EngineContext engine;  // the dump goes to the diagnostics folder of the suspension's engine state
+  testing_support::TestEngine engine;  // the dump goes to the diagnostics folder of the suspension's engine state
   engine.SetDiagnosticsFolder(dir.File("diag/"));
   auto s = Corner(10, 5, false);
-  s->SetEngine(&engine);
+  s->SetEnvironment(&engine);
   s->SuspVariable(kFL).SetSuspensionDataTables(Geometry());
   s->Strut(kFL).BuildStrutTable(*s, 300, 1000, 1.5, true);
   const std::string text = testing_support::ReadBytes(dir.File("diag/VST-Front Left.txt"));
@@ -337,12 +337,12 @@ TEST(CDSusStrut, ASuspensionWithoutAnEngineStateWritesNoDump) {
 TEST(CDSusStrut, DumpWheelRateUsesTheZeroRackColumnThroughout) {
   testing_support::ScratchFolder dir;
   testing_support::DecimalSeparatorScope dot('.');
-  velmora::EngineContext engine;
+  testing_support::TestEngine engine;
   engine.SetDiagnosticsFolder(dir.Path());
   // The velocity ratio is 1.0 in the first rack column and 1.2 in the zero column: the wheel rate must come
   // from the forces and hub positions of the same column.
   auto s = Corner(10, 5, false);
-  s->SetEngine(&engine);
+  s->SetEnvironment(&engine);
   s->SuspVariable(kFL).SetSuspensionDataTables(Geometry({-20, 0, 20}, 0.01));
   s->Strut(kFL).BuildStrutTable(*s, 300, 1000, 1.5, true);
   const std::string text = testing_support::ReadBytes(dir.File("VST-Front Left.txt"));

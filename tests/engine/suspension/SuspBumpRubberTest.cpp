@@ -186,10 +186,9 @@ TEST(SuspBumpRubber, SelfTestPassesBothSamplesAgainstTheReference) {
       std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "engine" /
       "selftest" / "reference" / "ref self test BumpRubber.rub";
   std::filesystem::copy_file(reference, dir.File("ref self test BumpRubber.rub"));
-  velmora::MLibDataClass::SetSelfTestFolder(dir.Path());
+  const velmora::MLibDataClass::SelfTestRun run(dir.Path());
   bku::TestList failed, passed;
-  SuspBumpRubber::TestsRun(failed, passed);
-  velmora::MLibDataClass::SetSelfTestFolder("");
+  SuspBumpRubber::TestsRun(run, failed, passed);
   EXPECT_TRUE(failed.empty()) << failed.front();
   EXPECT_EQ(passed, (bku::TestList{"SelfTest_Serialise_BumpRubber.rub", "SelfTest_Serialise_BumpRubber.rub"}));
   EXPECT_FALSE(std::filesystem::exists(dir.File("try self test BumpRubber.rub")));

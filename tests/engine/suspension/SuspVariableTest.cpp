@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/SuspVariable.h"

@@ -65,17 +65,17 @@ TEST(SuspensionChanges, TheComparisonSeesSettingsAndNamesAsItsRulesSay) {
   };
   for (const auto& c : cases) {
     std::unique_ptr<Suspension> a = Suspension::CreateSampleSuspension();
-    a->SetEngine(&project.Engine());
+    a->SetEnvironment(&project.Engine());
     std::unique_ptr<Suspension> b = Suspension::CreateSampleSuspension();
-    b->SetEngine(&project.Engine());
+    b->SetEnvironment(&project.Engine());
     c.edit(*a);
     EXPECT_EQ(a->IsDifferent(*b), c.different) << c.change;
   }
   // In fixed-characteristics mode the geometry titles are not compared.
   std::unique_ptr<Suspension> a = Suspension::CreateSampleSuspension();
-  a->SetEngine(&project.Engine());
+  a->SetEnvironment(&project.Engine());
   std::unique_ptr<Suspension> b = Suspension::CreateSampleSuspension();
-  b->SetEngine(&project.Engine());
+  b->SetEnvironment(&project.Engine());
   a->SetIsFixedCharacteristics(true);
   b->SetIsFixedCharacteristics(true);
   a->SetSuspVariableComponentName(4, "other");
@@ -94,7 +94,7 @@ TEST(SuspensionChanges, TheComparisonSeesSettingsAndNamesAsItsRulesSay) {
 TEST(SuspensionChanges, AnyChangeTheFileWouldHoldIsUnsaved) {
   SampleProject project;
   std::unique_ptr<Suspension> s = Suspension::CreateSampleSuspension();
-  s->SetEngine(&project.Engine());
+  s->SetEnvironment(&project.Engine());
   ASSERT_TRUE(s->DataWrite(project.File("car.sus")));
   EXPECT_FALSE(s->IsDirty());
   s->SetSpringRate(4, s->SpringRate(4) + 0.0004);
@@ -107,7 +107,7 @@ TEST(SuspensionChanges, AnyChangeTheFileWouldHoldIsUnsaved) {
   ASSERT_TRUE(s->DataWrite(project.File("car.sus")));
   s->SetSuspVariableComponentName(6, "other geometry");
   std::unique_ptr<Suspension> fixedSample = Suspension::CreateSampleSuspension();
-  fixedSample->SetEngine(&project.Engine());
+  fixedSample->SetEnvironment(&project.Engine());
   fixedSample->SetIsFixedCharacteristics(true);
   EXPECT_FALSE(s->IsDifferent(*fixedSample)) << "fixed mode: titles not compared";
   EXPECT_TRUE(s->IsDirty());
@@ -116,7 +116,7 @@ TEST(SuspensionChanges, AnyChangeTheFileWouldHoldIsUnsaved) {
   s->SetIsDirty(true);
   EXPECT_TRUE(s->IsDirty());
   Suspension fresh;
-  fresh.SetEngine(&project.Engine());
+  fresh.SetEnvironment(&project.Engine());
   fresh.SetIsDirty(true);
   EXPECT_TRUE(fresh.IsDirty()) << "marked changed";
 }
@@ -124,7 +124,7 @@ TEST(SuspensionChanges, AnyChangeTheFileWouldHoldIsUnsaved) {
 TEST(SuspensionChanges, CloneReadsItsOwnComponentsAndCloneAllCopiesThem) {
   SampleProject project;
   std::unique_ptr<Suspension> s = Suspension::CreateSampleSuspension();
-  s->SetEngine(&project.Engine());
+  s->SetEnvironment(&project.Engine());
   s->Refresh();  // loads the bump rubbers and geometry
   s->BumpRubber(4).SetFreeHeight(99);  // an edit of a loaded component
   s->SuspVariable(6).SetHand(velmora::ePosRH);
@@ -159,7 +159,7 @@ TEST(SuspensionChanges, CloneReadsItsOwnComponentsAndCloneAllCopiesThem) {
 TEST(SuspensionChanges, TheListNamesTheModuleAndEachChangedComponent) {
   SampleProject project;
   std::unique_ptr<Suspension> s = Suspension::CreateSampleSuspension();
-  s->SetEngine(&project.Engine());
+  s->SetEnvironment(&project.Engine());
   ASSERT_TRUE(s->DataWrite(project.File("car.sus")));
   ASSERT_TRUE(s->DataRead(project.File("car.sus")));  // reads the components
   std::string status = "before\r\n";

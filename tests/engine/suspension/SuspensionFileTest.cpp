@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <thread>
 
 #include "ComponentFieldWalk.h"
 #include "SuspensionFiles.h"
@@ -68,14 +70,14 @@ TEST(SuspensionFile, EveryVersionIsReadAndWrittenBackAsTheCurrentOneByteForByte)
   for (const char* version : {"2.0", "3.1", "3.2", "3.3", "3.4", "3.5", "3.6", "3.7", "3.8", "3.8 fixed"}) {
     SCOPED_TRACE(version);
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetConversionChassis(chassis.get());
     s.SetState(Saved(std::string("suspension v") + version + ".sus"));
     const std::string written = s.State();
     EXPECT_EQ(written, Saved(std::string("suspension v") + version + " as 3.9.sus"));
     // The written text reads back as itself.
     Suspension back;
-    back.SetEngine(&project.Engine());
+    back.SetEnvironment(&project.Engine());
     back.SetState(written);
     EXPECT_EQ(back.State(), written);
     EXPECT_FALSE(back.IsDifferent(s));
@@ -83,10 +85,33 @@ TEST(SuspensionFile, EveryVersionIsReadAndWrittenBackAsTheCurrentOneByteForByte)
   EXPECT_EQ(project.Files().size(), 4u) << "reading converts in memory and writes no file";
 }
 
+TEST(SuspensionFile, BothLayoutsReadOnTwoThreadsAtOnceWhileTheirDeclarationsAreFirstMade) {
+  // Each test runs in a process of its own, so that this one's two reads make the oldest layout's and the
+  // current layout's declarations, with the keys each makes, at the same time: each into an engine of its own.
+  const ProjectFolder projects[2];
+  for (const ProjectFolder& project : projects)
+    for (const std::string& name : kOldGeometryFolderFiles) project.Copy(name, name);
+  const std::string versions[2] = {"2.0", "3.8"};
+  std::string written[2];
+  const auto read = [&](int i) {
+    const auto chassis = EventChassis();
+    Suspension s;
+    s.SetEnvironment(&projects[i].Engine());
+    s.SetConversionChassis(chassis.get());
+    s.SetState(Saved("suspension v" + versions[i] + ".sus"));
+    written[i] = s.State();
+  };
+  std::thread oldest(read, 0);
+  std::thread current(read, 1);
+  oldest.join();
+  current.join();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(written[i], Saved("suspension v" + versions[i] + " as 3.9.sus")) << versions[i];
+}
+
 TEST(SuspensionFile, ACurrentFileHoldsTheCornerAndAxleFieldsAndNamesOnlyWithAnInventory) {
   ProjectFolder project;
   const std::unique_ptr<Suspension> sample = Suspension::CreateSampleSuspension();
-  sample->SetEngine(&project.Engine());
+  sample->SetEnvironment(&project.Engine());
   const std::vector<std::string> keys = Keys(sample->State());
   std::size_t corner = 0, axle = 0;
   for (const std::string& k : keys) {
@@ -108,13 +133,13 @@ TEST(SuspensionFile, ACurrentFileHoldsTheCornerAndAxleFieldsAndNamesOnlyWithAnIn
   const std::vector<std::string> withInventory = Keys(sample->State());
   EXPECT_EQ(withInventory.size(), keys.size() + 8);
   Suspension back;
-  back.SetEngine(&project.Engine());
+  back.SetEnvironment(&project.Engine());
   back.SetState(sample->State());
   EXPECT_EQ(back.SpringName(4), "Hard");
   EXPECT_EQ(back.ARBName(2), "Bar B");
   back.SetSuspInventoryComponentName("");
   Suspension again;
-  again.SetEngine(&project.Engine());
+  again.SetEnvironment(&project.Engine());
   again.SetState(back.State());
   EXPECT_EQ(again.SpringName(4), "") << "not written without an inventory";
 }
@@ -128,7 +153,7 @@ TEST(SuspensionFile, EveryDeclaredCornerAxleAndModuleFieldRoundTrips) {
   project.Copy("suspvar v2.2.svr", "ref self test suspvar RH.svr");
   project.Copy("inventory v1.1.sin", "rates.sin");
   std::unique_ptr<Suspension> sample = Suspension::CreateSampleSuspension();
-  sample->SetEngine(&project.Engine());
+  sample->SetEnvironment(&project.Engine());
   sample->SetSuspInventoryComponentName("rates");
   for (int32_t p : {1, 2, 4, 5, 6, 7}) sample->SetSpringName(p, "Hard");
   for (int32_t m : {1, 2}) sample->SetARBName(m, "Bar A");
@@ -152,7 +177,7 @@ TEST(SuspensionFile, TheOldestVersionNumbersTheCornersByTheirAxle) {
   ProjectFolder project;
   for (const std::string& name : kOldGeometryFolderFiles) project.Copy(name, name);
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetState(Saved("suspension v2.0.sus"));
   for (int32_t p : {1, 4, 5}) EXPECT_EQ(s.BumpTravel(p), 25) << p;
   for (int32_t p : {1, 4, 5}) EXPECT_EQ(s.BumpRubberComponentName(p), "front stop") << p;
@@ -190,7 +215,7 @@ TEST(SuspensionFile, AntiRollBarDataFollowTheVersion) {
                                     {"[ARB TORSIONAL RATE 1]\t50.01392\r\n", ""},
                                     {"[ARB RATIO 1]\t0.239365368225232\r\n", c.keys}});
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetState(text);
     EXPECT_EQ(s.ARBTorsionalRate(1), c.rate) << c.version << " " << c.fixed;
     EXPECT_NEAR(s.ARBRatio(1), c.ratio, 1e-12) << c.version << " " << c.fixed;
@@ -200,7 +225,7 @@ TEST(SuspensionFile, AntiRollBarDataFollowTheVersion) {
 TEST(SuspensionFile, MissingKeysTakeTheirDefaultsAndTheRearRightRideHeightIsNeverRead) {
   ProjectFolder project;
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetState(CurrentText({{"[FIXED CHAR]\t0\r\n", ""},
                           {"[RACK RATIO]\t1\r\n", ""},
                           {"[VEL RATIO CENTRE 2]\t1\r\n", "[RH STATIC 7]\t88\r\n"}}));
@@ -216,7 +241,7 @@ TEST(SuspensionFile, RefusedVersionsAndFilesOfAnotherKindChangeNothing) {
   const std::string good = Suspension::CreateSampleSuspension()->State();
   for (const char* version : {"SUSPENSION 3.0", "SUSPENSION 4.0", "SUSPENSION 3.10", "SUSPENSION 3", "SUSPVAR 2.2", ""}) {
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetDescription("kept");
     s.SetBumpTravel(4, 12);
     const std::string before = s.State();
@@ -251,7 +276,7 @@ TEST(SuspensionFile, AFileCutInsideAValueOrARowIsRefusedAsCutShort) {
     SCOPED_TRACE(c.what);
     project.Write("cut.sus", c.text);
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     const std::string before = s.State();
     const Raised r = Catch([&] { s.DataRead(project.File("cut.sus")); });
     EXPECT_EQ(r.number, platform::err::kInputPastEndOfFile) << r.description;
@@ -263,7 +288,7 @@ TEST(SuspensionFile, AFileCutInsideAValueOrARowIsRefusedAsCutShort) {
   // The same text whole is not cut short (it goes on to its component files, which this folder lacks).
   project.Write("whole.sus", whole);
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   const Raised r = Catch([&] { s.DataRead(project.File("whole.sus")); });
   EXPECT_NE(r.number, platform::err::kInputPastEndOfFile) << r.description;
   EXPECT_EQ(r.description.find("cut short"), std::string::npos) << r.description;
@@ -291,7 +316,7 @@ TEST(SuspensionFile, AValueNotOfItsKindIsRefusedNamingTheFieldAndTheFile) {
   for (const auto& c : cases) {
     project.Write("bad.sus", Edited(good, c.from, c.to) + "\r\n");  // as written to a file
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetBumpTravel(4, 12);
     const std::string before = s.State();
     const Raised r = Catch([&] { s.DataRead(project.File("bad.sus")); });
@@ -335,7 +360,7 @@ TEST(SuspensionFile, EachFieldIsFoundAsTheStreamFindsIt) {
   old = Edited(old, "[VEL RATIO FILE 4]\tfront rocker", "[[VEL RATIO FILE 4]\tfront rocker\r\n[VEL RATIO FILE 4]\tnone");
   old = Edited(old, "[K ARB 1]\t25.5", "[K ARB 1]\t\t25.5\r\n[K ARB 1]\t99");
   Suspension legacy;
-  legacy.SetEngine(&project.Engine());
+  legacy.SetEnvironment(&project.Engine());
   legacy.SetState(old);
   EXPECT_FALSE(legacy.IsFixedCharacteristics());
   EXPECT_TRUE(legacy.SuspVariableUnsaved(4));
@@ -374,7 +399,7 @@ TEST(SuspensionFile, AnOldestFileWithAWordForAFlagOrCutShortIsRefusedAndNothingI
     project.Write("hostile.sus", c.text);
     const auto chassis = EventChassis();
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetConversionChassis(chassis.get());
     s.SetBumpTravel(4, 12);
     const std::string before = s.State();
@@ -449,7 +474,7 @@ TEST(SuspensionFile, TheAntiRollConversionUsesTheChassisItIsHandedWhateverTheNum
   for (const auto& c : cases) {
     testing_support::DecimalSeparatorScope separator(c.separator);
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetConversionChassis(c.chassis);
     s.SetState(Saved("suspension v3.1.sus"));
     EXPECT_DOUBLE_EQ(s.SuspVariable(4).AntiRoll(310, 0), c.frontLeft) << c.separator;
@@ -457,7 +482,7 @@ TEST(SuspensionFile, TheAntiRollConversionUsesTheChassisItIsHandedWhateverTheNum
   }
   // A copy converts with the chassis of the original.
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetConversionChassis(narrow.get());
   EXPECT_EQ(s.Clone()->ConversionChassis(), narrow.get());
 }
@@ -474,7 +499,7 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
   std::filesystem::create_symlink(project.File("nowhere.svr"), project.File("autoconversion Rear Left.svr"));
   const auto chassis = EventChassis();
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetConversionChassis(chassis.get());
   const std::vector<std::string> before = project.Files();
   ASSERT_TRUE(s.DataRead(project.File("old.sus")));
@@ -506,7 +531,7 @@ TEST(SuspensionFile, ConvertedGeometryIsWrittenOnlyWhenSavedAndUnderATitleThatRe
 
   // The saved suspension names the saved geometry, which reads back as it was converted.
   Suspension back;
-  back.SetEngine(&project.Engine());
+  back.SetEnvironment(&project.Engine());
   ASSERT_TRUE(back.DataRead(project.File("new.sus")));
   EXPECT_FALSE(back.IsDifferent(s));
   for (int32_t c = 4; c <= 7; ++c) {
@@ -548,7 +573,7 @@ TEST(SuspensionFile, AConvertedCornersTitleIsOneNoFileOrFolderOfTheProjectFolder
     for (const std::string& folder : c.folders) std::filesystem::create_directory(project.File(folder));
     const std::vector<std::string> before = project.Files();
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetState(Saved("suspension v3.2.sus"));
     EXPECT_EQ(s.SuspVariableComponentName(velmora::ePosFL), c.frontLeft);
     EXPECT_EQ(s.SuspVariableComponentName(velmora::ePosRL), c.rearLeft);
@@ -604,7 +629,7 @@ TEST(SuspensionFile, MissingOrBrokenOlderTablesAndComponentsLeaveTheSuspensionAs
     project.Write("old.sus", old);
     c.prepare(project);
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     s.SetDescription("kept");
     s.SetSuspVariableComponentName(4, "mine");
     s.SetSuspVariableChanged(4, false);
@@ -632,7 +657,7 @@ TEST(SuspensionFile, ComponentTitlesFromAFileAreBareTitlesInTheProjectFolder) {
   text = Edited(text, "[FIXED CHAR]\t0", "[FIXED CHAR]\t-1");  // the geometry waits
   project.Write("car.sus", text + "\r\n");  // as written to a file
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   const Raised r = Catch([&] { s.DataRead(project.File("car.sus")); });
   EXPECT_EQ(r.number, velmora::err::kComponentFilesUnreadable);
   EXPECT_EQ(r.description,
@@ -669,7 +694,7 @@ TEST(SuspensionFile, ComponentsNamingOneFileEachHoldWhatTheirOwnReadOfItGives) {
     project.Write("shared.sus", written->State());
 
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     ASSERT_TRUE(s.DataRead(project.File("shared.sus")));
     const auto expectAsItsOwnRead = [&](const velmora::DataComponent& held, velmora::DataComponent& alone, int32_t p) {
       EXPECT_EQ(held.State(), alone.State()) << "position " << p;
@@ -765,7 +790,7 @@ TEST(SuspensionFile, AReadTakesAKeptReadOfAComponentFileOnlyWhileTheFileHoldsThe
     const auto read = [&](bool fresh) {
       if (fresh) velmora::MLibDataClass::ForgetKeptReads();
       Suspension s;
-      s.SetEngine(&project.Engine());
+      s.SetEnvironment(&project.Engine());
       std::string out = Catch([&] { s.DataRead(project.File("kept.sus")); }).description;
       out += "\n" + s.State() + "\ndirty " + std::to_string(s.IsDirty()) + "\n";
       out += ComponentsOf(s);
@@ -809,7 +834,7 @@ std::string TextOfFile(const std::string& path) {
 /// How the second read of a kept-read case is made: the engine state its suspension is wired with and whether
 /// it holds its components' reads.
 struct SuspensionReader {
-  velmora::EngineContext* engine = nullptr;
+  testing_support::TestEngine* engine = nullptr;
   bool holdComponentsRead = false;
 };
 
@@ -820,7 +845,7 @@ struct SuspensionReader {
 std::string ReadOfSuspension(const std::string& path, const SuspensionReader& reader, bool fresh) {
   if (fresh) velmora::MLibDataClass::ForgetKeptReads();
   Suspension s;
-  s.SetEngine(reader.engine);
+  s.SetEnvironment(reader.engine);
   s.SetHoldComponentsRead(reader.holdComponentsRead);
   const unsigned long long shown = platform::MessagesShownOnThisThread();
   std::string out = Catch([&] { s.DataRead(path); }).description;
@@ -872,7 +897,7 @@ TEST(SuspensionFile, ASuspensionTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
       project.Copy("inventory v1.1.sin", inventory + ".sin");
       written->SetSuspInventoryComponentName(inventory);
     }
-    written->SetEngine(&project.Engine());
+    written->SetEnvironment(&project.Engine());
     if (asState) project.Write("kept.sus", written->State());
     else EXPECT_TRUE(written->DataWrite(project.File("kept.sus")));
   };
@@ -954,11 +979,11 @@ TEST(SuspensionFile, ASuspensionTakingAKeptReadOfItsFileIsWhatAReadWithNothingKe
     const std::string first = ReadOfSuspension(path, reader, true);
     ASSERT_EQ(first.front(), ' ') << "the files read: " << first.substr(0, first.find('\n'));
     Suspension like;
-    like.SetEngine(&project.Engine());
+    like.SetEnvironment(&project.Engine());
     EXPECT_EQ(velmora::MLibDataClass::KeptRead(path, "", like, TextOfFile(path)) != nullptr,
               c.keepable);
     c.change(project, reader);
-    like.SetEngine(reader.engine);
+    like.SetEnvironment(reader.engine);
     like.SetHoldComponentsRead(reader.holdComponentsRead);
     const bool taken = velmora::MLibDataClass::KeptRead(path, "", like, TextOfFile(path)) != nullptr;
     // The read with the reads kept comes before the one with nothing kept, which keeps a read of its own.
@@ -1008,7 +1033,7 @@ TEST(SuspensionFile, AFileReadHoldsNewComponentsWhereItsFileNamesNoneAndNoneHeld
     write("case.sus", c.rubbers, c.geometries);
 
     Suspension s;
-    s.SetEngine(&project.Engine());
+    s.SetEnvironment(&project.Engine());
     ASSERT_TRUE(s.DataRead(project.File("every.sus")));
     std::map<int32_t, const velmora::DataComponent*> before;
     for (const int32_t p : kPositions) before[p] = &s.BumpRubber(p);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 
 namespace suspension_files {
 
@@ -23,7 +23,7 @@ class ProjectFolder {
 public:
   ProjectFolder() { engine_.SetProjectFolder(dir_.Path()); }
   /// The engine state, which the components the test reads in the folder are wired with.
-  velmora::EngineContext& Engine() const noexcept { return engine_; }
+  testing_support::TestEngine& Engine() const noexcept { return engine_; }
   const std::string& Path() const { return dir_.Path(); }
   std::string File(const std::string& name) const { return dir_.File(name); }
   /// Copies a saved file of the data folder into the project folder under `name`.
@@ -42,7 +42,7 @@ public:
   }
 
 private:
-  mutable velmora::EngineContext engine_;
+  mutable testing_support::TestEngine engine_;
   testing_support::ScratchFolder dir_;
   testing_support::DecimalSeparatorScope dot_{'.'};
 };

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "suspension/SuspLegacyCurves.h"
@@ -27,17 +27,19 @@ public:
         "selftest" / "reference";
     for (const auto& entry : std::filesystem::directory_iterator(reference))
       std::filesystem::copy_file(entry.path(), dir_.File(entry.path().filename().string()));
-    velmora::MLibDataClass::SetSelfTestFolder(dir_.Path());
     engine_.SetProjectFolder(dir_.Path());
   }
-  ~SelfTestFolder() { velmora::MLibDataClass::SetSelfTestFolder(""); }
   /// The engine state the tested suspension is wired with.
-  velmora::EngineContext& Engine() noexcept { return engine_; }
+  testing_support::TestEngine& Engine() noexcept { return engine_; }
+  /// A self-test run on the folder, noting the reasons of failures into `reasons` (none: not noted).
+  velmora::MLibDataClass::SelfTestRun Run(velmora::MLibDataClass::SelfTestReasons* reasons = nullptr) const {
+    return velmora::MLibDataClass::SelfTestRun(dir_.Path(), std::string(), reasons);
+  }
   std::string File(const std::string& name) const { return dir_.File(name); }
   const std::string& Path() const { return dir_.Path(); }
 
 private:
-  velmora::EngineContext engine_;
+  testing_support::TestEngine engine_;
   testing_support::ScratchFolder dir_;
   testing_support::DecimalSeparatorScope dot_{'.'};
 };
@@ -56,8 +58,8 @@ TEST(SuspensionSelfTests, EveryTestPassesAgainstTheShippedReferencesAndLeavesNoF
   const std::vector<std::string> before = Files(folder.Path());
   bku::TestList failed, passed;
   Suspension s;
-  s.SetEngine(&folder.Engine());
-  s.TestsRun(failed, passed);
+  s.SetEnvironment(&folder.Engine());
+  s.TestsRun(folder.Run(), failed, passed);
   EXPECT_TRUE(failed.empty()) << failed.front();
   EXPECT_EQ(passed, (bku::TestList{"Suspension.SelfTest_ForceAntiRollBar", "Suspension.SelfTest_ForceCentreSpring",
                                    "Suspension.SelfTest_CalcRHSetupRefFromUser", "Suspension.SelfTest_SteerAngles",
@@ -69,8 +71,8 @@ TEST(SuspensionSelfTests, EveryTestPassesAgainstTheShippedReferencesAndLeavesNoF
 TEST(SuspensionSelfTests, RockerAndCamberSamplesPassAgainstTheirReferences) {
   SelfTestFolder folder;
   bku::TestList failed, passed;
-  velmora::SuspRocker::TestsRun(failed, passed);
-  velmora::SuspCamber::TestsRun(failed, passed);
+  velmora::SuspRocker::TestsRun(folder.Run(), failed, passed);
+  velmora::SuspCamber::TestsRun(folder.Run(), failed, passed);
   EXPECT_TRUE(failed.empty()) << failed.front();
   EXPECT_EQ(passed, (bku::TestList{"SelfTest_Serialise_rocker.roc", "SelfTest_Serialise_rocker.roc",
                                    "SelfTest_Serialise_Camber.cam", "SelfTest_Serialise_Camber.cam"}));
@@ -99,8 +101,8 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
     testing_support::WriteBytes(folder.File(c.file), std::string(text).replace(text.find(c.from), std::strlen(c.from), c.to));
     bku::TestList failed, passed;
     Suspension s;
-    s.SetEngine(&folder.Engine());
-    s.TestsRun(failed, passed);
+    s.SetEnvironment(&folder.Engine());
+    s.TestsRun(folder.Run(), failed, passed);
     EXPECT_EQ(failed, c.failed);
     EXPECT_EQ(passed.size() + failed.size(), 8u);
   }
@@ -111,10 +113,10 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
   bku::TestList failed, passed;
   velmora::MLibDataClass::SelfTestReasons reasons;
   {
-    const velmora::MLibDataClass::SelfTestReasonScope scope(reasons);
+    const velmora::MLibDataClass::SelfTestRun run = folder.Run(&reasons);
     Suspension s;
-    s.SetEngine(&folder.Engine());
-    EXPECT_EQ(testing_support::Catch([&] { s.TestsRun(failed, passed); }).number, 0);
+    s.SetEnvironment(&folder.Engine());
+    EXPECT_EQ(testing_support::Catch([&] { s.TestsRun(run, failed, passed); }).number, 0);
   }
   EXPECT_EQ(failed, (bku::TestList{"Suspension.SelfTest_SteerAngles", "SelfTest_Serialise_suspension.sus",
                                    "SelfTest_Serialise_suspension.sus", "SelfTest_Serialise_Suspension_Legacy"}));
@@ -128,15 +130,16 @@ TEST(SuspensionSelfTests, ABrokenReferenceFailsItsOwnEntries) {
 
 TEST(SuspensionSelfTests, TheBuildShipsTheReferenceFilesBesideTheEngine) {
   testing_support::DecimalSeparatorScope dot('.');
-  const std::string shipped = velmora::MLibDataClass::SelfTestFolder();
-  velmora::EngineContext engine;
+  const velmora::MLibDataClass::SelfTestRun run;  // on the shipped reference files
+  const std::string shipped = run.Folder();
+  testing_support::TestEngine engine;
   engine.SetProjectFolder(shipped);
   bku::TestList failed, passed;
   Suspension s;
-  s.SetEngine(&engine);
-  s.TestsRun(failed, passed);
-  velmora::SuspRocker::TestsRun(failed, passed);
-  velmora::SuspCamber::TestsRun(failed, passed);
+  s.SetEnvironment(&engine);
+  s.TestsRun(run, failed, passed);
+  velmora::SuspRocker::TestsRun(run, failed, passed);
+  velmora::SuspCamber::TestsRun(run, failed, passed);
   EXPECT_TRUE(failed.empty()) << shipped << ": " << failed.front();
   EXPECT_EQ(passed.size(), 12u);
 }

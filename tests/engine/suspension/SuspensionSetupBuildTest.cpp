@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
@@ -53,7 +53,7 @@ public:
     return false;
   }
   /// The test's own engine state, whose run log and diagnostics folder the builds write to.
-  velmora::EngineContext state;
+  testing_support::TestEngine state;
   std::vector<std::pair<std::string, bku::ELogAction>> lines;
 
 private:
@@ -66,9 +66,9 @@ private:
 std::unique_ptr<Chassis> TestChassis() { return Chassis::CreateSuspensionTestChassis(); }
 
 // Four tyres of unloaded radius 300 mm and vertical rate 200 N/mm.
-std::unique_ptr<TyreSet> TestTyres(velmora::EngineContext& engine) {
+std::unique_ptr<TyreSet> TestTyres(testing_support::TestEngine& engine) {
   auto tyres = std::make_unique<TyreSet>();
-  tyres->SetEngine(&engine);
+  tyres->SetEnvironment(&engine);
   for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
     velmora::Tyre& tyre = tyres->Tyres(corner);
     tyre.SetIsFixedSpringRate(true);
@@ -80,9 +80,9 @@ std::unique_ptr<TyreSet> TestTyres(velmora::EngineContext& engine) {
 
 // Corners with bump travel 30 mm, droop 2 mm, spring 400 N/mm, setup strut length 200 mm, velocity ratio 1 and
 // installation rate 4000 N/mm; setup ride heights 30, 30, 40 mm; axles without centre springs.
-std::unique_ptr<Suspension> TestSuspension(velmora::EngineContext& engine) {
+std::unique_ptr<Suspension> TestSuspension(testing_support::TestEngine& engine) {
   auto s = std::make_unique<Suspension>();
-  s->SetEngine(&engine);
+  s->SetEnvironment(&engine);
   for (int32_t corner = velmora::ePosFL; corner <= velmora::ePosRR; ++corner) {
     s->SetBumpTravel(corner, 30);
     s->SetDroopTravel(corner, 2);
@@ -125,7 +125,7 @@ TEST(SuspensionSetupBuild, RideHeightPlaneThroughThreeMeasuredPoints) {
     chassis.SetRHMeasurementPointY(2, c.y2);
     chassis.Refresh();
     Suspension s;
-    s.SetEngine(&engine.state);
+    s.SetEnvironment(&engine.state);
     s.Strut(4).SetRideHeightSetup(c.fl);
     s.Strut(5).SetRideHeightSetup(c.fr);
     s.Strut(6).SetRideHeightSetup(c.rl);
@@ -142,7 +142,7 @@ TEST(SuspensionSetupBuild, MeasurementPointsOnOneLineCannotMakeAPlane) {
   chassis.SetWheelbase(3000);
   chassis.Refresh();
   Suspension s;
-  s.SetEngine(&engine.state);
+  s.SetEnvironment(&engine.state);
   EXPECT_NE(Catch([&] { s.CalcRHSetupRefFromUser(chassis); }).number, 0);
 }
 
@@ -174,7 +174,7 @@ TEST(SuspensionSetupBuild, BuildsEveryCornerFromTheSetupLoads) {
 TEST(SuspensionSetupBuild, DroopTravelBeyondTheSpringIsReducedAndLogged) {
   Engine engine;
   Suspension s;
-  s.SetEngine(&engine.state);
+  s.SetEnvironment(&engine.state);
   s.Strut(4).SetDroopTravel(5);
   std::string message;
   s.CheckCornerDroopTravel(2.5, 4, message);

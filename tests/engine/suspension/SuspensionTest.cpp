@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "suspension/CDSusStrut.h"
@@ -34,14 +34,14 @@ class ProjectFolder {
 public:
   ProjectFolder() { engine_.SetProjectFolder(dir_.Path()); }
   /// The engine state, which the components the test reads in the folder are wired with.
-  velmora::EngineContext& Engine() noexcept { return engine_; }
+  testing_support::TestEngine& Engine() noexcept { return engine_; }
   std::string File(const std::string& name) const { return dir_.File(name); }
   void Copy(const std::string& data, const std::string& name) const {
     std::filesystem::copy_file(DataFile(data), dir_.File(name));
   }
 
 private:
-  velmora::EngineContext engine_;
+  testing_support::TestEngine engine_;
   testing_support::ScratchFolder dir_;
 };
 
@@ -225,7 +225,7 @@ TEST(Suspension, AChangedComponentNameMarksItsComponentForReading) {
 TEST(Suspension, InitialiseResetsTheDataAndAnnouncesAnEmptyPath) {
   ProjectFolder project;
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   std::vector<std::string> paths;
   s.FilepathChanged.Subscribe([&](const std::string& p) { paths.push_back(p); });
   s.SetBumpTravel(4, 10);
@@ -248,7 +248,7 @@ TEST(Suspension, RefreshCopiesTheSetupAndTakesRatesFromTheInventoryByExactName) 
   ProjectFolder project;
   project.Copy("inventory v1.1.sin", "rates.sin");
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   for (int32_t p : {1, 2, 4, 5, 6, 7}) {
     s.SetBumpTravel(p, 20 + p);
     s.SetDroopTravel(p, p);
@@ -293,7 +293,7 @@ TEST(Suspension, HeldComponentReadsLeaveTheFilesUnread) {
   ProjectFolder project;
   project.Copy("bumprubber.rub", "stop.rub");
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetHoldComponentsRead(true);
   s.SetBumpRubberComponentName(4, "stop");
   s.Refresh();
@@ -311,7 +311,7 @@ TEST(Suspension, ComponentsAreReadFromTheProjectFolderWhateverTheCaseOfTheirExte
   project.Copy("suspvar v2.2.svr", "front geo.Svr");
   project.Copy("inventory v1.0.sin", "old rates.sin");
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetBumpRubberComponentName(velmora::ePosR, "stop");
   for (int32_t corner = 4; corner <= 7; ++corner) s.SetSuspVariableComponentName(corner, "front geo");
   s.SetSuspInventoryComponentName("old rates");
@@ -336,7 +336,7 @@ TEST(Suspension, ComponentsThatCannotBeReadAreListedAfterTryingAll) {
   project.Copy("bumprubber.rub", "good.rub");
   project.Copy("bumprubber.rub", "nonesuch.rub");
   Suspension s;
-  s.SetEngine(&project.Engine());
+  s.SetEnvironment(&project.Engine());
   s.SetIsFixedCharacteristics(false);
   s.SetSuspInventoryComponentName("missing");
   s.SetBumpRubberComponentName(4, "../good");

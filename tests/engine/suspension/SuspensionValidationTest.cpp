@@ -95,7 +95,7 @@ TEST(SuspensionValidation, EachProblemGivesItsLineInTheOrderOfTheChecks) {
   };
   for (const auto& c : cases) {
     std::unique_ptr<Suspension> s = Suspension::CreateSampleSuspension();
-    s->SetEngine(&project.Engine());
+    s->SetEnvironment(&project.Engine());
     c.edit(*s);
     EXPECT_EQ(Problems(*s), c.lines) << c.name;
   }
@@ -104,7 +104,7 @@ TEST(SuspensionValidation, EachProblemGivesItsLineInTheOrderOfTheChecks) {
 TEST(SuspensionValidation, FixedCharacteristicsCheckTheFixedRatiosAndNotTheGeometry) {
   ProjectFolder project;
   std::unique_ptr<Suspension> s = Suspension::CreateSampleSuspension();
-  s->SetEngine(&project.Engine());
+  s->SetEnvironment(&project.Engine());
   s->SetIsFixedCharacteristics(true);
   for (int32_t c = 4; c <= 7; ++c) s->SetSuspVariableComponentName(c, "");
   EXPECT_EQ(Problems(*s), "untouched");
@@ -120,7 +120,7 @@ TEST(SuspensionValidation, WithAnInventoryTheChosenItemsAreCheckedInsteadOfTheRa
   project.Copy("suspvar v2.2.svr", "ref self test suspvar.svr");
   project.Copy("suspvar v2.2.svr", "ref self test suspvar RH.svr");
   std::unique_ptr<Suspension> s = Suspension::CreateSampleSuspension();
-  s->SetEngine(&project.Engine());
+  s->SetEnvironment(&project.Engine());
   s->SetSuspInventoryComponentName("rates");
   s->Refresh();
   for (int32_t p : {1, 2, 4, 5, 6, 7}) {

@@ -423,10 +423,10 @@ TEST(Environment, CloneCarriesDataDensityAndDirtiness) {
 TEST(Environment, SelfTestsPassAgainstTheReferenceFileAndFailAgainstAnotherOne) {
   testing_support::ScratchFolder dir;
   std::filesystem::copy_file(ReferenceFile(), dir.File("ref self test Environment.env"));
-  velmora::MLibDataClass::SetSelfTestFolder(dir.Path());
+  const velmora::MLibDataClass::SelfTestRun run(dir.Path());
   Environment e;
   bku::TestList failed, passed;
-  e.TestsRun(failed, passed);
+  e.TestsRun(run, failed, passed);
   EXPECT_TRUE(failed.empty()) << failed.front();
   EXPECT_EQ(passed, (bku::TestList{"Environment.SelfTest_Density", "Environment.SelfTest_PressureAndAltitude",
                                    "SelfTest_Serialise_Environment.env", "SelfTest_Serialise_Environment.env"}));
@@ -441,8 +441,7 @@ TEST(Environment, SelfTestsPassAgainstTheReferenceFileAndFailAgainstAnotherOne) 
   testing_support::WriteBytes(dir.File("ref self test Environment.env"), ref);
   failed.clear();
   passed.clear();
-  e.TestsRun(failed, passed);
-  velmora::MLibDataClass::SetSelfTestFolder("");
+  e.TestsRun(run, failed, passed);
   EXPECT_EQ(failed, (bku::TestList{"SelfTest_Serialise_Environment.env", "SelfTest_Serialise_Environment.env"}));
   EXPECT_EQ(passed.size(), 2u);
 }

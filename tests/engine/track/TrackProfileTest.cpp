@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "ComponentFieldWalk.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/Track.h"

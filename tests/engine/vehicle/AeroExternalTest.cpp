@@ -14,7 +14,7 @@
 #include "external/ExtGeneric.h"
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MHandshakeCrc.h"
 #include "platform/Error.h"
@@ -54,7 +54,7 @@ Fn* FakeExport(const std::string& library, const char* name) {
 
 class AeroExternal : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(folder_ + "libXMAero2.so"))
@@ -118,7 +118,7 @@ protected:
 TEST_F(AeroExternal, TheModelTakesTheStateVectorAndItsCoefficientsAreScaled) {
   Start();
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetEventLinks(links_);
   generic_.SetInUse(true);  // the generic library's deltas do not apply to the external model
   aero.SetWTOffsetCzf(0.5);
@@ -153,7 +153,7 @@ TEST_F(AeroExternal, TheRideHeightModelTakesItsPackedInput) {
   ASSERT_EQ(libraries_->ClientIdentifier(eModelLibraryAero), 0);
 
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetEventLinks(links_);
   aero.SetAltAeroUse(true);
   platform::DoubleArray state = State();
@@ -195,7 +195,7 @@ TEST_F(AeroExternal, OnlyTheExactIdentTakesThePackedInput) {
   values_.modelLibrarySeed = SeedGivingZero(challenge);
   Start("xaerorh1");
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetEventLinks(links_);
   aero.SetAltAeroUse(true);
   platform::DoubleArray state = State();
@@ -210,7 +210,7 @@ TEST_F(AeroExternal, TheIdentIsAskedWithZeroNotTheClientIdentifier) {
   ASSERT_NE(libraries_->ClientIdentifier(eModelLibraryAero), 0);
   EXPECT_EQ(libraries_->Ident(eModelLibraryAero), "XAeroRH1");
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetEventLinks(links_);
   aero.SetAltAeroUse(true);
   platform::DoubleArray state = State();
@@ -222,7 +222,7 @@ TEST_F(AeroExternal, TheIdentIsAskedWithZeroNotTheClientIdentifier) {
 TEST_F(AeroExternal, DensityFromTheModelOnlyWhileItIsReady) {
   Start();
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetEventLinks(links_);
   aero.SetRefArea(2);
   const AeroCoeffs c{1, 2, 1, 1, 50, 2};
@@ -247,7 +247,7 @@ TEST_F(AeroExternal, DensityFromTheModelOnlyWhileItIsReady) {
 TEST_F(AeroExternal, FileDirtinessAndValidityGoToTheModel) {
   Start();
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetDescription("internal");
   aero.SetWTOffsetCx(0.2);
   aero.Refresh();
@@ -266,7 +266,7 @@ TEST_F(AeroExternal, FileDirtinessAndValidityGoToTheModel) {
 
   EXPECT_FALSE(aero.IsDirty());
   Aero other;
-  other.SetEngine(&engine_);
+  other.SetEnvironment(&engine_);
   other.SetDescription("different");
   EXPECT_FALSE(aero.IsDifferent(other)) << "the model's dirtiness, not the other module";
   aero.SetIsDirty(true);  // no effect while the model is in use
@@ -296,7 +296,7 @@ TEST_F(AeroExternal, FileDirtinessAndValidityGoToTheModel) {
 
 TEST_F(AeroExternal, TheEventsSwitchWithoutTheModuleInUse) {
   Aero aero;  // RefArea 0 and drag 0: invalid for the internal model
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetEventLinks({nullptr, nullptr, nullptr, [] { return true; }});
   std::string status;
   EXPECT_FALSE(aero.IsValid(status));
@@ -313,7 +313,7 @@ TEST_F(AeroExternal, TheEventsSwitchWithoutTheModuleInUse) {
 TEST_F(AeroExternal, TheGenericLibrarysDeltasApplyToTheInternalModel) {
   Start();
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetEventLinks(links_);
   aero.SetFixedCz(2);
   aero.SetFixedCx(1);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ComponentFieldWalk.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
-#include "external/EngineContext.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "track/Environment.h"
@@ -41,7 +41,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 class AeroTest : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   AeroTest() {
     engine_.SetProjectFolder(project_.Path());
@@ -114,7 +114,7 @@ TEST_F(AeroTest, FixedCoefficientsWithModifiersAndSegmentOffsets) {
   };
   for (const Case& c : cases) {
     Aero aero;
-    aero.SetEngine(&engine_);
+    aero.SetEnvironment(&engine_);
     c.setup(aero);
     aero.Refresh();
     AeroCoeffs got{-1, -1, -1, -1, 77, 88};
@@ -131,7 +131,7 @@ TEST_F(AeroTest, FixedCoefficientsWithModifiersAndSegmentOffsets) {
 TEST_F(AeroTest, ForcesFromTheEnvironmentsDensity) {
   Environment environment;
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetRefArea(2);
   const AeroCoeffs coeffs{1, 3, 2, 1, 0, 0};
   AeroForces forces{-1, -2, -3, -4, -5, -6};
@@ -156,7 +156,7 @@ TEST_F(AeroTest, ForcesFromTheEnvironmentsDensity) {
 
 TEST_F(AeroTest, RefreshReadsTheComponentsByTitleAndFormsTheOffsets) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   LoadProject(aero);
   EXPECT_FALSE(aero.IsFixedAero());
   EXPECT_EQ(aero.AeroVariable().Description(), "wing map");
@@ -201,7 +201,7 @@ TEST_F(AeroTest, ComponentFilesThatCannotBeReadAreReportedOnce) {
   };
   for (const Case& c : cases) {
     Aero aero;
-    aero.SetEngine(&engine_);
+    aero.SetEnvironment(&engine_);
     aero.AeroVariable().SetDescription("kept");
     aero.SetAeroVariableComponentName(c.map);
     aero.SetAeroTrimSetComponentName(c.trims);
@@ -222,7 +222,7 @@ TEST_F(AeroTest, ComponentFilesThatCannotBeReadAreReportedOnce) {
 
 TEST_F(AeroTest, NamesMarkTheirComponentPendingOnlyWhenTheyChange) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   EXPECT_FALSE(aero.AeroVariablePending());
   aero.SetAeroVariableComponentName(" none");
   EXPECT_EQ(aero.AeroVariableComponentName(), "");
@@ -244,7 +244,7 @@ TEST_F(AeroTest, NamesMarkTheirComponentPendingOnlyWhenTheyChange) {
 TEST_F(AeroTest, AFirstGenerationMapNamedByTheAeroFileIsImported) {
   std::filesystem::copy_file(Fixture("map-first-generation.txt"), project_.File("old map.EXT"));
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetIsFixedAero(false);
   aero.SetAeroVariableComponentName("old map");
   aero.Refresh();
@@ -254,7 +254,7 @@ TEST_F(AeroTest, AFirstGenerationMapNamedByTheAeroFileIsImported) {
 
 TEST_F(AeroTest, ClipWarningIsLoggedOncePerRefresh) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   LoadProject(aero);
   // Outside a run the log is not open: a clamped lookup must not raise.
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { Coeffs(aero, 10, 50); }), 0);
@@ -275,7 +275,7 @@ TEST_F(AeroTest, ClipWarningIsLoggedOncePerRefresh) {
 
 TEST_F(AeroTest, NewModuleWritesItsDefaults) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   const std::string s = aero.State();
   EXPECT_NE(s.find("[FILEVERSION]\tAERO 2.1\r\n[DESCRIPTION]\t\r\n[FILEPATH]\t\r\n[AEROMAP]\t\r\n[FIXEDAERO]\t-1\r\n"
                    "[CL]\t0\r\n[CD]\t0\r\n[PCF]\t0\r\n[REFAREA]\t0\r\n[CL MOD]\t100\r\n[CLF MOD]\t100\r\n"
@@ -288,7 +288,7 @@ TEST_F(AeroTest, NewModuleWritesItsDefaults) {
 
 TEST_F(AeroTest, MissingFieldsTakeTheirReadDefaults) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetState(kHead);
   EXPECT_TRUE(aero.IsFixedAero());
   EXPECT_EQ(aero.FixedCz(), 1);
@@ -325,7 +325,7 @@ TEST_F(AeroTest, VersionsAndFlags) {
   };
   for (const Case& c : cases) {
     Aero aero;
-    aero.SetEngine(&engine_);
+    aero.SetEnvironment(&engine_);
     aero.SetFixedCz(7);
     const testing_support::Raised e = testing_support::Catch([&] { aero.SetState("[DEC SEP]\t.\r\n" + c.text); });
     EXPECT_EQ(e.number, c.number) << c.text;
@@ -338,7 +338,7 @@ TEST_F(AeroTest, VersionsAndFlags) {
   }
   testing_support::WriteBytes(project_.File("trim.aro"), "[DEC SEP]\t.\r\n[FILEVERSION]\tTRIM 2.1\r\n");
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   const platform::Error e = testing_support::RaisedBy([&] { aero.DataRead(project_.File("trim.aro")); });
   EXPECT_EQ(e.Source(), "Aero.DataRead");
   EXPECT_EQ(e.Description().rfind("Aero\r\n", 0), 0u);
@@ -349,7 +349,7 @@ TEST_F(AeroTest, VersionsAndFlags) {
 
 TEST_F(AeroTest, FileRoundTripOfSelectionsAndModifiers) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   aero.SetAeroTrimListSelections(Names({"Gurney 10mm", "Flick"}));
   aero.SetAeroTrimGridSelections(Names({"FW low~RW high"}));
   aero.SetState(aero.State());
@@ -360,7 +360,7 @@ TEST_F(AeroTest, FileRoundTripOfSelectionsAndModifiers) {
   EXPECT_NE(s.find("[TRIM GRID ITEMS COUNT]\t1\r\n[TRIM GRID ITEM  0]\t\r\n[TRIM GRID ITEM  1]\tFW low~RW high\r\n"),
             std::string::npos);
   Aero back;
-  back.SetEngine(&engine_);
+  back.SetEnvironment(&engine_);
   back.SetState(s);
   EXPECT_EQ(back.DownforceModifier(), 1.5);
   const platform::StringArray list = back.AeroTrimListSelections();
@@ -374,7 +374,7 @@ TEST_F(AeroTest, FileRoundTripOfSelectionsAndModifiers) {
 
 TEST_F(AeroTest, TheOlderAndTheCurrentFileReadAlikeAndTheirPathFieldIsInformation) {
   Aero current;
-  current.SetEngine(&engine_);
+  current.SetEnvironment(&engine_);
   std::vector<std::string> announced;
   current.FilepathChanged.Subscribe([&](const std::string& p) { announced.push_back(p); });
   ASSERT_TRUE(current.DataRead(Fixture("aero-2.1.aro")));
@@ -390,7 +390,7 @@ TEST_F(AeroTest, TheOlderAndTheCurrentFileReadAlikeAndTheirPathFieldIsInformatio
   EXPECT_TRUE(current.AeroVariablePending());
   EXPECT_FALSE(current.IsDirty());
   Aero older;
-  older.SetEngine(&engine_);
+  older.SetEnvironment(&engine_);
   ASSERT_TRUE(older.DataRead(Fixture("aero-2.0.aro")));
   EXPECT_FALSE(older.IsDifferent(current));
 }
@@ -404,7 +404,7 @@ TEST_F(AeroTest, ReadingAFileThatChangesNothingLeavesNothingPending) {
   for (const char* file : {"aero-2.0.aro", "aero-2.1.aro"}) {
     SCOPED_TRACE(file);
     Aero aero;
-    aero.SetEngine(&engine_);
+    aero.SetEnvironment(&engine_);
     ASSERT_TRUE(aero.DataRead(Fixture(file)));
     EXPECT_TRUE(aero.AeroVariablePending()) << "a new module reads its components";
     aero.Refresh();
@@ -429,7 +429,7 @@ TEST_F(AeroTest, ReadingAFileThatChangesNothingLeavesNothingPending) {
 
 TEST_F(AeroTest, AStateLetKeepsComponentsWhoseNamesStayAndAFileReadRenewsThem) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   LoadProject(aero);
   // A component edited in memory and not yet saved (as an editor commits it).
   aero.AeroVariable().SetFrontWingAngleRef(0);
@@ -494,11 +494,11 @@ TEST_F(AeroTest, ComparisonOfEachFieldAndItsTolerance) {
       {"a component's data", [](Aero& a) { a.AeroVariable().SetDescription("changed"); }, false},
   };
   Aero reference;
-  reference.SetEngine(&engine_);
+  reference.SetEnvironment(&engine_);
   reference.DataRead(Fixture("aero-2.1.aro"));
   for (const Case& c : cases) {
     Aero changed;
-    changed.SetEngine(&engine_);
+    changed.SetEnvironment(&engine_);
     ASSERT_TRUE(changed.DataRead(Fixture("aero-2.1.aro")));
     c.change(changed);
     EXPECT_EQ(changed.IsDifferent(reference), c.differs) << c.what;
@@ -506,7 +506,7 @@ TEST_F(AeroTest, ComparisonOfEachFieldAndItsTolerance) {
   }
   // The file path takes no part.
   Aero copy;
-  copy.SetEngine(&engine_);
+  copy.SetEnvironment(&engine_);
   copy.SetState(reference.State());
   ASSERT_TRUE(copy.DataWrite(project_.File("copy.aro")));
   EXPECT_NE(copy.Filepath(), reference.Filepath());
@@ -565,7 +565,7 @@ TEST_F(AeroTest, ValidationMessages) {
   };
   for (const Case& c : cases) {
     Aero aero;
-    aero.SetEngine(&engine_);
+    aero.SetEnvironment(&engine_);
     aero.AeroTrimSet().DataRead(Fixture("trims-2.1.trm"));
     c.setup(aero);
     std::string status = "as passed";
@@ -576,7 +576,7 @@ TEST_F(AeroTest, ValidationMessages) {
 
 TEST_F(AeroTest, CloneCarriesTheComponentsAndCloneAllIsTheSame) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   LoadProject(aero);
   Environment environment;
   aero.SetEventLinks({&environment, nullptr, nullptr, {}});
@@ -606,7 +606,7 @@ TEST_F(AeroTest, CloneCarriesTheComponentsAndCloneAllIsTheSame) {
 
 TEST_F(AeroTest, IsDirtyAllListsWhatHasUnsavedChanges) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   LoadProject(aero);
   aero.SetIsDirty(false);
   std::string list;
@@ -624,7 +624,7 @@ TEST_F(AeroTest, IsDirtyAllListsWhatHasUnsavedChanges) {
 
 TEST_F(AeroTest, SelectionLetsNeedBounds) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   const platform::Error e = testing_support::RaisedBy([&] { aero.SetAeroTrimListSelections(platform::StringArray()); });
   EXPECT_EQ(e.Number(), platform::err::kSubscriptOutOfRange);
   EXPECT_EQ(e.Source(), "Aero.AeroTrimListSelections");
@@ -646,7 +646,7 @@ TEST_F(AeroTest, SelectionLetsNeedBounds) {
 
 TEST_F(AeroTest, EveryDeclaredFieldRoundTrips) {
   Aero aero;
-  aero.SetEngine(&engine_);
+  aero.SetEnvironment(&engine_);
   LoadProject(aero);
   testing_support::CheckEveryDeclaredFieldRoundTrips(aero);
 }
@@ -673,7 +673,7 @@ TEST_F(AeroTest, FieldsThatAreNotOfTheirKindAreRefusedNamingFieldAndFile) {
     bad.replace(bad.find(c.line), std::string(c.line).size(), c.replacement);
     testing_support::WriteBytes(project_.File("bad.aro"), bad);
     Aero aero;
-    aero.SetEngine(&engine_);
+    aero.SetEnvironment(&engine_);
     aero.SetFixedCz(7);
     const platform::Error e = testing_support::RaisedBy([&] { aero.DataRead(project_.File("bad.aro")); });
     EXPECT_EQ(e.Number(), c.number);
@@ -688,7 +688,7 @@ TEST_F(AeroTest, FieldsThatAreNotOfTheirKindAreRefusedNamingFieldAndFile) {
 TEST_F(AeroTest, SelectionCountsBeyondWhatTheFileCanHoldAreRefused) {
   for (const char* file : {"aero-trim-items-ten-million.aro", "aero-grid-items-ten-million.aro"}) {
     Aero aero;
-    aero.SetEngine(&engine_);
+    aero.SetEnvironment(&engine_);
     aero.SetDescription("kept");
     const platform::Error e = testing_support::RaisedBy([&] { aero.DataRead(Fixture(file)); });
     EXPECT_EQ(e.Number(), platform::err::kSubscriptOutOfRange) << file;
@@ -704,11 +704,11 @@ TEST_F(AeroTest, SelectionCountsBeyondWhatTheFileCanHoldAreRefused) {
     grid.push_back("front " + std::to_string(i) + "~rear " + std::to_string(kSelections - i));
   }
   Aero many;
-  many.SetEngine(&engine_);
+  many.SetEnvironment(&engine_);
   many.SetAeroTrimListSelections(Names(list));
   many.SetAeroTrimGridSelections(Names(grid));
   Aero back;
-  back.SetEngine(&engine_);
+  back.SetEnvironment(&engine_);
   back.SetState(many.State());
   EXPECT_FALSE(back.IsDifferent(many));
   EXPECT_EQ(back.AeroTrimListSelections()(2999), "trim 2999");

@@ -492,9 +492,9 @@ TEST_F(AeroVariableTest, ValidationOfOrdinates) {
 TEST_F(AeroVariableTest, SelfTestsPassAgainstTheReferencesAndFailWithoutThem) {
   for (const char* name : {"ref self test ext aero.ext", "ref self test ext aero2.ext"})
     std::filesystem::copy_file(ReferenceFolder() / name, dir_.File(name));
-  MLibDataClass::SetSelfTestFolder(dir_.Path());
+  const MLibDataClass::SelfTestRun run(dir_.Path());
   bku::TestList failed, passed;
-  AeroVariable().TestsRun(failed, passed);
+  AeroVariable().TestsRun(run, failed, passed);
   EXPECT_TRUE(failed.empty());
   EXPECT_EQ(passed, (bku::TestList{"SelfTest_Serialise_ext aero.ext", "SelfTest_Serialise_ext aero2.ext"}));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("try self test ext aero.ext")));
@@ -505,10 +505,9 @@ TEST_F(AeroVariableTest, SelfTestsPassAgainstTheReferencesAndFailWithoutThem) {
   testing_support::WriteBytes(dir_.File("ref self test ext aero2.ext"), text);
   failed.clear();
   passed.clear();
-  AeroVariable().TestsRun(failed, passed);
+  AeroVariable().TestsRun(run, failed, passed);
   EXPECT_EQ(failed, bku::TestList{"SelfTest_Serialise_ext aero2.ext"});
   EXPECT_EQ(passed, bku::TestList{"SelfTest_Serialise_ext aero.ext"});
-  MLibDataClass::SetSelfTestFolder("");
 }
 
 TEST_F(AeroVariableTest, EveryDeclaredFieldRoundTrips) {

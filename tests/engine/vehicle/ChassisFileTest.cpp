@@ -4,8 +4,10 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "ComponentFieldWalk.h"
+#include "DeclaredChecks.h"
 #include "TestSupport.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
@@ -516,14 +518,11 @@ TEST_F(ChassisFile, ImperialSampleEqualsTheSample) {
 }
 
 TEST_F(ChassisFile, SelfTestsPassAgainstTheReferenceAndFailAgainstAnotherOne) {
-  struct FolderScope {
-    explicit FolderScope(const std::string& f) { MLibDataClass::SetSelfTestFolder(f); }
-    ~FolderScope() { MLibDataClass::SetSelfTestFolder(""); }
-  } scope(dir_.Path());
+  const MLibDataClass::SelfTestRun run(dir_.Path());
   const std::string reference = testing_support::ReadBytes(ReferenceFile());
   testing_support::WriteBytes(dir_.File("ref self test chassis.cha"), reference);
   bku::TestList failed, passed;
-  Chassis::TestsRun(failed, passed);
+  Chassis::TestsRun(run, failed, passed);
   EXPECT_TRUE(failed.empty());
   EXPECT_EQ(passed, (bku::TestList{"SelfTest_Serialise_chassis.cha", "SelfTest_Serialise_chassis.cha"}));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("try self test chassis.cha")));
@@ -535,13 +534,62 @@ TEST_F(ChassisFile, SelfTestsPassAgainstTheReferenceAndFailAgainstAnotherOne) {
   testing_support::WriteBytes(dir_.File("ref self test chassis.cha"), altered);
   failed.clear();
   passed.clear();
-  Chassis::TestsRun(failed, passed);
+  Chassis::TestsRun(run, failed, passed);
   EXPECT_EQ(failed.size(), 2u);
   EXPECT_TRUE(passed.empty());
 }
 
 TEST_F(ChassisFile, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
   testing_support::CheckEveryDeclaredFieldRoundTrips(*Chassis::CreateSampleChassis());
+}
+
+TEST_F(ChassisFile, DeclaredChecksAreTheBoundsOfTheValidation) {
+  const std::set<std::string> checked =
+      testing_support::ExpectDeclaredChecksAreTheValidityChecks(*Chassis::CreateSampleChassis());
+  EXPECT_EQ(checked, (std::set<std::string>{"WHEELBASE", "F TRACK", "R TRACK", "PF BRAKING", "THROTTLE MIN BRAKING",
+                                            "MAX BRAKE AUTHORITY", "UCG HEIGHT F", "UCG HEIGHT R", "CORNER MASS4",
+                                            "CORNER MASS5", "CORNER MASS6", "CORNER MASS7", "I AXLE F", "I AXLE R",
+                                            "U MASS SETUP F", "U MASS SETUP R", "FUEL DENSITY"}));
+}
+
+TEST_F(ChassisFile, AHandleFindsTheDeclarationItsValueHas) {
+  const FieldList<Chassis::Data>& fields = Chassis::Fields();
+  struct Case {
+    const FieldList<Chassis::Data>::Entry* found;
+    const char* key;
+    const char* caption;
+  } cases[] = {
+      {fields.Find(Chassis::kWheelbase), "WHEELBASE", "&Wheelbase:"},
+      {fields.Find(Chassis::kTrack, ePosR), "R TRACK", "&Track:"},
+      {fields.Find(Chassis::kUnsprungMassSetup, ePosRL), "U MASS SETUP R", "&Unsprung mass (Setup):"},
+      // The field of the current version, not the entry that reads older files.
+      {fields.Find(Chassis::kFuelDensity), "FUEL DENSITY", "Fuel &density:"},
+      {fields.Find(&Chassis::Data::driveType), "DRIVE TYPE", "Drive type:"},
+      {fields.Find("IS ABS"), "IS ABS", "&ABS"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.found, nullptr) << c.key;
+    EXPECT_STREQ(c.found->info.key, c.key);
+    EXPECT_STREQ(c.found->info.caption, c.caption);
+    EXPECT_EQ(c.found->info.until, nullptr);
+  }
+  EXPECT_EQ(fields.Find(Chassis::kTotalMassSetup, ePosF), nullptr) << "an axle's sum is derived, not declared";
+  EXPECT_EQ(fields.Find(Chassis::kSetupWheelRadius, ePosFL), nullptr);
+  EXPECT_EQ(fields.Find("NO SUCH KEY"), nullptr);
+  // The fractions are declared in percent, for the editor and the units of its label.
+  EXPECT_EQ(fields.Find(Chassis::kBrakingPropFront)->info.unitsClass, eUCScalar_percent);
+  EXPECT_EQ(fields.Find(Chassis::kWheelbase)->info.unitsClass, eUCDisplacement);
+  const FieldInfo& drive = fields.Find("DRIVE TYPE")->info;
+  ASSERT_EQ(drive.choiceCount, 3);
+  EXPECT_STREQ(drive.choices[Chassis::kDriveAllWheel], "All wheel drive");
+}
+
+TEST_F(ChassisFile, ALateralPointReadNegativeIsHeldAsItsSize) {
+  Chassis c;
+  c.SetState(Text("CHASSIS 3.1", std::string(kSetupWheels) + "[RH_POINT_Y F]\t-35.5\r\n[RH_POINT_X F]\t-20\r\n"));
+  EXPECT_EQ(c.RHMeasurementPointY(ePosF), 35.5);
+  EXPECT_EQ(c.RHMeasurementPointX(ePosF), -20) << "the longitudinal distance keeps its sign";
+  EXPECT_TRUE(Chassis::Fields().Find(Chassis::kRHMeasurementPointY, ePosR)->info.magnitude);
 }
 
 TEST_F(ChassisFile, StateLetKeepsTheDerivedValuesOfTheLastRefresh) {

@@ -20,7 +20,7 @@
 #include "external/ExternalLibraries.h"
 #include "external/MGenericDll.h"
 #include "external/ModuleEventLinks.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -36,7 +36,7 @@ using platform::DoubleArray;
 using testing_support::ErrorNumberOf;
 using testing_support::RaisedBy;
 using velmora::ModuleEventLinks;
-using velmora::EngineContext;
+using testing_support::TestEngine;
 using velmora::Tyre;
 using velmora::TyreSet;
 
@@ -58,7 +58,7 @@ std::string Fixture(const std::string& name) {
 
 class TyreExternal : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     if (!platform::IsRegularFile(FakeFolder("full") + "libXMTyre2.so"))
@@ -115,7 +115,7 @@ void MakeValid(Tyre& t) {
 TEST_F(TyreExternal, TheSwitchFollowsTheInterfaceVersion) {
   // No library: the switch stays off.
   Tyre none;
-  none.SetEngine(&engine_);
+  none.SetEnvironment(&engine_);
   none.SetAltTyreUse(true);
   EXPECT_FALSE(none.AltTyreUse());
 
@@ -123,7 +123,7 @@ TEST_F(TyreExternal, TheSwitchFollowsTheInterfaceVersion) {
     SCOPED_TRACE(version);
     Start(version);
     Tyre t;
-    t.SetEngine(&engine_);
+    t.SetEnvironment(&engine_);
     MakeValid(t);
     t.SetCorner(velmora::ePosFR);
     t.Refresh();
@@ -144,7 +144,7 @@ TEST_F(TyreExternal, TheSwitchFollowsTheInterfaceVersion) {
 TEST_F(TyreExternal, FullUseHandsEveryQueryToTheLibrary) {
   Start(210);
   Tyre t;
-  t.SetEngine(&engine_);
+  t.SetEnvironment(&engine_);
   t.SetCorner(velmora::ePosFR);
   t.SetSlipRatioFixed(0.05);
   t.SetAltTyreUse(true);
@@ -174,7 +174,7 @@ TEST_F(TyreExternal, FullUseHandsEveryQueryToTheLibrary) {
 TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
   Start(210);
   TyreSet set;
-  set.SetEngine(&engine_);
+  set.SetEnvironment(&engine_);
   const ModuleEventLinks links = CurrentEventLinksOf(set);
   set.SetEventLinks(&links);
   set.SetAltTyreUse(true);
@@ -188,7 +188,7 @@ TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
   t.SetIsDirty(false);       // no effect
   EXPECT_TRUE(t.IsDirty());
   Tyre other;
-  other.SetEngine(&engine_);
+  other.SetEnvironment(&engine_);
   MakeValid(other);
   EXPECT_TRUE(t.IsDifferent(other));
 
@@ -213,7 +213,7 @@ TEST_F(TyreExternal, FullUseStateFileAndDirtinessOfAnAttachedTyre) {
 TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
   Start(210);
   Tyre t;
-  t.SetEngine(&engine_);
+  t.SetEnvironment(&engine_);
   t.SetCorner(velmora::ePosRL);
   t.SetAltTyreUse(true);
   ASSERT_TRUE(t.IsDetached());
@@ -234,7 +234,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 
   // Once attached, the saved state goes to the library slot.
   TyreSet set;
-  set.SetEngine(&engine_);
+  set.SetEnvironment(&engine_);
   const ModuleEventLinks links = CurrentEventLinksOf(set);
   set.SetEventLinks(&links);
   set.SetAltTyreUse(true);
@@ -244,7 +244,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 
   // A detached tyre reading a file takes the slot's state as its own.
   Tyre reader;
-  reader.SetEngine(&engine_);
+  reader.SetEnvironment(&engine_);
   reader.SetCorner(velmora::ePosRL);
   reader.SetAltTyreUse(true);
   ASSERT_TRUE(reader.DataRead(project.File("rl.stt")));
@@ -259,7 +259,7 @@ TEST_F(TyreExternal, FullUseDetachedTyreKeepsItsStateUntilAttached) {
 TEST_F(TyreExternal, PartialUseHandsOverRadiusAndVerticalForceOnly) {
   Start(200);
   Tyre t;
-  t.SetEngine(&engine_);
+  t.SetEnvironment(&engine_);
   MakeValid(t);
   t.SetCorner(velmora::ePosFL);
   t.SetRollingResistanceCoeff(0.015);
@@ -299,18 +299,18 @@ TEST_F(TyreExternal, PartialUseHandsOverRadiusAndVerticalForceOnly) {
 TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
   // The tyres read the switch of the event that wired their set; a tyre of no set reads none.
   TyreSet set;
-  set.SetEngine(&engine_);
+  set.SetEnvironment(&engine_);
   ModuleEventLinks links;
   links.altTyreUse = true;
   set.SetEventLinks(&links);
   const std::string heading = "Tyre Data\r\n----------------\r\n";
   std::string status;
   Tyre alone;
-  alone.SetEngine(&engine_);
+  alone.SetEnvironment(&engine_);
   MakeValid(alone);
   EXPECT_TRUE(alone.IsValid(status)) << status;
   auto wired = std::make_unique<Tyre>();
-  wired->SetEngine(&engine_);
+  wired->SetEnvironment(&engine_);
   MakeValid(*wired);
   set.SetTyres(velmora::ePosFL, std::move(wired));
   EXPECT_FALSE(set.Tyres(velmora::ePosFL).IsValid(status));
@@ -337,7 +337,7 @@ TEST_F(TyreExternal, ValidationWhenTheEventAsksForTheLibrary) {
 TEST_F(TyreExternal, ValidationUnderPartialUse) {
   Start(200);
   TyreSet set;
-  set.SetEngine(&engine_);
+  set.SetEnvironment(&engine_);
   ModuleEventLinks links;
   links.altTyreUse = true;
   set.SetEventLinks(&links);
@@ -366,7 +366,7 @@ TEST_F(TyreExternal, ValidationUnderPartialUse) {
 TEST_F(TyreExternal, ValidationNeverRaises) {
   Start(210);
   Tyre t;
-  t.SetEngine(&engine_);
+  t.SetEnvironment(&engine_);
   t.SetCorner(velmora::ePosFL);
   t.SetAltTyreUse(true);
   // The library's functions cannot be reached any more.
@@ -381,7 +381,7 @@ TEST_F(TyreExternal, GenericRollingResistanceHook) {
   velmora::ExtGeneric module(&libs->Generic());
   // The tyres reach the generic module of the event that wired their set.
   TyreSet set;
-  set.SetEngine(&engine_);
+  set.SetEnvironment(&engine_);
   ModuleEventLinks links;
   links.generic = &module;
   set.SetEventLinks(&links);
@@ -403,7 +403,7 @@ TEST_F(TyreExternal, GenericRollingResistanceHook) {
 TEST_F(TyreExternal, TyreSetSwitchUnderFullUse) {
   Start(210);
   TyreSet set;
-  set.SetEngine(&engine_);
+  set.SetEnvironment(&engine_);
   set.SetTyreComponentName(velmora::ePosFL, "front");
   set.Tyres(velmora::ePosFL).SetSpringRate(250);
   set.SetAltTyreUse(true);
@@ -447,7 +447,7 @@ TEST_F(TyreExternal, TyreSetSwitchUnderPartialUse) {
   Start(200);
   std::filesystem::copy_file(Fixture("tyre-2.3.td1"), project.File("rear.TD1"));
   TyreSet set;
-  set.SetEngine(&engine_);
+  set.SetEnvironment(&engine_);
   set.SetTyreComponentName(velmora::ePosRL, "rear");
   set.Tyres(velmora::ePosRL).SetSpringRate(250);
   set.SetAltTyreUse(true);

@@ -11,7 +11,7 @@
 #include "ComponentFieldWalk.h"
 #include "TestSupport.h"
 #include "external/ModuleEventLinks.h"
-#include "external/EngineContext.h"
+#include "TestEngine.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/MLibDataClass.h"
 #include "platform/Error.h"
@@ -32,7 +32,7 @@ std::string Fixture(const std::string& name) {
 
 class TyreSetTest : public ::testing::Test {
 protected:
-  velmora::EngineContext engine_;  // the test's own engine state
+  testing_support::TestEngine engine_;  // the test's own engine state
 
   void SetUp() override {
     engine_.SetProjectFolder(project.Path());
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(TyreSetTest, DefaultsAndPositions) {
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   EXPECT_STREQ(s.Name(), "TyreSet");
   EXPECT_EQ(s.CorneringDragFactor(), 0);
   EXPECT_EQ(s.GripModifierGlobal(), 1);
@@ -74,7 +74,7 @@ TEST_F(TyreSetTest, DefaultsAndPositions) {
 
 TEST_F(TyreSetTest, FileReadAndWriteBack) {
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   std::vector<std::string> paths;
   s.FilepathChanged.Subscribe([&](const std::string& p) { paths.push_back(p); });
   ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
@@ -101,13 +101,13 @@ TEST_F(TyreSetTest, FileReadAndWriteBack) {
             std::string::npos);
   EXPECT_NE(text.find("[TYRE FILE7]\t\r\n[TOE IN7]\t0\r\n"), std::string::npos);
   TyreSet copy;
-  copy.SetEngine(&engine_);
+  copy.SetEnvironment(&engine_);
   copy.SetState(text);
   EXPECT_FALSE(copy.IsDifferent(s));
 
   // Missing keys: no drag, modifiers of 1.
   TyreSet bare;
-  bare.SetEngine(&engine_);
+  bare.SetEnvironment(&engine_);
   bare.SetState("[FILEVERSION]\tTYRESET 2.2\r\n");
   EXPECT_EQ(bare.CorneringDragFactor(), 0);
   EXPECT_EQ(bare.GripModifierGlobal(), 1);
@@ -125,7 +125,7 @@ TEST_F(TyreSetTest, FileReadAndWriteBack) {
 
 TEST_F(TyreSetTest, NamesMarkCornersPendingOnlyWhenTheyChange) {
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   s.SetTyreComponentName(velmora::ePosFL, "front");
   EXPECT_TRUE(s.TyrePending(velmora::ePosFL));
   s.SetTyrePending(velmora::ePosFL, false);
@@ -134,7 +134,7 @@ TEST_F(TyreSetTest, NamesMarkCornersPendingOnlyWhenTheyChange) {
   // A State let marks only the names that change; the tyres are kept.
   s.Tyres(velmora::ePosFR).SetSpringRate(123);
   TyreSet other;
-  other.SetEngine(&engine_);
+  other.SetEnvironment(&engine_);
   other.SetTyreComponentName(velmora::ePosFL, "front");
   other.SetTyreComponentName(velmora::ePosRR, "rear");
   s.SetState(other.State());
@@ -148,7 +148,7 @@ TEST_F(TyreSetTest, RefreshReadsPendingTyresAndSetsSides) {
   Place("tyre-2.5.td1", "front.TD1");  // the extension in another letter case
   Place("tyre-2.3.td1", "rear.td1");
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
   s.Tyres(velmora::ePosRR).SetSpringRate(99);  // " none": initialised, not read
   s.SetTyrePending(velmora::ePosRR, true);
@@ -168,7 +168,7 @@ TEST_F(TyreSetTest, RefreshReadsPendingTyresAndSetsSides) {
     EXPECT_NE(fl.LateralMuSAE(alpha, 3000, 0.5), fr.LateralMuSAE(alpha, 3000, 0.5));
   }
   Tyre right;
-  right.SetEngine(&engine_);
+  right.SetEnvironment(&engine_);
   ASSERT_TRUE(right.DataRead(project.File("rear.td1")));
   right.Refresh();
   EXPECT_DOUBLE_EQ(s.Tyres(velmora::ePosRL).LateralMuSAE(4, 4000, 0), -right.LateralMuSAE(-4, 4000, 0));
@@ -181,7 +181,7 @@ TEST_F(TyreSetTest, FailedTyreFilesAreListedAndTriedOnce) {
   const std::filesystem::path outside = std::filesystem::path(project.Path()).parent_path().parent_path() / "escaped.td1";
   std::filesystem::copy_file(Fixture("tyre-2.3.td1"), outside, std::filesystem::copy_options::overwrite_existing);
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   s.SetTyreComponentName(velmora::ePosFL, "missing");
   s.SetTyreComponentName(velmora::ePosFR, "../escaped");
   s.SetTyreComponentName(velmora::ePosRL, "rear");
@@ -206,7 +206,7 @@ TEST_F(TyreSetTest, FailedTyreFilesAreListedAndTriedOnce) {
 TEST_F(TyreSetTest, CloneCarriesTheTyresData) {
   Place("tyre-2.5.td1", "front.td1");
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   s.SetTyreComponentName(velmora::ePosFL, "front");
   s.SetToeIn(velmora::ePosFL, 0.2);
   s.Refresh();
@@ -238,9 +238,9 @@ TEST_F(TyreSetTest, CloneCarriesTheTyresData) {
 
 TEST_F(TyreSetTest, ComparisonDirtinessAndValidity) {
   TyreSet a;
-  a.SetEngine(&engine_);
+  a.SetEnvironment(&engine_);
   TyreSet b;
-  b.SetEngine(&engine_);
+  b.SetEnvironment(&engine_);
   b.SetToeIn(velmora::ePosRL, 0.0004);
   EXPECT_FALSE(a.IsDifferent(b));
   b.SetToeIn(velmora::ePosRL, 0.002);
@@ -297,9 +297,9 @@ TEST_F(TyreSetTest, ComparisonDirtinessAndValidity) {
 
 TEST_F(TyreSetTest, TyresLetMakesTheSetTheOwner) {
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   auto t = std::make_unique<Tyre>();
-  t->SetEngine(&engine_);
+  t->SetEnvironment(&engine_);
   t->SetSpringRate(222);
   Tyre* placed = t.get();
   s.SetTyres(velmora::ePosRL, std::move(t));
@@ -325,7 +325,7 @@ TEST_F(TyreSetTest, TyresLetMakesTheSetTheOwner) {
 TEST_F(TyreSetTest, AnotherVersionIsNamedAsTheStreamNamesAVersionWithoutOlderOnes) {
   // The required list is one blank, the version and a blank, as for every stream without older versions.
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   const std::string path = Fixture("tyreset-2.1.tyr");
   const platform::Error e = RaisedBy([&] { s.DataRead(path); });
   EXPECT_EQ(e.Number(), velmora::err::kIncompatibleFileVersion);
@@ -359,7 +359,7 @@ TEST_F(TyreSetTest, ANumberThatIsNoNumberIsRefusedNamingTheFieldAndFile) {
     bad.replace(bad.find(c.from), std::string(c.from).size(), c.to);
     testing_support::WriteBytes(project.File("bad.tyr"), bad);
     TyreSet s;
-    s.SetEngine(&engine_);
+    s.SetEnvironment(&engine_);
     s.SetDescription("kept");
     const platform::Error e = RaisedBy([&] { s.DataRead(project.File("bad.tyr")); });
     EXPECT_EQ(e.Number(), platform::err::kTypeMismatch) << c.to;
@@ -375,7 +375,7 @@ TEST_F(TyreSetTest, ATyreNameOverSeveralLinesIsRefusedBeforeTheSetTakesAnything)
   text.replace(text.find("[TYRE FILE5]\tfront"), 18, "[TYRE FILE5]\tfront\r\nrear");
   testing_support::WriteBytes(project.File("lines.tyr"), text);
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
   const std::string before = s.State();
   const platform::Error e = RaisedBy([&] { s.DataRead(project.File("lines.tyr")); });
@@ -387,7 +387,7 @@ TEST_F(TyreSetTest, ATyreNameOverSeveralLinesIsRefusedBeforeTheSetTakesAnything)
 
 TEST_F(TyreSetTest, EveryDeclaredFieldSurvivesStateCloneAndComparison) {
   TyreSet s;
-  s.SetEngine(&engine_);
+  s.SetEnvironment(&engine_);
   ASSERT_TRUE(s.DataRead(Fixture("tyreset-2.2.tyr")));
   testing_support::CheckEveryDeclaredFieldRoundTrips(s);
 }
@@ -459,7 +459,7 @@ TEST_F(TyreSetTest, ACornerTakingAnEarlierCornersReadOfItsFileIsWhatItsOwnReadWo
     TyreSet alone;
     TyreSet kept;
     for (TyreSet* s : {&together, &alone, &kept}) {
-      s->SetEngine(&engine_);
+      s->SetEnvironment(&engine_);
       for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p) {
         const char* before = c.before[static_cast<std::size_t>(p - velmora::ePosFL)];
         if (before != nullptr) s->SetTyreComponentName(p, before);
@@ -519,7 +519,7 @@ TEST_F(TyreSetTest, AKeptReadIsTakenOnlyForTheSameBytesPathAndPathBefore) {
   // its tyres' portraits; `fresh`: with no read kept on this thread. The tyres are edited afterwards.
   const auto read = [&](std::array<const char*, 4> names, bool fresh, std::array<const char*, 4> before = {}) {
     TyreSet s;
-    s.SetEngine(&engine_);
+    s.SetEnvironment(&engine_);
     for (int32_t p = velmora::ePosFL; p <= velmora::ePosRR; ++p)
       if (const char* b = before[static_cast<std::size_t>(p - velmora::ePosFL)]; b != nullptr) s.SetTyreComponentName(p, b);
     EXPECT_EQ(ErrorNumberOf([&] { s.Refresh(); }), 0);

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDialog>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -20,12 +22,32 @@
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
 #include "editors/framework/EditorEnvironment.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "shell/AppSetting.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/WindowServices.h"
 
 namespace editor_testing {
+
+/// Whether `text` shows `value` as the editors show a number of six significant digits: it reads as a
+/// number within half a unit of the value's sixth significant digit (of its last whole digit, where the
+/// whole part holds more), and holds no more significant digits than that.
+inline ::testing::AssertionResult ShowsToSixDigits(const QString& text, double value) {
+  bool read = false;
+  const double shown = text.toDouble(&read);
+  if (!read) return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" is not a number";
+  const int wholeDigits = std::fabs(value) >= 1 ? static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1 : 0;
+  const int last = std::max(wholeDigits, 6) - wholeDigits;  // the decimal place of the last digit kept
+  const double tolerance = 0.5 * std::pow(10.0, -(value != 0 && wholeDigits == 0
+                                                       ? 5 - static_cast<int>(std::floor(std::log10(std::fabs(value))))
+                                                       : last));
+  QString digits = text;
+  digits.remove('-').remove('.');
+  while (digits.startsWith('0') && digits.size() > 1) digits.remove(0, 1);
+  if (std::fabs(shown - value) > tolerance * (1 + 1e-9) || digits.size() > std::max(wholeDigits, 6))
+    return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" for " << value;
+  return ::testing::AssertionSuccess();
+}
 
 /// The one Qt application of a test program, on the offscreen platform.
 inline QApplication& App() { return testing_support::OffscreenApplication(); }
@@ -91,7 +113,7 @@ protected:
   }
 
   testing_support::ScratchFolder scratch_;
-  velmora::EngineContext engine_;  ///< the editors' engine state, before anything that keeps its address
+  velmora::EngineServices engine_;  ///< the editors' engine services, before anything that keeps their address
   std::unique_ptr<testing_support::EnvScope> settings_;
   ui_testing::RecordingHost host_;
   velmoraui::AppSetting app_;

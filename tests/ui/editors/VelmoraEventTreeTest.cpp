@@ -11,7 +11,7 @@
 #include "EventFiles.h"
 #include "editors/framework/VelmoraEventTree.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "suspension/Suspension.h"
 
 namespace {

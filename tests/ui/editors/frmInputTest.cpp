@@ -380,7 +380,7 @@ private:
 TEST_F(HostTest, ACommitWhoseRefreshFailsLeavesTheLiveModuleAsItWasAndIsReported) {
   RegisterEditor("VelmoraUI.InputSuspension", [] { return std::make_unique<RubberNamingEditor>(); });
   velmora::Suspension suspension;
-  suspension.SetEngine(&engine_);
+  suspension.SetEnvironment(&engine_);
   const std::string before = suspension.State();
   RubberNamingEditor::rubberName = "missing rubber";
   ASSERT_TRUE(dialog_.Prepare(suspension, 0, eInputModeModule));
@@ -462,7 +462,7 @@ TEST_F(ScriptedHostTest, ImportAsksFirstOnATrackAndStartsAtOnceOnATyre) {
   EXPECT_TRUE(dialog_.CloseRequested());
 
   velmora::Tyre tyre;
-  tyre.SetEngine(&engine_);
+  tyre.SetEnvironment(&engine_);
   ScriptedEditor::uiState = -1;
   ScriptedEditor::actions.clear();
   host_.boxes.clear();
@@ -528,9 +528,9 @@ TEST(EditorRows, TheFirstMatchingInterfaceWinsAndEveryRowHasItsIdentity) {
   }
   EXPECT_EQ(testing_support::ErrorNumberOf([] { CreateEditor("VelmoraUI.InputNotBuilt"); }), 429);
   // The suspension's copy takes its components with it, sharing nothing with the module.
-  velmora::EngineContext engine;  // the state whose project folder the copy reads its components from
+  velmora::EngineServices engine;  // the services whose project folder the copy reads its components from
   velmora::Suspension suspension;
-  suspension.SetEngine(&engine);
+  suspension.SetEnvironment(&engine);
   suspension.BumpRubber(velmora::ePosFL).SetState(velmora::SuspBumpRubber::CreateSampleMetric()->State());
   std::unique_ptr<velmora::DataComponent> copy = CloneForEditing(suspension);
   auto& copied = dynamic_cast<velmora::Suspension&>(*copy);

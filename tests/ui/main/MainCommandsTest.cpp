@@ -361,7 +361,7 @@ TEST_F(Commands, AnotherAeroFileOpenedInTheModuleEditorIsWhatTheNextRunUses) {
 TEST_F(Commands, AnotherEventObjectHandedBackBecomesTheEnginesEvent) {
   const std::string other = CopySample(home_.File("other/"));
   std::shared_ptr<velmora::SimEvent> before = program_->Engine().SimEvent();
-  auto opened = std::make_unique<velmora::SimEvent>(program_->Engine().EngineState());
+  auto opened = std::make_unique<velmora::SimEvent>(program_->Engine().Services());
   std::string status;
   ASSERT_TRUE(opened->DataReadAll(other, status)) << status;
   velmora::SimEvent* raw = opened.get();

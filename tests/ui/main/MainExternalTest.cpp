@@ -64,13 +64,13 @@ protected:
     Env("VELMORA_FAKE_EXTGENERIC_CAPS", "1111");
     Env("VELMORA_FAKE_EXTGENERIC_FILEPATH", project_ + "generic.gen");
     if (!tyreAccept.empty()) Env("VELMORA_FAKE_XMTYRE2_ACCEPT", tyreAccept);
-    program_->Engine().EngineState().SetExternal(std::make_unique<velmora::ExternalLibraries>(folder_, values));
-    program_->Engine().EngineState().External().InitAltModels(velmora::ExternalLibraries::HostIdentityText(2, 1, 0));
+    program_->Engine().Services().SetExternal(std::make_unique<velmora::ExternalLibraries>(folder_, values));
+    program_->Engine().Services().External().InitAltModels(velmora::ExternalLibraries::HostIdentityText(2, 1, 0));
     velmora::SimEvent& event = *program_->Engine().SimEvent();
     event.SetAltAeroUse(true);
     event.SetAltEngineUse(true);
     event.SetAltTyreUse(true);
-    if (program_->Engine().EngineState().External().Generic().Available()) event.SetExtGenericUse(true);
+    if (program_->Engine().Services().External().Generic().Available()) event.SetExtGenericUse(true);
     ASSERT_TRUE(event.AltAeroUse() && event.AltEngineUse() && event.AltTyreUse());
     recent_.Initialise(menu_, 4, false, "Test");
     commands_ = std::make_unique<velmoraui::MainCommands>(*program_, editors_, recent_, menu_);

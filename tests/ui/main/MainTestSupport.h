@@ -12,7 +12,7 @@
 #include "../UiTestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/DataChannel.h"
 #include "foundation/DataChannels.h"
 #include "main/MainCommands.h"
@@ -74,7 +74,7 @@ protected:
   /// evenly to `lapLength` [m] (all 0 for a lap of length 0).
   void RunLap(double lapLength, int32_t states = 100) {
     program_->SetRunStarter([this, lapLength, states] {
-      velmora::EngineContext& engine = program_->Engine().EngineState();
+      velmora::EngineSession& engine = program_->Engine().Session();
       platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, states});
       for (int32_t k = 1; k <= states; ++k) {
         results(Channel("LDIS"), k) = lapLength * k / states;

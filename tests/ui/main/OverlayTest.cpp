@@ -130,7 +130,8 @@ TEST_F(Overlay, EveryRunLaysTheMeasuredDataOverItsNewResults) {
   ExpectCatalogueWithinResults();
   ASSERT_GE(program_->History().RunCount(), 1);
   const auto& run = program_->History().Run(program_->History().CurrentRun());
-  EXPECT_EQ(run->Results().UBound(1), program_->Results().UBound(1)) << "the history keeps the overlaid results";
+  EXPECT_EQ(run->ResultsMatrix().UBound(1), program_->Results().UBound(1)) << "the history keeps the overlaid results";
+  EXPECT_EQ(run->Results(), program_->CurrentResults()) << "the one object, not a copy";
 }
 
 TEST_F(Overlay, AFileImportedBeforeTheFirstRunIsLaidOverThatRun) {

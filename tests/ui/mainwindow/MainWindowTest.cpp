@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, TheEditorsAreHandedTheProgramsEngineEventAndChannels) {
   velmoraui::editors::EditorEnvironment* env = Main().EditorEnv();
   ASSERT_NE(env, nullptr);
   const velmora::SimControl& engine = program_->Engine();
-  EXPECT_EQ(&env->engine, &engine.EngineState());
+  EXPECT_EQ(&env->engine, &engine.Services());
   EXPECT_EQ(env->projectFolder(), engine.ProjectFolder());
   // The external model rows answer as start-up found the libraries (none here), by library number.
   const std::vector<std::pair<bool, std::string>> libraries = {

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -111,6 +112,14 @@ protected:
     ASSERT_NE(action, nullptr) << entry;
     ASSERT_TRUE(action->isEnabled()) << entry;
     action->trigger();
+  }
+  /// Lets the window's messages run until the run Go started has ended (Go returns while it runs).
+  void WaitForRunEnd() {
+    QElapsedTimer clock;
+    clock.start();
+    while (program_->App().Running && clock.elapsed() < 60000)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_FALSE(program_->App().Running) << "the run did not end";
   }
   std::string Boxes() const {
     std::string all;

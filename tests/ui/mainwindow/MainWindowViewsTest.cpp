@@ -40,7 +40,7 @@
 #include "control/SimControl.h"
 #include "editors/framework/VelmoraEventTree.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "main/MainCommands.h"
@@ -161,7 +161,7 @@ protected:
   void RunLap(double lapLength) {
     program_->SetRunStarter([this, lapLength] {
       constexpr int32_t kStates = 100;
-      velmora::EngineContext& engine = program_->Engine().EngineState();
+      velmora::EngineSession& engine = program_->Engine().Session();
       platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, kStates});
       for (int32_t k = 1; k <= kStates; ++k) {
         results(Channel("LDIS"), k) = lapLength * k / kStates;

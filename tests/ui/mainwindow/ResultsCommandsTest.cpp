@@ -38,7 +38,7 @@
 #include "control/SimControl.h"
 #include "editors/framework/frmInput.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "control/EngineSession.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "mainwindow/WindowedHost.h"
@@ -113,6 +113,7 @@ protected:
   /// Runs the sample lap through Run, Go.
   void RunSample() {
     Trigger("mnuGo");
+    WaitForRunEnd();
     ASSERT_TRUE(program_->App().ResultsAvailable);
     QApplication::processEvents();
     boxes_.clear();
@@ -599,7 +600,7 @@ TEST_F(ResultsCommandsTest, RemovingRunsGivesWhatTheHistoryHeldBackToTheSystem) 
   constexpr std::size_t kRunBytes = 299u * (kStates + 1) * sizeof(double);
   int lap = 0;
   program_->SetRunStarter([this, &lap] {
-    velmora::EngineContext& engine = program_->Engine().EngineState();
+    velmora::EngineSession& engine = program_->Engine().Session();
     platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, kStates});
     ++lap;
     for (int32_t k = 1; k <= kStates; ++k)

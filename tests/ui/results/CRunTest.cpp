@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/UnitsConverter.h"
 #include "results/COutputChannels.h"
@@ -35,14 +35,14 @@ protected:
     engine_.projectFolder = [this] { return program_->Engine().ProjectFolder(); };
     engine_.setProjectFolder = [this](const std::string& f) { program_->Engine().SetProjectFolder(f); };
     engine_.exportResults = [this](const std::string& path) { program_->Engine().ResultsExportAll(path, false); };
-    engine_.engineState = [this]() -> velmora::EngineContext& { return program_->Engine().EngineState(); };
+    engine_.engineState = [this]() -> velmora::EngineServices& { return program_->Engine().Services(); };
   }
   /// Results of a lap in the engine's last-run slot: every channel a value of its own at every state.
   platform::DoubleArray FakeLap(int32_t states) {
     platform::DoubleArray results(platform::Bounds{1, 298}, platform::Bounds{1, states});
     for (int32_t s = 1; s <= states; ++s)
       for (int32_t c = 1; c <= 298; ++c) results(c, s) = c * 1.25 + s / 7.0 - 3;
-    program_->Engine().EngineState().ResultsState0() = results;
+    program_->Engine().Session().ResultsState0() = results;
     program_->Engine().SetRunMode(4);
     return results;
   }
@@ -54,13 +54,14 @@ protected:
 };
 
 TEST_F(RunRecord, ANewRunHoldsNoResultsUntilAMatrixOfChannelsFromOneIsGiven) {
-  CRun run(program_->Engine().EngineState());
+  // A run holds a results object: a matrix given is copied into a new one, an object given is shared.
+  CRun run(program_->Engine().Services());
   EXPECT_FALSE(run.ResultsExist());
   EXPECT_EQ(run.LapTime(), 0.0);
   EXPECT_TRUE(run.Folder().empty());
   ASSERT_NE(run.SimEvent(), nullptr);
-  EXPECT_EQ(run.Results().UBound(1), 0);
-  EXPECT_EQ(run.Results().UBound(2), 0);
+  EXPECT_EQ(run.ResultsMatrix().UBound(1), 0);
+  EXPECT_EQ(run.ResultsMatrix().UBound(2), 0);
   run.SetResults(platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 40}));
   EXPECT_FALSE(run.ResultsExist()) << "states without channels";
   platform::DoubleArray m(platform::Bounds{1, 3}, platform::Bounds{1, 2});
@@ -69,10 +70,15 @@ TEST_F(RunRecord, ANewRunHoldsNoResultsUntilAMatrixOfChannelsFromOneIsGiven) {
   EXPECT_TRUE(run.ResultsExist());
   m(2, 2) = 8;
   EXPECT_EQ(run.ResultsMatrix()(2, 2), 7) << "the run keeps a copy";
-  run.Results()(2, 2) = 9;
-  EXPECT_EQ(run.ResultsMatrix()(2, 2), 7) << "and hands out copies";
+  const velmoraui::SharedResults shared = velmoraui::RunResults::Of(m, 61.5);
+  run.SetResults(shared);
+  EXPECT_EQ(run.Results(), shared) << "the object itself, not a copy";
+  EXPECT_EQ(&run.ResultsMatrix(), &shared->Matrix());
   run.ResultsClear();
   EXPECT_FALSE(run.ResultsExist());
+  EXPECT_EQ(shared->Matrix()(2, 2), 8) << "clearing the run leaves the object it shared as it was";
+  run.SetResults(velmoraui::SharedResults());
+  EXPECT_FALSE(run.ResultsExist()) << "none is the empty results";
 }
 
 TEST_F(RunRecord, AWrittenRunFolderReadsBackWithTheEngineProjectFolderUnmoved) {
@@ -93,7 +99,7 @@ TEST_F(RunRecord, AWrittenRunFolderReadsBackWithTheEngineProjectFolderUnmoved) {
   EXPECT_GE(modules, 9) << "the event with its module and component files";
   EXPECT_NE(ReadBytes(folder + "/results.csv").find("' Laptime= "), std::string::npos);
 
-  CRun back(program_->Engine().EngineState());
+  CRun back(program_->Engine().Services());
   ASSERT_TRUE(back.DataRead(folder, "event.evt", engine_));
   EXPECT_EQ(program_->Engine().ProjectFolder(), projectBefore) << "reading the event moves it too; it is put back";
   EXPECT_EQ(back.Folder(), folder);
@@ -103,7 +109,8 @@ TEST_F(RunRecord, AWrittenRunFolderReadsBackWithTheEngineProjectFolderUnmoved) {
   EXPECT_FALSE(back.ResultsExist()) << "results are read on selection only";
 
   back.ResultsRead(*channels_);
-  const platform::DoubleArray read = back.Results();
+  const platform::DoubleArray& read = back.ResultsMatrix();
+  EXPECT_DOUBLE_EQ(back.Results()->LapTime(), 83.4567) << "the results read back are of the run's lap time";
   int32_t top = 0;
   for (const auto& c : *channels_) top = std::max(top, c->Index());
   ASSERT_EQ(read.LBound(1), 1);
@@ -188,7 +195,7 @@ TEST_F(RunRecord, AResultsFileThatCannotBeUsedWholeIsRefusedNamingFileAndLineAnd
   const std::string folder = project_ + "History/2024-03-05 14.07.09";
   fs::create_directories(folder);
   velmoraui::runfiles::WriteMetadata(folder + "/metadata.txt", 80);
-  CRun run(program_->Engine().EngineState());
+  CRun run(program_->Engine().Services());
   ASSERT_TRUE(run.DataRead(folder, "none.evt", engine_));
   platform::DoubleArray held(platform::Bounds{1, 2}, platform::Bounds{1, 1});
   held(1, 1) = 42;
@@ -204,7 +211,7 @@ TEST_F(RunRecord, AResultsFileThatCannotBeUsedWholeIsRefusedNamingFileAndLineAnd
   }
   fs::remove(folder + "/results.csv");
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { run.ResultsRead(*channels_); }), platform::err::kFileNotFound);
-  EXPECT_EQ(testing_support::ErrorNumberOf([&] { CRun(program_->Engine().EngineState()).ResultsRead(*channels_); }),
+  EXPECT_EQ(testing_support::ErrorNumberOf([&] { CRun(program_->Engine().Services()).ResultsRead(*channels_); }),
             platform::err::kFileNotFound)
       << "a run never saved has no file";
 }
@@ -224,7 +231,7 @@ TEST_F(RunRecord, AFolderWithoutUsableMetadataIsNoRunAndAMissingEventStillReads)
     SCOPED_TRACE(what);
     fs::remove(folder + "/metadata.txt");
     if (!text.empty()) WriteBytes(folder + "/metadata.txt", text);
-    CRun run(program_->Engine().EngineState());
+    CRun run(program_->Engine().Services());
     run.SetLapTime(12);
     const velmora::SimEvent* event = run.SimEvent().get();
     EXPECT_FALSE(run.DataRead(folder, "event.evt", engine_));
@@ -237,7 +244,7 @@ TEST_F(RunRecord, AFolderWithoutUsableMetadataIsNoRunAndAMissingEventStillReads)
   fs::copy_file(eventFile_, project_ + "History/event.evt");
   for (const char* name : {"event.evt", "../event.evt", ""}) {
     SCOPED_TRACE(name);
-    CRun run(program_->Engine().EngineState());
+    CRun run(program_->Engine().Services());
     ASSERT_TRUE(run.DataRead(folder, name, engine_));
     EXPECT_EQ(run.Folder(), folder);
     EXPECT_EQ(run.LapTime(), 81.25);
@@ -249,10 +256,10 @@ TEST_F(RunRecord, AnEventThatCannotBeWrittenIsRefusedAndTheRunStaysUnsaved) {
   FakeLap(3);
   const std::string folder = velmoraui::runfolders::MakeRunFolder(project_, std::time(nullptr));
   const std::string projectBefore = program_->Engine().ProjectFolder();
-  CRun unnamed(program_->Engine().EngineState());  // a new event: no file name at all
+  CRun unnamed(program_->Engine().Services());  // a new event: no file name at all
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { unnamed.DataWrite(folder, engine_); }),
             platform::err::kBadFileNameOrNumber);
-  CRun noModules(program_->Engine().EngineState());  // a file name, but modules without names: the event's save refuses
+  CRun noModules(program_->Engine().Services());  // a file name, but modules without names: the event's save refuses
   ASSERT_TRUE(noModules.SimEvent()->DataWrite(project_ + "loose.evt"));
   EXPECT_EQ(testing_support::ErrorNumberOf([&] { noModules.DataWrite(folder, engine_); }),
             platform::err::kPathFileAccessError);

@@ -7,6 +7,7 @@
 #include "ChannelTestSupport.h"
 #include "GraphTestSupport.h"
 #include "results/COutputChannel.h"
+#include "results/model/ResultsModel.h"
 #include "results/view/CViewManager.h"
 #include "results/view/ProgramViews.h"
 #include "results/view/VelmoraGraph.h"
@@ -35,13 +36,14 @@ protected:
     reports_ = std::make_unique<CViewManager>(*reportTabs_, [this] { return new velmoraui::VelmoraReport(*c_, h_.units); }, "report", *c_, [this] { return folder_; });
     tables_ = std::make_unique<CViewManager>(*tableTabs_, [this] { return new velmoraui::VelmoraTable(*c_, h_.units); }, "table", *c_, [this] { return folder_; });
     for (CViewManager* m : {plots_.get(), reports_.get(), tables_.get()}) m->Init();
-    results_ = MatrixOf(c_->Count(), 5, [](int32_t ch, int32_t s) { return ch + 0.5 * s; });
+    const velmoraui::SharedResults results =
+        velmoraui::RunResults::Of(MatrixOf(c_->Count(), 5, [](int32_t ch, int32_t s) { return ch + 0.5 * s; }));
+    model_.SetResults(results, results);
     app_.AppMode = 4;
     app_.CurrentView = velmoraui::eViewPlots;
     views_ = std::make_unique<ProgramViews>(
         *plots_, *reports_, *tables_, *c_,
-        ProgramViews::Program{app_, [this]() -> const platform::DoubleArray& { return results_; },
-                              [this]() -> const platform::DoubleArray& { return results_; }, [] { return 0; }, {},
+        ProgramViews::Program{app_, model_, [] { return 0; }, {},
                               [this](const std::string& source, const std::string& condition, const std::string& extra,
                                      int32_t severity, const platform::Error* error) {
                                 reports_seen_.push_back(source + "|" + condition + "|" + extra + "|" +
@@ -57,7 +59,7 @@ protected:
   std::string folder_;
   std::unique_ptr<QTabWidget> plotTabs_, reportTabs_, tableTabs_;
   std::unique_ptr<CViewManager> plots_, reports_, tables_;
-  platform::DoubleArray results_;
+  velmoraui::ResultsModel model_;
   velmoraui::AppSetting app_;
   std::vector<std::string> reports_seen_;
   std::unique_ptr<ProgramViews> views_;

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "results/COutputChannels.h"
 #include "results/CRun.h"
 #include "results/RunFiles.h"
@@ -58,8 +58,8 @@ protected:
         results(Index("QTIS"), i) = lapTime_ * i / states;
         results(Index("SP"), i) = 40 + i;
       }
-      program_->Engine().EngineState().ResultsState0() = results;
-      program_->Engine().EngineState().SetDataGood(true);
+      program_->Engine().Session().ResultsState0() = results;
+      program_->Engine().Session().SetDataGood(true);
     });
   }
   RunHistory& history() { return program_->History(); }
@@ -76,7 +76,7 @@ protected:
     return prompts;
   }
   std::shared_ptr<CRun> LapRun(double lapTime) {
-    auto run = std::make_shared<CRun>(program_->Engine().EngineState());
+    auto run = std::make_shared<CRun>(program_->Engine().Services());
     run->SetLapTime(lapTime);
     return run;
   }
@@ -251,7 +251,7 @@ TEST_F(History, AWriteFailingMidwayIsReportedAndItsFolderRemovedByTheDeletingRul
   // The event's own save failing (its modules have no file names) cleans up the same way.
   host_.boxes.clear();
   now_ += 10;
-  auto loose = std::make_shared<CRun>(program_->Engine().EngineState());
+  auto loose = std::make_shared<CRun>(program_->Engine().Services());
   ASSERT_TRUE(loose->SimEvent()->DataWrite(project_ + "loose.evt"));
   history().AddRun(loose, true);
   EXPECT_TRUE(loose->Folder().empty());

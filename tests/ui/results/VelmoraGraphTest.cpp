@@ -17,7 +17,7 @@
 #include "GraphTestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "foundation/UnitsClasses.h"
 #include "results/view/PlotCanvas.h"
 
@@ -452,9 +452,9 @@ TEST(GraphSampleEvent, PicturesOfTheSweep) {
   std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", project.Path(),
                         std::filesystem::copy_options::recursive);
   control.SetProjectFolder(project.Path());
-  auto event = std::make_shared<velmora::SimEvent>(control.EngineState());
+  auto event = std::make_shared<velmora::SimEvent>(control.Services());
   std::string status;
-  control.EngineState().SetRunMode(2);
+  control.Session().SetRunMode(2);
   ASSERT_TRUE(event->DataReadAll(project.File("sample.evt"), status)) << status;
   event->Refresh();
   control.SetSimEvent(event);

@@ -18,7 +18,7 @@
 
 #include "EventProgramTest.h"
 #include "GraphTestSupport.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "results/COutputChannels.h"
 #include "results/view/VelmoraHistory.h"
 
@@ -48,8 +48,8 @@ protected:
       platform::DoubleArray results(platform::Bounds{1, 298}, platform::Bounds{1, states});
       const int32_t qtis = channels_->Item("QTIS")->Index();
       for (int32_t i = 1; i <= states; ++i) results(qtis, i) = lapTime_ * i / states;
-      program_->Engine().EngineState().ResultsState0() = results;
-      program_->Engine().EngineState().SetDataGood(true);
+      program_->Engine().Session().ResultsState0() = results;
+      program_->Engine().Session().SetDataGood(true);
     });
     control_ = std::make_unique<VelmoraHistory>(program_->History());
     control_->resize(300, 180);

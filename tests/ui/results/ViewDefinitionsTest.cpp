@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "TestSupport.h"
 #include "platform/Error.h"
@@ -184,4 +185,61 @@ TEST(ViewDefinitions, AFileCutInsideItsLastLineIsRefused) {
   testing_support::WriteBytes(folder.File("customgroups.dat"), whole);
   ASSERT_TRUE(velmoraui::ReadViewDefinitions(folder.File("customgroups.dat"), Spelling, views));
   EXPECT_EQ(views.at(0).name, "Brakes");
+}
+
+namespace {
+
+// The names a read gives, worked out as the tabs' first way did it: every number tried from 1 against every
+// tab, and every rename compared with every other tab.
+std::vector<std::string> NamesAsOnceWorkedOut(std::vector<std::string> names, const std::vector<ViewDefinition>& read) {
+  const auto folded = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const auto taken = [&](const std::string& name, std::size_t except) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (i != except && folded(names[i]) == folded(name)) return true;
+    return false;
+  };
+  std::vector<std::string> out;
+  for (std::size_t g = 0; g < read.size(); ++g) {
+    std::size_t index = 0;
+    if (g > 0) {
+      std::string name;
+      for (int k = 1;; ++k) {
+        name = "View " + std::to_string(k);
+        if (!taken(name, names.size())) break;
+      }
+      names.push_back(name);
+      index = names.size() - 1;
+    }
+    const std::string& wanted = read[g].name;
+    if (!wanted.empty() && wanted != names[index] && !taken(wanted, index) && velmoraui::ViewNameStorable(wanted))
+      names[index] = wanted;
+    out.push_back(names[index]);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The names the manager's start gives the views it reads, on reads made from a seed of names that clash by
+// case, by number ("View 2", "view 02", "View 2 "), with the free numbers and with names no file keeps.
+TEST(ViewDefinitions, TheNamesAReadGivesAreThoseEachTabAndRenameWouldTake) {
+  const char* pool[] = {"", "View 1", "View 2", "view 3", "VIEW 4", "View 02", "View 2 ", "View", "View 0", "Brakes",
+                        "brakes", "Tyres", "a[b", "View 10", "View 9999999999", "View x"};
+  std::mt19937 random(20261225);
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<std::string> start{pool[random() % std::size(pool)]};
+    if (start[0].empty()) start[0] = "View 1";
+    std::vector<ViewDefinition> read(1 + random() % 14);
+    for (auto& view : read) view.name = pool[random() % std::size(pool)];
+    EXPECT_EQ(velmoraui::NamesAfterRead(start, read), NamesAsOnceWorkedOut(start, read));
+  }
+  // Names the tabs carry are unique without regard to case.
+  std::vector<ViewDefinition> read(6);
+  for (auto& view : read) view.name = "Same";
+  const std::vector<std::string> names = velmoraui::NamesAfterRead({"View 1"}, read);
+  EXPECT_EQ(names, (std::vector<std::string>{"Same", "View 1", "View 2", "View 3", "View 4", "View 5"}));
 }

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 #include "powertrain/Gearbox.h"
 #include "results/view/CViewManager.h"
 #include "results/view/VelmoraReport.h"
@@ -54,7 +54,7 @@ TEST(ViewPictures, TheSampleEventInEveryView) {
   std::filesystem::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", project.Path(),
                         std::filesystem::copy_options::recursive);
   control.SetProjectFolder(project.Path());
-  auto event = std::make_shared<velmora::SimEvent>(control.EngineState());
+  auto event = std::make_shared<velmora::SimEvent>(control.Services());
   std::string status;
   control.SetRunMode(4);
   ASSERT_TRUE(event->DataReadAll(project.File("sample.evt"), status)) << status;

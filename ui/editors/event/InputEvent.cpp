@@ -334,7 +334,7 @@ void InputEvent::EditObjectSet(velmora::DataComponent& aoEditObject) {
 }
 
 std::unique_ptr<velmora::DataComponent> InputEvent::NewObject() const {
-  return std::make_unique<SimEvent>(event_->EngineState());
+  return std::make_unique<SimEvent>(event_->Services());
 }
 
 bool InputEvent::DataGet() {
@@ -531,7 +531,7 @@ void InputEvent::ResetClicked() {
   if (host_->Environment().messages.MessageShow("This will reset Solver Settings to default values. Continue?", 36,
                                                 "") != 6)
     return;
-  const SimEvent fresh(event_->EngineState());
+  const SimEvent fresh(event_->Services());
   SolverSettingsGet(fresh);
   solverReset_ = true;
 }

@@ -1,16 +1,14 @@
-// The one place where the editors read and write the scalar values of the components they edit: each
-// value is declared once by its field key, its units class and its accessors (numbers in the units code
-// the editor passes, whole numbers and flags as they are, an index for values kept per gear, axle or
-// corner). The editors go through these declarations only, never through the accessors themselves.
+// Where the editors not yet made of a property form (PropertyForm.h) read and write the scalar values of
+// the components they edit: each value by its field key, its units class and its accessors (numbers in
+// the units code the editor passes, whole numbers and flags as they are, an index for values kept per
+// axle or corner). An editor made of a property form takes its values from the component's own field
+// declarations instead.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "foundation/UnitsClasses.h"
-#include "powertrain/Energy.h"
-#include "powertrain/Engine.h"
-#include "powertrain/Gearbox.h"
 #include "vehicle/Tyre.h"
 #include "vehicle/TyreSet.h"
 
@@ -62,122 +60,6 @@ template <class C>
 std::string Get(const Text<C>& v, const C& c, int32_t index = 0) { return v.get(c, index); }
 template <class C>
 void Set(const Text<C>& v, C& c, const std::string& value, int32_t index = 0) { v.set(c, index, value); }
-
-// --- Gearbox ---
-namespace gearbox {
-using velmora::Gearbox;
-inline const Whole<Gearbox> ChangeGearCount{"CHANGE GEAR COUNT", [](const Gearbox& g, int32_t) { return g.ChangeGearCount(); },
-                                            [](Gearbox& g, int32_t, int32_t v) { g.SetChangeGearCount(v); }};
-inline const Whole<Gearbox> TeethIn{"TEETH IN", [](const Gearbox& g, int32_t i) {
-  switch (i) {
-    case Gearbox::kInputPair: return g.InputGearTeethIn();
-    case Gearbox::kTransferPair: return g.TransferTeethIn();
-    case Gearbox::kFinalDrivePair: return g.FinalDriveTeethIn();
-    default: return g.ChangeGearTeethIn(i);
-  }
-}, [](Gearbox& g, int32_t i, int32_t v) {
-  switch (i) {
-    case Gearbox::kInputPair: g.SetInputGearTeethIn(v); break;
-    case Gearbox::kTransferPair: g.SetTransferTeethIn(v); break;
-    case Gearbox::kFinalDrivePair: g.SetFinalDriveTeethIn(v); break;
-    default: g.SetChangeGearTeethIn(i, v);
-  }
-}};
-inline const Whole<Gearbox> TeethOut{"TEETH OUT", [](const Gearbox& g, int32_t i) {
-  switch (i) {
-    case Gearbox::kInputPair: return g.InputGearTeethOut();
-    case Gearbox::kTransferPair: return g.TransferTeethOut();
-    case Gearbox::kFinalDrivePair: return g.FinalDriveTeethOut();
-    default: return g.ChangeGearTeethOut(i);
-  }
-}, [](Gearbox& g, int32_t i, int32_t v) {
-  switch (i) {
-    case Gearbox::kInputPair: g.SetInputGearTeethOut(v); break;
-    case Gearbox::kTransferPair: g.SetTransferTeethOut(v); break;
-    case Gearbox::kFinalDrivePair: g.SetFinalDriveTeethOut(v); break;
-    default: g.SetChangeGearTeethOut(i, v);
-  }
-}};
-inline const Whole<Gearbox> ChangeUpRPM{"CHANGE UP RPM", [](const Gearbox& g, int32_t i) { return g.ChangeUpRPM(i); },
-                                        [](Gearbox& g, int32_t i, int32_t v) { g.SetChangeUpRPM(i, v); }};
-inline const Whole<Gearbox> ChangeDownRPM{"CHANGE DOWN RPM", [](const Gearbox& g, int32_t i) { return g.ChangeDownRPM(i); },
-                                          [](Gearbox& g, int32_t i, int32_t v) { g.SetChangeDownRPM(i, v); }};
-inline const Number<Gearbox> ChangeTimes{"CHANGE TIMES", -1,
-                                         [](const Gearbox& g, int32_t i, int32_t) { return g.ChangeTimes(i); },
-                                         [](Gearbox& g, int32_t i, int32_t, double v) { g.SetChangeTimes(i, v); }};
-inline const Number<Gearbox> MechanicalEfficiency{
-    "MECHANICAL EFFICIENCY", -1, [](const Gearbox& g, int32_t, int32_t) { return g.MechanicalEfficiency(); },
-    [](Gearbox& g, int32_t, int32_t, double v) { g.SetMechanicalEfficiency(v); }};
-inline const Number<Gearbox> ChangeDelay{"CHANGE DELAY", -1, [](const Gearbox& g, int32_t, int32_t) { return g.ChangeDelay(); },
-                                         [](Gearbox& g, int32_t, int32_t, double v) { g.SetChangeDelay(v); }};
-inline const Flag<Gearbox> IsCVT{"IS CVT", [](const Gearbox& g, int32_t) { return g.IsCVT(); },
-                                 [](Gearbox& g, int32_t, bool v) { g.SetIsCVT(v); }};
-}  // namespace gearbox
-
-// --- Engine ---
-namespace engine {
-using velmora::Engine;
-inline const Whole<Engine> MinRpm{"MIN RPM", [](const Engine& e, int32_t) { return e.MinRpm(); },
-                                  [](Engine& e, int32_t, int32_t v) { e.SetMinRpm(v); }};
-inline const Whole<Engine> MaxRpm{"MAX RPM", [](const Engine& e, int32_t) { return e.MaxRpm(); },
-                                  [](Engine& e, int32_t, int32_t v) { e.SetMaxRpm(v); }};
-inline const Number<Engine> InertiaEngine{"INERTIA ENGINE", velmora::eUCRotationalInertia,
-                                          [](const Engine& e, int32_t, int32_t u) { return e.InertiaEngine(u); },
-                                          [](Engine& e, int32_t, int32_t u, double v) { e.SetInertiaEngine(u, v); }};
-inline const Number<Engine> AirboxEfficiency{"AIRBOX EFFICIENCY", -1,
-                                             [](const Engine& e, int32_t, int32_t) { return e.AirboxEfficiency(); },
-                                             [](Engine& e, int32_t, int32_t, double v) { e.SetAirboxEfficiency(v); }};
-inline const Number<Engine> OutputModifier{"OUTPUT MODIFIER", -1,
-                                           [](const Engine& e, int32_t, int32_t) { return e.OutputModifier(); },
-                                           [](Engine& e, int32_t, int32_t, double v) { e.SetOutputModifier(v); }};
-inline const Flag<Engine> NoEnvCompensation{"NO ENV COMPENSATION", [](const Engine& e, int32_t) { return e.NoEnvCompensation(); },
-                                            [](Engine& e, int32_t, bool v) { e.SetNoEnvCompensation(v); }};
-}  // namespace engine
-
-// --- Energy ---
-namespace energy {
-using velmora::Energy;
-#define VELMORA_ENERGY_PLAIN(name, key)                                                              \
-  inline const Number<Energy> name{key, -1, [](const Energy& e, int32_t, int32_t) { return e.name(); }, \
-                                   [](Energy& e, int32_t, int32_t, double v) { e.Set##name(v); }}
-#define VELMORA_ENERGY_UNITS(name, key, cls)                                                          \
-  inline const Number<Energy> name{key, cls, [](const Energy& e, int32_t, int32_t u) { return e.name(u); }, \
-                                   [](Energy& e, int32_t, int32_t u, double v) { e.Set##name(u, v); }}
-#define VELMORA_ENERGY_FLAG(name, key)                                                              \
-  inline const Flag<Energy> name{key, [](const Energy& e, int32_t) { return e.name(); }, \
-                                 [](Energy& e, int32_t, bool v) { e.Set##name(v); }}
-VELMORA_ENERGY_UNITS(BoostTorqueMax, "BOOST TORQUE MAX", velmora::eUCTorque);
-VELMORA_ENERGY_UNITS(BoostPowerMax, "BOOST POWER MAX", velmora::eUCPower);
-inline const Whole<Energy> BoostActivations{"BOOST ACTIVATIONS", [](const Energy& e, int32_t) { return e.BoostActivations(); },
-                                            [](Energy& e, int32_t, int32_t v) { e.SetBoostActivations(v); }};
-VELMORA_ENERGY_PLAIN(BoostDuration, "BOOST DURATION");
-VELMORA_ENERGY_PLAIN(BoostSecondsMax, "BOOST SECONDS MAX");
-VELMORA_ENERGY_PLAIN(BoostInterval, "BOOST INTERVAL");
-VELMORA_ENERGY_PLAIN(IndependentOverallGearRatio, "INDEPENDENT OVERALL GEAR RATIO");
-VELMORA_ENERGY_PLAIN(IndependentPowerDeliveryTorqueSplit, "INDEPENDENT POWER DELIVERY TORQUE SPLIT");
-VELMORA_ENERGY_FLAG(BoostDurationCanSplit, "BOOST DURATION CAN SPLIT");
-VELMORA_ENERGY_FLAG(BoostActivationCanWait, "BOOST ACTIVATION CAN WAIT");
-VELMORA_ENERGY_FLAG(CancelBoostWhenGripLimited, "CANCEL BOOST WHEN GRIP LIMITED");
-VELMORA_ENERGY_FLAG(UseBrakeRecoveryModel, "USE BRAKE RECOVERY MODEL");
-inline const Flag<Energy> UseAxleRecovery{"USE AXLE RECOVERY", [](const Energy& e, int32_t i) { return e.UseAxleRecovery(i); },
-                                          [](Energy& e, int32_t i, bool v) { e.SetUseAxleRecovery(i, v); }};
-VELMORA_ENERGY_FLAG(CancelRegenWhenBraking, "CANCEL REGEN WHEN BRAKING");
-inline const Whole<Energy> MotorMaxRpm{"MOTOR MAX RPM", [](const Energy& e, int32_t) { return e.MotorMaxRpm(); },
-                                       [](Energy& e, int32_t, int32_t v) { e.SetMotorMaxRpm(v); }};
-VELMORA_ENERGY_UNITS(MotorInertia, "MOTOR INERTIA", velmora::eUCRotationalInertia);
-VELMORA_ENERGY_FLAG(UseMotorWhenPowerLimited, "USE MOTOR WHEN POWER LIMITED");
-VELMORA_ENERGY_PLAIN(StoredChargeInitial, "STORED CHARGE INITIAL");
-VELMORA_ENERGY_UNITS(StoredEnergyMax, "STORED ENERGY MAX", velmora::eUCEnergy);
-VELMORA_ENERGY_PLAIN(StoredChargeMin, "STORED CHARGE MIN");
-VELMORA_ENERGY_PLAIN(StoredChargeMax, "STORED CHARGE MAX");
-VELMORA_ENERGY_FLAG(UseBatteryModel, "USE BATTERY MODEL");
-VELMORA_ENERGY_PLAIN(FixedChargeEfficiency, "FIXED CHARGE EFFICIENCY");
-VELMORA_ENERGY_PLAIN(FixedDischargeEfficiency, "FIXED DISCHARGE EFFICIENCY");
-VELMORA_ENERGY_PLAIN(BatteryInternalResistance, "BATTERY INTERNAL RESISTANCE");
-#undef VELMORA_ENERGY_PLAIN
-#undef VELMORA_ENERGY_UNITS
-#undef VELMORA_ENERGY_FLAG
-}  // namespace energy
 
 // --- Tyre ---
 namespace tyre {

@@ -1,7 +1,7 @@
 // The editors' environment.
 #include "editors/framework/EditorEnvironment.h"
 
-#include "external/EngineContext.h"
+#include "external/EngineServices.h"
 
 namespace velmoraui::editors {
 

@@ -1,7 +1,7 @@
 // What the editors, the table control and the host dialog use of the program around them: message
 // reports and boxes, the settings and run state, the choosers of the windowed program, the project
-// folder and the main window's refresh, and the engine state of the entry object whose events they edit.
-// The main window fills one; tests fill one with recording parts and an engine state of their own.
+// folder and the main window's refresh, and the engine's services of the entry object whose events they edit.
+// The main window fills one; tests fill one with recording parts and engine services of their own.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 
 namespace velmora {
-class EngineContext;
+class EngineServices;
 class Track;
 class UnitsConverter;
 }  // namespace velmora
@@ -26,8 +26,8 @@ struct EditorEnvironment {
   MMessage& messages;         ///< MMessage::Report and the message-box wrapper MessageShow
   AppSetting& app;            ///< NoGui, Asymmetric, ShowFileExtensions, AppMode, Running; EngineDataAsTorque is set
   WindowServices& windows;    ///< file dialog, frmWarn, help, clipboard, modal showing
-  velmora::EngineContext& engine;  ///< the engine state of the entry object (SimControl::EngineState)
-  std::function<std::string()> projectFolder;  ///< the project folder (empty: the engine state's)
+  velmora::EngineServices& engine;  ///< the engine's services of the entry object (SimControl::Services)
+  std::function<std::string()> projectFolder;  ///< the project folder (empty: the engine services')
   std::function<void(bool)> resetUI;           ///< frmMain::ResetUI (empty: nothing)
   /// Whether the current event uses the external tyre model (SimEvent::AltTyreUse; empty: the edited
   /// component's own flag).
@@ -56,7 +56,7 @@ struct EditorEnvironment {
 
   /// The project folder, ending in its separator when not empty.
   std::string ProjectFolder() const;
-  /// The engine state's units converter: the user's current display units of every class.
+  /// The engine services' units converter: the user's current display units of every class.
   velmora::UnitsConverter& Units() const;
 };
 

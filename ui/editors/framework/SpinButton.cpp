@@ -28,6 +28,8 @@ SpinButton::SpinButton(QWidget* parent) : QWidget(parent), up_(new QToolButton(t
   connect(up_, &QToolButton::clicked, this, [this] { UpClick(); });
   connect(down_, &QToolButton::clicked, this, [this] { DownClick(); });
   setFixedWidth(17);
+  // Laid out beside its box, the arrows take the height of the box's row.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
 }
 
 void SpinButton::Bind(QLineEdit* box, double step, double minimum, double maximum) {

@@ -6,7 +6,9 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -64,14 +66,13 @@ VelmoraGrid::VelmoraGrid(EditorEnvironment& env, QWidget* parent) : QWidget(pare
   QFont bold = labPage_->font();
   bold.setBold(true);
   labPage_->setFont(bold);
-  labPage_->adjustSize();
   cboPageEditable_ = new QComboBox(this);
   cboPageEditable_->setEditable(true);
   cboPageEditable_->setInsertPolicy(QComboBox::NoInsert);
   cboPageEditable_->setEditText("cboPage");
   cboPageNonEditable_ = new QComboBox(this);
   for (QComboBox* box : {cboPageEditable_, cboPageNonEditable_}) {
-    box->setGeometry(1800 / kTwips, 0, 2055 / kTwips, 315 / kTwips);
+    box->setMinimumWidth(2055 / kTwips);
     box->hide();
   }
   labPage_->hide();
@@ -99,6 +100,16 @@ VelmoraGrid::VelmoraGrid(EditorEnvironment& env, QWidget* parent) : QWidget(pare
     busy_ = false;
     edited_ = true;
   });
+  // The page's label and list above the table (a table of pages only), the table below them.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  pageRow_ = new QHBoxLayout;
+  pageRow_->addWidget(labPage_);
+  pageRow_->addWidget(cboPageEditable_);
+  pageRow_->addWidget(cboPageNonEditable_);
+  pageRow_->addStretch(1);
+  layout->addLayout(pageRow_);
+  layout->addWidget(view_, 1);
   resize(4185 / kTwips, 2955 / kTwips);
 }
 
@@ -149,6 +160,7 @@ void VelmoraGrid::Init(int32_t aeTableType, TableChart* aoChart, bool abPlotRows
     case eTableTypeNamedPages:
       cboPageNonEditable_->show();
       labPage_->show();
+      labPage_->setBuddy(cboPageNonEditable_);
       cboPageNonEditable_->clear();
       for (std::size_t i = 0; i + 2 < aPageData.size() + 2 && i < aPageData.size(); i += 3) {
         pageNames_.push_back(text(i));
@@ -165,11 +177,10 @@ void VelmoraGrid::Init(int32_t aeTableType, TableChart* aoChart, bool abPlotRows
       valueUnits_ = UnitsName(number(3));
       valuePercent_ = number(3) == velmora::eUCScalar_percent;
       labPage_->setText(Q(pageLabel_ + ":"));
-      labPage_->adjustSize();
+      labPage_->setBuddy(VisiblePageBox());
       break;
   }
   model_->SetCornerEditable(type_ == eTableTypeXY);
-  LayOut();
 }
 
 QComboBox* VelmoraGrid::VisiblePageBox() const {
@@ -177,13 +188,6 @@ QComboBox* VelmoraGrid::VisiblePageBox() const {
   if (IsPaged(type_)) return cboPageNonEditable_;
   return nullptr;
 }
-
-void VelmoraGrid::LayOut() {
-  const int top = IsPaged(type_) ? 480 / kTwips : 0;
-  view_->setGeometry(0, top, width(), std::max(height() - top, 0));
-}
-
-void VelmoraGrid::resizeEvent(QResizeEvent*) { LayOut(); }
 
 std::string VelmoraGrid::CurrentPageName() const {
   if (type_ == eTableTypeNamedPages) {
@@ -618,16 +622,18 @@ void VelmoraGrid::SetEnabled(bool enabled) {
 }
 
 void VelmoraGrid::AdjustPageCombo(int32_t anLeft, int32_t anWidth) {
-  if (QComboBox* box = VisiblePageBox()) box->setGeometry(anLeft / kTwips, box->y(), anWidth / kTwips, box->height());
+  // Laid out beside its label, the list keeps at least the width given (and what its entries need).
+  (void)anLeft;
+  if (QComboBox* box = VisiblePageBox()) box->setMinimumWidth(anWidth / kTwips);
 }
 
 void VelmoraGrid::AdjustPageLabel(int32_t anLeft, const std::string& asCaption, bool abBold) {
-  labPage_->move(anLeft / kTwips, labPage_->y());
+  pageRow_->setContentsMargins(anLeft / kTwips, 0, 0, 0);
   labPage_->setText(Q(asCaption));
+  labPage_->setBuddy(VisiblePageBox());  // the caption's access key reaches the list
   QFont font = labPage_->font();
   font.setBold(abBold);
   labPage_->setFont(font);
-  labPage_->adjustSize();
 }
 
 std::string VelmoraGrid::CurrentBodyName() const { return cboPageNonEditable_->currentText().toStdString(); }

@@ -16,6 +16,7 @@
 #include "platform/SafeArray.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QTableView;
 
@@ -82,9 +83,6 @@ public:
   /// Selects a page in the visible page box as a click does (the edits of the page left are kept).
   void SelectPage(int32_t pageIndex);
 
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-
 private:
   struct Column {
     std::string title;
@@ -93,7 +91,6 @@ private:
   };
 
   QComboBox* VisiblePageBox() const;
-  void LayOut();
   void LayOutGrid(int32_t columns, int32_t rows);
   void ShowTable();
   void ShowPage(int32_t page);
@@ -114,6 +111,7 @@ private:
   GridModel* model_;
   QTableView* view_;
   QLabel* labPage_;
+  QHBoxLayout* pageRow_ = nullptr;  ///< the page's label and lists
   QComboBox* cboPageEditable_;
   QComboBox* cboPageNonEditable_;
   TableChart* chart_ = nullptr;

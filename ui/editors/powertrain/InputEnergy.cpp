@@ -3,16 +3,20 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
-#include "editors/framework/ComponentValues.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/FieldText.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/SpinButton.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/TableTypes.h"
@@ -28,24 +32,12 @@
 namespace velmoraui::editors {
 
 namespace {
+// The tables' and charts' smallest sizes, given in twips (15 to the pixel).
 constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
 using velmora::Energy;
-namespace en = values::energy;
-enum class Kind { Units, Plain, Percent, Whole };
+/// The rows offered only while the boost is delivered independently of the engine.
+const char* const kIndependentKeys[] = {"INDEPENDENT OVERALL GEAR RATIO", "INDEPENDENT POWER DELIVERY TORQUE SPLIT"};
 }  // namespace
-
-struct InputEnergy::Scalar {
-  std::string name;  ///< the control's name, which messages use for the field
-  std::string field;
-  NumberBox* box = nullptr;
-  Kind kind = Kind::Plain;
-  const values::Number<Energy>* number = nullptr;
-  const values::Whole<Energy>* whole = nullptr;
-  bool independentOnly = false;
-};
 
 struct InputEnergy::GridSpec {
   int32_t type;
@@ -120,18 +112,24 @@ const std::vector<InputEnergy::GridSpec>& GridSpecs() {
 }
 }  // namespace
 
-InputEnergy::InputEnergy(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputEnergy");
-  setFixedSize(10170 / kTwips, 7710 / kTwips);
-}
+InputEnergy::InputEnergy(QWidget* parent) : QWidget(parent) { setObjectName("InputEnergy"); }
 
 InputEnergy::~InputEnergy() = default;
 
 void InputEnergy::Build() {
   EditorEnvironment& env = host_->Environment();
+  model_ = new PropertyModel(env.Units(), this);
+  // A text that is no number is stored as 0 without a message; the host's validity check judges the values.
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetComponent(*energy_);
+  form_ = new PropertyForm(*model_, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
   tabMain_ = new QTabWidget(this);
   tabMain_->setObjectName("tabMain");
-  tabMain_->setGeometry(Twips(0, 0, 10155, 6375));
+  ShowTabsWhole(*tabMain_);
+  layout->addWidget(tabMain_);
   const char* captions[] = {"&General", "&Motor", "Ge&nerator", "MGU &Losses", "Energy &Storage",
                             "Ba&ttery Model Data", "Bra&ke Recovery Model Data"};
   std::array<QWidget*, 7> pages{};
@@ -139,169 +137,161 @@ void InputEnergy::Build() {
     pages[i] = new QWidget;
     tabMain_->addTab(pages[i], captions[i]);
   }
-  const auto box = [this](QWidget* parent, const std::string& name, const char* caption, int left, int top,
-                          int labelWidth, Kind kind, const values::Number<Energy>* number,
-                          const values::Whole<Energy>* whole, const std::string& field) {
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(Twips(left, top, labelWidth, 285));
-    auto* b = new NumberBox(parent);
-    b->setObjectName(QString::fromStdString(name));
-    b->setGeometry(Twips(left + labelWidth, top, 855, 285));
-    label->setBuddy(b);
-    scalars_.push_back({name, field, b, kind, number, whole, false});
-    return label;
+  // Arrows beside a box of whole numbers or percent.
+  const auto spin = [this](PropertyGrid& grid, const char* key, int maximum) {
+    NumberBox& box = form_->Box(key);
+    auto* s = new SpinButton(&grid.Parent());
+    s->Bind(&box, 1, 0, maximum);
+    grid.Beside(key, s);
   };
-  const auto units = [this](QWidget* parent, const std::string& name, const char* text, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(Twips(left, top, 900, 285));
-    unitsLabels_.emplace_back(name, label);
-    return label;
-  };
-  const auto spin = [](QWidget* parent, NumberBox* b, int maximum) {
-    auto* s = new SpinButton(parent);
-    s->setGeometry(b->geometry().right() + 1, b->geometry().top(), 17, b->geometry().height());
-    s->Bind(b, 1, 0, maximum);
-    return s;
-  };
-  const auto check = [this](QWidget* parent, const std::string& name, const char* caption, int left, int top, int width) {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromStdString(name));
-    c->setGeometry(Twips(left, top, width, 285));
-    checks_.emplace_back(name, c);
-    return c;
-  };
-
-  // General: boost, brake recovery, regeneration.
-  fraBoost_ = new QGroupBox("Boost", pages[kGeneral]);
-  fraBoost_->setGeometry(Twips(60, 60, 4215, 5415));
-  const int L = 1800;
-  box(fraBoost_, "txtBoostTorqueMax", "M&ax boost torque:", 120, 360, 2100, Kind::Units, &en::BoostTorqueMax, nullptr, "Max boost torque");
-  units(fraBoost_, "labTorqueUnits0", "(torque)", 3100, 360);
-  box(fraBoost_, "txtBoostPowerMax", "Max boost &power:", 120, 840, 2100, Kind::Units, &en::BoostPowerMax, nullptr, "Max boost power");
-  units(fraBoost_, "labPowerUnits0", "(power)", 3100, 840);
-  box(fraBoost_, "txtBoostActivations", "Max n&umber of boosts:", 120, 1320, 2100, Kind::Whole, nullptr, &en::BoostActivations, "Max number of boosts");
-  spin(fraBoost_, scalars_.back().box, 1000);
-  box(fraBoost_, "txtBoostDuration", "Length of ea&ch boost:", 120, 1800, 2100, Kind::Plain, &en::BoostDuration, nullptr, "Length of each boost");
-  units(fraBoost_, "secs1", "secs", 3100, 1800);
-  box(fraBoost_, "txtBoostSecondsMax", "Ma&x total boost time:", 120, 2280, 2100, Kind::Plain, &en::BoostSecondsMax, nullptr, "Max total boost time");
-  units(fraBoost_, "secs2", "secs", 3100, 2280);
-  box(fraBoost_, "txtBoostInterval", "Min &interval between boosts:", 120, 2760, 2100, Kind::Plain, &en::BoostInterval, nullptr, "Min interval between boosts");
-  units(fraBoost_, "secs3", "secs", 3100, 2760);
-  labIndependentGearRatio_ = box(fraBoost_, "txtIndependentGearRatio", "Overall gear ratio (out/in):", 120, 3240, 2100,
-                                 Kind::Plain, &en::IndependentOverallGearRatio, nullptr, "Overall gear ratio");
-  scalars_.back().independentOnly = true;
-  labPcFIndependentTorqueSplit_ = box(fraBoost_, "txtPcFIndependentTorqueSplit", "% front boost tor&que:", 120, 3720, 2100,
-                                      Kind::Percent, &en::IndependentPowerDeliveryTorqueSplit, nullptr, "% front boost torque");
-  scalars_.back().independentOnly = true;
-  labPercentUnits5_ = units(fraBoost_, "labPercentUnits5", "%", 3100, 3720);
-  boostChecks_[0] = check(fraBoost_, "chkBoostDurationCanSplit", "Boost length can be split across activations", 120, 4200, 4000);
-  boostChecks_[1] = check(fraBoost_, "chkBoostActivationCanWait", "Activation can wait until boost is available", 120, 4560, 4000);
-  boostChecks_[2] = check(fraBoost_, "chkCancelBoostWhenGripLimited", "Cancel boost when grip-limited", 120, 4920, 4000);
-  (void)L;
-
-  auto* fraBrakeRecovery = new QGroupBox("Braking Energy Recovery", pages[kGeneral]);
-  fraBrakeRecovery->setGeometry(Twips(4440, 60, 5500, 2400));
-  optBrakeRecoveryBasic_ = new QRadioButton("&Basic", fraBrakeRecovery);
-  optBrakeRecoveryBasic_->setGeometry(Twips(120, 360, 1500, 285));
-  optBrakeRecoveryModel_ = new QRadioButton("Brake recover&y model", fraBrakeRecovery);
-  optBrakeRecoveryModel_->setGeometry(Twips(1800, 360, 2600, 285));
-  fraBrakeRecoveryBasic_ = new QFrame(fraBrakeRecovery);
-  fraBrakeRecoveryBasic_->setGeometry(Twips(60, 780, 5300, 1500));
-  check(fraBrakeRecoveryBasic_, "chkUseAxleRecovery0", "Reco&ver energy from front axle braking", 60, 60, 5000);
-  check(fraBrakeRecoveryBasic_, "chkUseAxleRecovery1", "&Recover energy from rear axle braking", 60, 480, 5000);
-  fraBrakeRecoveryModel_ = new QFrame(fraBrakeRecovery);
-  fraBrakeRecoveryModel_->setGeometry(Twips(60, 780, 5300, 1500));
-  const auto note = [](QWidget* parent, const char* text, QRect where) {
+  const auto note = [](const char* text, QWidget* parent) {
     auto* n = new QLabel(text, parent);
     n->setFrameStyle(QFrame::Box | QFrame::Plain);
     n->setAlignment(Qt::AlignCenter);
     n->setWordWrap(true);
     n->setAutoFillBackground(true);
     n->setBackgroundRole(QPalette::Base);
-    n->setGeometry(where);
+    return n;
   };
-  note(fraBrakeRecoveryModel_, "Model is configured with the tables on the 'Brake Recovery Model Data' tab", Twips(60, 60, 5100, 700));
-  auto* fraRegen = new QGroupBox("Regeneration", pages[kGeneral]);
-  fraRegen->setGeometry(Twips(4440, 2580, 5500, 900));
-  check(fraRegen, "chkCancelRegenWhenBraking", "Cancel regeneration &when braking starts", 120, 400, 5000);
-
-  // Motor, generator and losses.
-  box(pages[kMotor], "txtMotorMaxRpm", "Max &rpm:", 120, 120, 900, Kind::Whole, nullptr, &en::MotorMaxRpm, "Max rpm");
-  box(pages[kMotor], "txtMotorInertia", "Rotational &inertia:", 2040, 120, 1500, Kind::Units, &en::MotorInertia, nullptr, "Rotational inertia");
-  units(pages[kMotor], "labInertiaUnits0", "(inertia)", 4440, 120);
-  chkUseMotorWhenPowerLimited_ =
-      check(pages[kMotor], "chkUseMotorWhenPowerLimited", "&Use motor with engine when power-limited", 5160, 120, 4800);
-  const auto gridAt = [this, &env](Table t, QWidget* parent, QRect gridRect, QRect chartRect, const char* name) {
+  // A pair of option buttons for a flag: the field's own caption for "on", the other one's for "off".
+  const auto options = [this](QWidget* parent, const char* offCaption, const char* key, QRadioButton*& off,
+                              QRadioButton*& on) {
+    auto* row = new QHBoxLayout;
+    off = new QRadioButton(offCaption, parent);
+    on = new QRadioButton(model_->Caption(model_->NeedRow(key)), parent);
+    row->addWidget(off);
+    row->addWidget(on);
+    row->addStretch(1);
+    return row;
+  };
+  // A table of the editor and its chart side by side.
+  const auto gridAt = [this, &env](Table t, QWidget* parent, QBoxLayout* into, int height, const char* name) {
     grids_[t] = new VelmoraGrid(env, parent);
     grids_[t]->setObjectName(name);
-    grids_[t]->setGeometry(gridRect);
+    grids_[t]->setMinimumSize(4815 / kTwips, height / kTwips);
     charts_[t] = new TableChart(parent);
-    charts_[t]->setGeometry(chartRect);
+    charts_[t]->setMinimumSize(4935 / kTwips, height / kTwips);
+    auto* row = new QHBoxLayout;
+    row->addWidget(grids_[t], 1);
+    row->addWidget(charts_[t], 1);
+    into->addLayout(row, 1);
   };
-  gridAt(kMotorTorque, pages[kMotor], Twips(60, 540, 4815, 5235), Twips(5040, 540, 4935, 5235), "ucMotorTorque");
-  gridAt(kGeneratorTorque, pages[kGenerator], Twips(60, 120, 4815, 5655), Twips(5040, 120, 4935, 5655), "ucGeneratorTorque");
-  gridAt(kMGUPowerLoss, pages[kLosses], Twips(60, 120, 4815, 5655), Twips(5040, 120, 4935, 5655), "ucMGUPowerLoss");
 
+  // General: boost, brake recovery, regeneration.
+  {
+    auto* general = new QHBoxLayout(pages[kGeneral]);
+    fraBoost_ = new QGroupBox("Boost", pages[kGeneral]);
+    PropertyGrid boost(*form_, *fraBoost_, 1);
+    for (const char* key : {"BOOST TORQUE MAX", "BOOST POWER MAX", "BOOST ACTIVATIONS", "BOOST DURATION",
+                            "BOOST SECONDS MAX", "BOOST INTERVAL", kIndependentKeys[0], kIndependentKeys[1]})
+      boost.Line({key});
+    spin(boost, "BOOST ACTIVATIONS", 1000);
+    for (const char* key : {"BOOST DURATION CAN SPLIT", "BOOST ACTIVATION CAN WAIT", "CANCEL BOOST WHEN GRIP LIMITED"})
+      boost.Flag(key);
+    boost.End();
+    general->addWidget(fraBoost_, 0, Qt::AlignTop);
+    auto* right = new QVBoxLayout;
+    general->addLayout(right, 1);
+    auto* fraBrakeRecovery = new QGroupBox("Braking Energy Recovery", pages[kGeneral]);
+    auto* recovery = new QVBoxLayout(fraBrakeRecovery);
+    recovery->addLayout(options(fraBrakeRecovery, "&Basic", "USE BRAKE RECOVERY MODEL", optBrakeRecoveryBasic_,
+                                optBrakeRecoveryModel_));
+    fraBrakeRecoveryBasic_ = new QFrame(fraBrakeRecovery);
+    PropertyGrid basic(*form_, *fraBrakeRecoveryBasic_, 1);
+    basic.Layout().setContentsMargins(0, 0, 0, 0);
+    basic.Flag("USE AXLE RECOVERY F");
+    basic.Flag("USE AXLE RECOVERY R");
+    recovery->addWidget(fraBrakeRecoveryBasic_);
+    fraBrakeRecoveryModel_ = new QFrame(fraBrakeRecovery);
+    (new QVBoxLayout(fraBrakeRecoveryModel_))
+        ->addWidget(note("Model is configured with the tables on the 'Brake Recovery Model Data' tab", fraBrakeRecoveryModel_));
+    recovery->addWidget(fraBrakeRecoveryModel_);
+    right->addWidget(fraBrakeRecovery);
+    auto* fraRegen = new QGroupBox("Regeneration", pages[kGeneral]);
+    PropertyGrid regen(*form_, *fraRegen, 1);
+    regen.Flag("CANCEL REGEN WHEN BRAKING");
+    right->addWidget(fraRegen);
+    right->addStretch(1);
+  }
+  // Motor, generator and losses.
+  {
+    auto* motor = new QVBoxLayout(pages[kMotor]);
+    auto* limits = new QWidget(pages[kMotor]);
+    PropertyGrid grid(*form_, *limits, 1);
+    grid.Layout().setContentsMargins(0, 0, 0, 0);
+    grid.Line({"MOTOR MAX RPM"});
+    grid.Line({"MOTOR INERTIA"});
+    grid.Flag("USE MOTOR WHEN POWER LIMITED");
+    motor->addWidget(limits);
+    chkUseMotorWhenPowerLimited_ = &form_->Check("USE MOTOR WHEN POWER LIMITED");
+    gridAt(kMotorTorque, pages[kMotor], motor, 5235, "ucMotorTorque");
+    gridAt(kGeneratorTorque, pages[kGenerator], new QVBoxLayout(pages[kGenerator]), 5655, "ucGeneratorTorque");
+    gridAt(kMGUPowerLoss, pages[kLosses], new QVBoxLayout(pages[kLosses]), 5655, "ucMGUPowerLoss");
+  }
   // Energy storage.
-  auto* fraStorage = new QGroupBox("Storage", pages[kStorage]);
-  fraStorage->setGeometry(Twips(60, 60, 4800, 3600));
-  box(fraStorage, "txtStoredChargeInitial", "Starting charge le&vel:", 120, 360, 1900, Kind::Percent, &en::StoredChargeInitial, nullptr, "Starting charge level");
-  spin(fraStorage, scalars_.back().box, 100);
-  units(fraStorage, "pc1", "%", 3100, 360);
-  box(fraStorage, "txtStoredEnergyMax", "M&ax stored energy:", 120, 840, 1900, Kind::Units, &en::StoredEnergyMax, nullptr, "Max stored energy");
-  units(fraStorage, "labEnergyUnits0", "(energy)", 3100, 840);
-  auto* fraStorageAdvanced = new QGroupBox("Advanced settings", fraStorage);
-  fraStorageAdvanced->setGeometry(Twips(120, 1380, 4500, 1500));
-  box(fraStorageAdvanced, "txtStoredChargeMin", "Min &usable SOC:", 120, 360, 1780, Kind::Percent, &en::StoredChargeMin, nullptr, "Min usable SOC");
-  spin(fraStorageAdvanced, scalars_.back().box, 100);
-  units(fraStorageAdvanced, "pc2", "%", 2980, 360);
-  box(fraStorageAdvanced, "txtStoredChargeMax", "Ma&x usable SOC:", 120, 840, 1780, Kind::Percent, &en::StoredChargeMax, nullptr, "Max usable SOC");
-  spin(fraStorageAdvanced, scalars_.back().box, 100);
-  units(fraStorageAdvanced, "pc3", "%", 2980, 840);
-  auto* fraStorageModel = new QGroupBox("Storage Model", pages[kStorage]);
-  fraStorageModel->setGeometry(Twips(5040, 60, 4900, 3600));
-  optModelFixed_ = new QRadioButton("F&ixed efficiencies", fraStorageModel);
-  optModelFixed_->setGeometry(Twips(120, 360, 2200, 285));
-  optModelBattery_ = new QRadioButton("&Battery model", fraStorageModel);
-  optModelBattery_->setGeometry(Twips(2400, 360, 2200, 285));
-  fraModelFixed_ = new QFrame(fraStorageModel);
-  fraModelFixed_->setGeometry(Twips(60, 780, 4700, 1600));
-  box(fraModelFixed_, "txtFixedChargeEfficiency", "&Charge efficiency:", 60, 60, 2000, Kind::Percent, &en::FixedChargeEfficiency, nullptr, "Charge efficiency");
-  spin(fraModelFixed_, scalars_.back().box, 100);
-  units(fraModelFixed_, "pc4", "%", 3000, 60);
-  box(fraModelFixed_, "txtFixedDischargeEfficiency", "Discharge efficienc&y:", 60, 540, 2000, Kind::Percent, &en::FixedDischargeEfficiency, nullptr, "Discharge efficiency");
-  spin(fraModelFixed_, scalars_.back().box, 100);
-  units(fraModelFixed_, "pc5", "%", 3000, 540);
-  fraModelBattery_ = new QFrame(fraStorageModel);
-  fraModelBattery_->setGeometry(Twips(60, 780, 4700, 1600));
-  box(fraModelBattery_, "txtBatteryInternalResistance", "Internal &resistance:", 60, 60, 2000, Kind::Plain, &en::BatteryInternalResistance, nullptr, "Internal resistance");
-  units(fraModelBattery_, "ohms", "ohms", 3000, 60);
-  note(fraModelBattery_, "N.B.  Also tables on 'Battery Model Data' tab", Twips(60, 540, 4500, 600));
-
+  {
+    auto* storageLayout = new QHBoxLayout(pages[kStorage]);
+    auto* fraStorage = new QGroupBox("Storage", pages[kStorage]);
+    PropertyGrid storage(*form_, *fraStorage, 1);
+    storage.Line({"STORED CHARGE INITIAL"});
+    spin(storage, "STORED CHARGE INITIAL", 100);
+    storage.Line({"STORED ENERGY MAX"});
+    auto* fraStorageAdvanced = new QGroupBox("Advanced settings");
+    storage.Wide(fraStorageAdvanced);
+    PropertyGrid advanced(*form_, *fraStorageAdvanced, 1);
+    advanced.Line({"STORED CHARGE MIN"});
+    spin(advanced, "STORED CHARGE MIN", 100);
+    advanced.Line({"STORED CHARGE MAX"});
+    spin(advanced, "STORED CHARGE MAX", 100);
+    storage.End();
+    storageLayout->addWidget(fraStorage, 0, Qt::AlignTop);
+    auto* fraStorageModel = new QGroupBox("Storage Model", pages[kStorage]);
+    auto* model = new QVBoxLayout(fraStorageModel);
+    model->addLayout(options(fraStorageModel, "F&ixed efficiencies", "USE BATTERY MODEL", optModelFixed_, optModelBattery_));
+    fraModelFixed_ = new QFrame(fraStorageModel);
+    PropertyGrid fixed(*form_, *fraModelFixed_, 1);
+    fixed.Layout().setContentsMargins(0, 0, 0, 0);
+    fixed.Line({"FIXED CHARGE EFFICIENCY"});
+    spin(fixed, "FIXED CHARGE EFFICIENCY", 100);
+    fixed.Line({"FIXED DISCHARGE EFFICIENCY"});
+    spin(fixed, "FIXED DISCHARGE EFFICIENCY", 100);
+    model->addWidget(fraModelFixed_);
+    fraModelBattery_ = new QFrame(fraStorageModel);
+    PropertyGrid battery(*form_, *fraModelBattery_, 1);
+    battery.Layout().setContentsMargins(0, 0, 0, 0);
+    battery.Line({"BATTERY INTERNAL RESISTANCE"});
+    battery.Wide(note("N.B.  Also tables on 'Battery Model Data' tab", fraModelBattery_));
+    model->addWidget(fraModelBattery_);
+    model->addStretch(1);
+    storageLayout->addWidget(fraStorageModel, 1, Qt::AlignTop);
+  }
   // The inner tab controls of the battery and brake recovery tables.
-  const auto inner = [](QWidget* parent, const std::array<const char*, 3>& names) {
-    auto* tabs = new QTabWidget(parent);
-    tabs->setGeometry(Twips(0, 0, 10065, 6000));
+  const auto inner = [](QWidget* page, const std::array<const char*, 3>& names) {
+    auto* tabs = new QTabWidget(page);
+    ShowTabsWhole(*tabs);
+    (new QVBoxLayout(page))->addWidget(tabs);
     for (const char* n : names) tabs->addTab(new QWidget, n);
     return tabs;
   };
   tabBatteryTables_ = inner(pages[kBattery], {"Open Circuit &Voltage", "&Power Loss (Charge)", "Po&wer Loss (Discharge)"});
+  tabBatteryTables_->setObjectName("tabBatteryTables");
   tabBrakeRecoveryTables_ =
       inner(pages[kBrakeRecovery], {"F&ront Brake Pressure", "Re&ar Brake Pressure", "Reco&very Torque"});
+  tabBrakeRecoveryTables_->setObjectName("tabBrakeRecoveryTables");
   const char* innerNames[] = {"ucBatteryVoltage", "ucBatteryChargeLoss", "ucBatteryDischargeLoss",
                               "ucBrakePressureF", "ucBrakePressureR",    "ucBrakeRecoveryTorque"};
   for (int i = 0; i < 6; ++i) {
-    QTabWidget* tabs = i < 3 ? tabBatteryTables_ : tabBrakeRecoveryTables_;
-    gridAt(static_cast<Table>(kBatteryVoltage + i), tabs->widget(i % 3), Twips(60, 60, 4815, 5295),
-           Twips(5040, 60, 4935, 5295), innerNames[i]);
+    QWidget* page = (i < 3 ? tabBatteryTables_ : tabBrakeRecoveryTables_)->widget(i % 3);
+    gridAt(static_cast<Table>(kBatteryVoltage + i), page, new QVBoxLayout(page), 5295, innerNames[i]);
   }
 
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 6420, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 6660, 10155, 852));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 3 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
 
   connect(optModelBattery_, &QRadioButton::clicked, this, [this] { OptionClicked(true, true); });
   connect(optModelFixed_, &QRadioButton::clicked, this, [this] { OptionClicked(true, false); });
@@ -311,23 +301,11 @@ void InputEnergy::Build() {
   built_ = true;
 }
 
-NumberBox& InputEnergy::Box(const std::string& name) const {
-  for (const Scalar& s : scalars_)
-    if (s.name == name) return *s.box;
-  throw std::out_of_range(name);
-}
+NumberBox& InputEnergy::Box(const std::string& key) const { return form_->Box(key); }
 
-QCheckBox& InputEnergy::Check(const std::string& name) const {
-  for (const auto& [n, c] : checks_)
-    if (n == name) return *c;
-  throw std::out_of_range(name);
-}
+QCheckBox& InputEnergy::Check(const std::string& key) const { return form_->Check(key); }
 
-QLabel& InputEnergy::UnitsLabel(const std::string& name) const {
-  for (const auto& [n, l] : unitsLabels_)
-    if (n == name) return *l;
-  throw std::out_of_range(name);
-}
+QLabel& InputEnergy::UnitsLabel(const std::string& key) const { return form_->Units(key); }
 
 void InputEnergy::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) {
   fileSpec_ = FileKindOf<velmora::Energy>().editor.fileFilter;
@@ -340,34 +318,19 @@ void InputEnergy::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject)
   tabMain_->setCurrentIndex(kGeneral);
   tabBatteryTables_->setCurrentIndex(0);
   tabBrakeRecoveryTables_->setCurrentIndex(0);
+  // The boost's gear ratio and front share only for a boost independent of the engine; the rows after
+  // them close up.
   independent_ = energy_->IsIndependentPowerDelivery();
-  if (!independent_) {
-    for (QWidget* w : std::initializer_list<QWidget*>{labIndependentGearRatio_, &Box("txtIndependentGearRatio"),
-                                                      labPcFIndependentTorqueSplit_, &Box("txtPcFIndependentTorqueSplit"),
-                                                      labPercentUnits5_})
-      w->hide();
-    const int shift = boostChecks_[0]->y() - Box("txtIndependentGearRatio").y();
-    for (QCheckBox* c : boostChecks_) c->move(c->x(), c->y() - shift);
-    fraBoost_->resize(fraBoost_->width(), fraBoost_->height() - shift);
-  }
-  if (!energy_->IsExtraPowerSource()) {
-    chkUseMotorWhenPowerLimited_->hide();
-    TableChart* chart = charts_[kMotorTorque];
-    const int shift = chart->y() - chkUseMotorWhenPowerLimited_->y();
-    chart->setGeometry(chart->x(), chart->y() - shift, chart->width(), chart->height() + shift);
-  }
+  for (const char* key : kIndependentKeys) form_->SetOffered(key, independent_);
+  // The motor's switch only for a full motor-generator; the tables below it close up.
+  SetShown(*chkUseMotorWhenPowerLimited_, energy_->IsExtraPowerSource());
   const auto& specs = GridSpecs();
   for (int t = 0; t < kTables; ++t)
     grids_[t]->Init(specs[t].type, charts_[t], false, specs[t].rowTitle, specs[t].rowClass, specs[t].columnTitle,
                     specs[t].columnClass, specs[t].pageData);
   grids_[kMotorTorque]->AdjustPageLabel(0, "M&ap:", false);
   grids_[kMotorTorque]->AdjustPageCombo(480, 735);
-  const velmora::UnitsConverter& units = host_->Environment().Units();
-  const std::pair<const char*, int32_t> names[] = {{"labTorqueUnits0", eUCTorque},
-                                                   {"labPowerUnits0", eUCPower},
-                                                   {"labEnergyUnits0", velmora::eUCEnergy},
-                                                   {"labInertiaUnits0", velmora::eUCRotationalInertia}};
-  for (const auto& [name, cls] : names) UnitsLabel(name).setText(QString::fromStdString(units.UnitsName(cls)));
+  form_->ShowLabels();
   loading_ = false;
 }
 
@@ -375,46 +338,20 @@ void InputEnergy::EditObjectSet(velmora::DataComponent& aoEditObject) {
   auto* energy = dynamic_cast<velmora::Energy*>(&aoEditObject);
   if (energy == nullptr) platform::Raise(13, "InputEnergy.EditObjectSet", "Type mismatch");
   energy_ = energy;
+  if (model_ != nullptr) model_->SetComponent(*energy_);
 }
 
 std::unique_ptr<velmora::DataComponent> InputEnergy::NewObject() const { return std::make_unique<velmora::Energy>(); }
-
-namespace {
-struct FlagBox {
-  const char* name;
-  const values::Flag<Energy>* flag;
-  int32_t index;
-};
-const FlagBox kFlags[] = {{"chkBoostDurationCanSplit", &en::BoostDurationCanSplit, 0},
-                          {"chkBoostActivationCanWait", &en::BoostActivationCanWait, 0},
-                          {"chkCancelBoostWhenGripLimited", &en::CancelBoostWhenGripLimited, 0},
-                          {"chkUseAxleRecovery0", &en::UseAxleRecovery, 1},
-                          {"chkUseAxleRecovery1", &en::UseAxleRecovery, 2},
-                          {"chkCancelRegenWhenBraking", &en::CancelRegenWhenBraking, 0},
-                          {"chkUseMotorWhenPowerLimited", &en::UseMotorWhenPowerLimited, 0}};
-}  // namespace
 
 bool InputEnergy::DataGet() {
   loading_ = true;
   const velmora::UnitsConverter& units = host_->Environment().Units();
   shownDescription_ = energy_->Description();
   txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
-  for (const Scalar& s : scalars_) {
-    if (s.independentOnly && !independent_) {
-      s.box->clear();
-      continue;
-    }
-    switch (s.kind) {
-      case Kind::Units: s.box->SetValue(values::Get(*s.number, *energy_, units.Units(s.number->unitsClass))); break;
-      case Kind::Plain: s.box->SetValue(values::Get(*s.number, *energy_, 0)); break;
-      case Kind::Percent: s.box->SetValue(values::Get(*s.number, *energy_, 0) * 100); break;
-      case Kind::Whole: s.box->SetValue(values::Get(*s.whole, *energy_)); break;
-    }
-  }
-  for (const FlagBox& f : kFlags) Check(f.name).setChecked(values::Get(*f.flag, *energy_, f.index));
-  optBrakeRecoveryModel_->setChecked(values::Get(en::UseBrakeRecoveryModel, *energy_));
+  form_->Show();
+  optBrakeRecoveryModel_->setChecked(energy_->UseBrakeRecoveryModel());
   optBrakeRecoveryBasic_->setChecked(!optBrakeRecoveryModel_->isChecked());
-  optModelBattery_->setChecked(values::Get(en::UseBatteryModel, *energy_));
+  optModelBattery_->setChecked(energy_->UseBatteryModel());
   optModelFixed_->setChecked(!optModelBattery_->isChecked());
   const auto& specs = GridSpecs();
   for (int t = 0; t < kTables; ++t) grids_[t]->DataTableLet(specs[t].get(*energy_, units));
@@ -429,23 +366,10 @@ bool InputEnergy::DataSet() {
   try {
     const std::string description = txtDescription_->toPlainText().toStdString();
     if (description != shownDescription_) energy_->SetDescription(description);
-    for (const Scalar& s : scalars_) {
-      if ((s.independentOnly && !independent_) || !s.box->Changed()) continue;
-      field = s.field;
-      const std::string text = s.box->text().toStdString();
-      switch (s.kind) {
-        case Kind::Units: values::Set(*s.number, *energy_, units.Units(s.number->unitsClass), fieldtext::TolerantNumber(text)); break;
-        case Kind::Plain: values::Set(*s.number, *energy_, 0, fieldtext::TolerantNumber(text)); break;
-        case Kind::Percent: values::Set(*s.number, *energy_, 0, fieldtext::TolerantNumber(text) / 100); break;
-        case Kind::Whole: values::Set(*s.whole, *energy_, fieldtext::TolerantWhole(text)); break;
-      }
-    }
-    for (const FlagBox& f : kFlags) {
-      field = f.name;
-      values::Set(*f.flag, *energy_, Check(f.name).isChecked(), f.index);
-    }
-    values::Set(en::UseBrakeRecoveryModel, *energy_, optBrakeRecoveryModel_->isChecked());
-    values::Set(en::UseBatteryModel, *energy_, optModelBattery_->isChecked());
+    field = "the energy system";
+    form_->Store();
+    energy_->SetUseBrakeRecoveryModel(optBrakeRecoveryModel_->isChecked());
+    energy_->SetUseBatteryModel(optModelBattery_->isChecked());
     const auto& specs = GridSpecs();
     for (int t = 0; t < kTables; ++t) {
       if (!grids_[t]->IsEdited()) continue;
@@ -455,6 +379,9 @@ bool InputEnergy::DataSet() {
     field = "the energy system";
     energy_->Refresh();
     return true;
+  } catch (const fieldtext::Refused& refused) {
+    fieldtext::RefuseField(env, refused.field, refused.text, refused.why);
+    return false;
   } catch (...) {
     const platform::Error e = platform::CurrentError();
     fieldtext::RefuseField(env, field, "", e.Description());
@@ -466,8 +393,8 @@ void InputEnergy::Refresh() {
   energy_->Refresh();
   loading_ = true;
   tabMain_->setTabEnabled(kMotor, energy_->IsEnginePowerSource() || energy_->IsExtraPowerSource());
-  tabMain_->setTabEnabled(kBattery, values::Get(en::UseBatteryModel, *energy_));
-  tabMain_->setTabEnabled(kBrakeRecovery, values::Get(en::UseBrakeRecoveryModel, *energy_));
+  tabMain_->setTabEnabled(kBattery, energy_->UseBatteryModel());
+  tabMain_->setTabEnabled(kBrakeRecovery, energy_->UseBrakeRecoveryModel());
   StorageModelShow();
   BrakeRecoveryModelShow();
   loading_ = false;
@@ -475,21 +402,21 @@ void InputEnergy::Refresh() {
 }
 
 void InputEnergy::StorageModelShow() {
-  const bool battery = values::Get(en::UseBatteryModel, *energy_);
+  const bool battery = energy_->UseBatteryModel();
   optModelBattery_->setChecked(battery);
   optModelFixed_->setChecked(!battery);
-  fraModelBattery_->setVisible(battery);
-  fraModelFixed_->setVisible(!battery);
+  SetShown(*fraModelBattery_, battery);
+  SetShown(*fraModelFixed_, !battery);
   tabMain_->setTabEnabled(kBattery, battery);
   UIStateRefresh(tabMain_->currentIndex());
 }
 
 void InputEnergy::BrakeRecoveryModelShow() {
-  const bool model = values::Get(en::UseBrakeRecoveryModel, *energy_);
+  const bool model = energy_->UseBrakeRecoveryModel();
   optBrakeRecoveryModel_->setChecked(model);
   optBrakeRecoveryBasic_->setChecked(!model);
-  fraBrakeRecoveryModel_->setVisible(model);
-  fraBrakeRecoveryBasic_->setVisible(!model);
+  SetShown(*fraBrakeRecoveryModel_, model);
+  SetShown(*fraBrakeRecoveryBasic_, !model);
   tabMain_->setTabEnabled(kBrakeRecovery, model);
   UIStateRefresh(tabMain_->currentIndex());
 }
@@ -498,10 +425,10 @@ void InputEnergy::OptionClicked(bool battery, bool value) {
   if (loading_) return;
   try {
     if (battery) {
-      values::Set(en::UseBatteryModel, *energy_, value);
+      energy_->SetUseBatteryModel(value);
       StorageModelShow();
     } else {
-      values::Set(en::UseBrakeRecoveryModel, *energy_, value);
+      energy_->SetUseBrakeRecoveryModel(value);
       BrakeRecoveryModelShow();
     }
   } catch (...) {

@@ -1,7 +1,9 @@
 // InputEnergy: the editor of the hybrid energy system: boost rules, the electric machine (motor torque
 // maps, generator limit, machine losses), the energy store with its fixed-efficiency or battery model
 // and braking energy recovery with its basic or table model, nine tables in all. The event's
-// powertrain type and the two model choices decide which rows and tabs are offered.
+// powertrain type and the two model choices decide which rows and tabs are offered. Its values are a
+// property form over the energy system's declared fields (each box named by its field's key), its tables
+// grids with their charts, all laid out in Qt layouts.
 #pragma once
 
 #include <QWidget>
@@ -31,6 +33,8 @@ class UnitsConverter;
 namespace velmoraui::editors {
 
 class NumberBox;
+class PropertyForm;
+class PropertyModel;
 class SpinButton;
 class TableChart;
 class VelmoraGrid;
@@ -63,10 +67,10 @@ public:
   QTabWidget& Tabs() const noexcept { return *tabMain_; }
   QTabWidget& BatteryTabs() const noexcept { return *tabBatteryTables_; }
   QTabWidget& BrakeRecoveryTabs() const noexcept { return *tabBrakeRecoveryTables_; }
-  /// A text box by its control name ("txtBoostTorqueMax").
-  NumberBox& Box(const std::string& name) const;
-  /// A check box by its control name ("chkBoostDurationCanSplit", "chkUseAxleRecovery0").
-  QCheckBox& Check(const std::string& name) const;
+  /// A number box by its field's key ("BOOST TORQUE MAX").
+  NumberBox& Box(const std::string& key) const;
+  /// A check box by its field's key ("BOOST DURATION CAN SPLIT", "USE AXLE RECOVERY F").
+  QCheckBox& Check(const std::string& key) const;
   QRadioButton& BatteryOption() const noexcept { return *optModelBattery_; }
   QRadioButton& FixedOption() const noexcept { return *optModelFixed_; }
   QRadioButton& RecoveryModelOption() const noexcept { return *optBrakeRecoveryModel_; }
@@ -77,11 +81,12 @@ public:
   QFrame& RecoveryBasicFrame() const noexcept { return *fraBrakeRecoveryBasic_; }
   QGroupBox& BoostFrame() const noexcept { return *fraBoost_; }
   VelmoraGrid& Grid(Table t) const { return *grids_.at(t); }
-  QLabel& UnitsLabel(const std::string& name) const;
+  /// The units label beside a field's box, by the field's key.
+  QLabel& UnitsLabel(const std::string& key) const;
+  PropertyForm& Form() const noexcept { return *form_; }
   QPlainTextEdit& DescriptionBox() const noexcept { return *txtDescription_; }
 
-  /// A text box and the value it edits; a table control and the table it edits.
-  struct Scalar;
+  /// A table control and the table it edits.
   struct GridSpec;
 
 private:
@@ -99,17 +104,13 @@ private:
   bool loading_ = false;
   bool independent_ = false;  ///< rows 7 and 8 of the boost frame are offered (tested once, by Init)
   std::string shownDescription_;
-  std::vector<Scalar> scalars_;
-  std::vector<std::pair<std::string, QCheckBox*>> checks_;
-  std::vector<std::pair<std::string, QLabel*>> unitsLabels_;
 
+  PropertyModel* model_ = nullptr;
+  PropertyForm* form_ = nullptr;
   QTabWidget* tabMain_ = nullptr;
   QTabWidget* tabBatteryTables_ = nullptr;
   QTabWidget* tabBrakeRecoveryTables_ = nullptr;
   QGroupBox* fraBoost_ = nullptr;
-  QLabel* labIndependentGearRatio_ = nullptr;
-  QLabel* labPcFIndependentTorqueSplit_ = nullptr;
-  QLabel* labPercentUnits5_ = nullptr;
   QRadioButton* optBrakeRecoveryBasic_ = nullptr;
   QRadioButton* optBrakeRecoveryModel_ = nullptr;
   QFrame* fraBrakeRecoveryBasic_ = nullptr;
@@ -119,7 +120,6 @@ private:
   QFrame* fraModelFixed_ = nullptr;
   QFrame* fraModelBattery_ = nullptr;
   QCheckBox* chkUseMotorWhenPowerLimited_ = nullptr;
-  std::array<QCheckBox*, 3> boostChecks_{};
   std::array<VelmoraGrid*, kTables> grids_{};
   std::array<TableChart*, kTables> charts_{};
   QPlainTextEdit* txtDescription_ = nullptr;

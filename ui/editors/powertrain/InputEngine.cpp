@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,13 +13,15 @@
 #include <QTabWidget>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include "editors/framework/ClipText.h"
-#include "editors/framework/ComponentValues.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/FieldText.h"
 #include "editors/framework/GridModel.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/SpinButton.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/TableTypes.h"
@@ -38,14 +41,10 @@
 namespace velmoraui::editors {
 
 namespace {
+// The grid's and the charts' smallest sizes, given in twips (15 to the pixel).
 constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
 constexpr int kTabGeneral = 0, kTabTorque = 1, kTabFuel = 2;
 }  // namespace
-
-namespace ev = values::engine;
 
 
 const char* InputEngine::PowerNote() {
@@ -54,18 +53,24 @@ const char* InputEngine::PowerNote() {
          "this change view back to Torque.\r\rThis warning only appears once.";
 }
 
-InputEngine::InputEngine(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputEngine");
-  setFixedSize(10335 / kTwips, 7710 / kTwips);
-}
+InputEngine::InputEngine(QWidget* parent) : QWidget(parent) { setObjectName("InputEngine"); }
 
 InputEngine::~InputEngine() = default;
 
 void InputEngine::Build() {
   EditorEnvironment& env = host_->Environment();
+  model_ = new PropertyModel(env.Units(), this);
+  // A box's text that is no number is stored as 0, a whole number's rounded half to even.
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetComponent(*engine_);
+  form_ = new PropertyForm(*model_, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
   tabMain_ = new QTabWidget(this);
   tabMain_->setObjectName("tabMain");
-  tabMain_->setGeometry(Twips(0, 0, 10335, 6495));
+  ShowTabsWhole(*tabMain_);
+  layout->addWidget(tabMain_);
   auto* general = new QWidget;
   auto* torque = new QWidget;
   auto* fuel = new QWidget;
@@ -73,54 +78,72 @@ void InputEngine::Build() {
   tabMain_->addTab(torque, "&Torque Data");
   tabMain_->addTab(fuel, "F&uel Consumption");
 
-  // General: one row per setting.
-  const auto row = [general](int index, const char* caption) {
-    auto* label = new QLabel(caption, general);
-    label->setGeometry(Twips(480, 480 + index * 480, 1440, 285));
-    auto* box = new NumberBox(general);
-    box->setGeometry(Twips(1920, 480 + index * 480, 900, 285));
-    label->setBuddy(box);
-    return box;
+  // General: one line per setting.
+  PropertyGrid grid(*form_, *general, 1);
+  for (const char* key : {"MIN RPM", "MAX RPM", "I ENGINE", "AIRBOX EFF", "ENGINE MOD"}) grid.Line({key});
+  grid.Flag("NO ENV COMP");
+  grid.End();
+  txtMinrpm_ = &form_->Box("MIN RPM");
+  txtMaxrpm_ = &form_->Box("MAX RPM");
+  txtIengine_ = &form_->Box("I ENGINE");
+  txtAirboxEfficiency_ = &form_->Box("AIRBOX EFF");
+  txtOutputModifier_ = &form_->Box("ENGINE MOD");
+  labRotInertia_ = &form_->Units("I ENGINE");
+  chkNoEnvCompensation_ = &form_->Check("NO ENV COMP");
+  const auto spin = [&](const char* key, NumberBox* box) {
+    auto* s = new SpinButton(general);
+    s->Bind(box, 1, 0, 200);
+    grid.Beside(key, s);
+    return s;
   };
-  txtMinrpm_ = row(0, "M&in rpm:");
-  txtMaxrpm_ = row(1, "Ma&x rpm:");
-  txtIengine_ = row(2, "&Rotational inertia:");
-  labRotInertia_ = new QLabel(general);
-  labRotInertia_->setGeometry(Twips(2880, 480 + 2 * 480, 1200, 285));
-  txtAirboxEfficiency_ = row(3, "&Airbox efficiency:");
-  txtOutputModifier_ = row(4, "Output &modifier:");
-  spnAirboxEfficiency_ = new SpinButton(general);
-  spnAirboxEfficiency_->setGeometry(Twips(2820, 480 + 3 * 480, 255, 285));
-  spnAirboxEfficiency_->Bind(txtAirboxEfficiency_, 1, 0, 200);
-  spnOutput_ = new SpinButton(general);
-  spnOutput_->setGeometry(Twips(2820, 480 + 4 * 480, 255, 285));
-  spnOutput_->Bind(txtOutputModifier_, 1, 0, 200);
-  (new QLabel("%", general))->setGeometry(Twips(3120, 480 + 3 * 480, 200, 285));
-  (new QLabel("%", general))->setGeometry(Twips(3120, 480 + 4 * 480, 200, 285));
-  chkNoEnvCompensation_ = new QCheckBox("Do not apply environmental &compensation", general);
-  chkNoEnvCompensation_->setGeometry(Twips(480, 480 + 5 * 480, 4200, 285));
-  txtMinrpm_->setObjectName("txtMinrpm");
-  txtMaxrpm_->setObjectName("txtMaxrpm");
-  txtIengine_->setObjectName("txtIengine");
-  txtAirboxEfficiency_->setObjectName("txtAirboxEfficiency");
-  txtOutputModifier_->setObjectName("txtOutputModifier");
+  spnAirboxEfficiency_ = spin("AIRBOX EFF", txtAirboxEfficiency_);
+  spnOutput_ = spin("ENGINE MOD", txtOutputModifier_);
 
-  // Torque data.
+  // Torque data: the gear and the view above the grid and its chart, the maps of a multi-map engine
+  // between them.
+  auto* torqueLayout = new QVBoxLayout(torque);
+  auto* top = new QHBoxLayout;
+  torqueLayout->addLayout(top);
   auto* gearLabel = new QLabel("Ge&ar:", torque);
   QFont bold = gearLabel->font();
   bold.setBold(true);
   gearLabel->setFont(bold);
-  gearLabel->setGeometry(Twips(120, 180, 600, 285));
   cboGearData_ = new QComboBox(torque);
   cboGearData_->setObjectName("cboGearData");
-  cboGearData_->setGeometry(Twips(720, 120, 900, 315));
+  cboGearData_->setMinimumContentsLength(3);
   gearLabel->setBuddy(cboGearData_);
+  top->addWidget(gearLabel);
+  top->addWidget(cboGearData_);
+  top->addStretch(1);
   auto* viewAs = new QGroupBox("View As", torque);
-  viewAs->setGeometry(Twips(5280, 0, 3000, 600));
+  auto* viewLayout = new QHBoxLayout(viewAs);
   optViewAsTorque_ = new QRadioButton("To&rque", viewAs);
-  optViewAsTorque_->setGeometry(Twips(120, 260, 1200, 285));
   optViewAsPower_ = new QRadioButton("&Power", viewAs);
-  optViewAsPower_->setGeometry(Twips(1500, 260, 1200, 285));
+  viewLayout->addWidget(optViewAsTorque_);
+  viewLayout->addWidget(optViewAsPower_);
+  top->addWidget(viewAs);
+  fraMaps_ = new QFrame(torque);
+  fraMaps_->setObjectName("fraMaps");
+  auto* mapsLayout = new QHBoxLayout(fraMaps_);
+  mapsLayout->setContentsMargins(0, 0, 0, 0);
+  auto* mapLabel = new QLabel("&Map:", fraMaps_);
+  mapLabel->setFont(bold);
+  cboMapIdx_ = new QComboBox(fraMaps_);
+  cboMapIdx_->setObjectName("cboMapIdx");
+  cboMapIdx_->setMinimumContentsLength(3);
+  mapLabel->setBuddy(cboMapIdx_);
+  auto* note = new QLabel("View only - editing of torque data with multiple maps is not supported ", fraMaps_);
+  note->setFont(bold);
+  note->setWordWrap(true);
+  note->setFrameStyle(QFrame::Box | QFrame::Plain);
+  note->setStyleSheet("background-color: rgb(255, 255, 192);");
+  mapsLayout->addWidget(mapLabel);
+  mapsLayout->addWidget(cboMapIdx_);
+  mapsLayout->addWidget(note, 1);
+  torqueLayout->addWidget(fraMaps_);
+  fraMaps_->hide();
+  auto* tables = new QHBoxLayout;
+  torqueLayout->addLayout(tables, 1);
   grid_ = new GridModel(this);
   grdEntry_ = new QTableView(torque);
   grdEntry_->setObjectName("grdEntry");
@@ -130,44 +153,32 @@ void InputEngine::Build() {
   grdEntry_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   grdEntry_->setEditTriggers(QAbstractItemView::AllEditTriggers);
   grdEntry_->horizontalHeader()->setResizeContentsPrecision(40);  // widths from the first rows
-  grdEntry_->setGeometry(Twips(0, 720, 4935, 5175));
+  grdEntry_->setMinimumSize(4935 / kTwips, 5175 / kTwips);
   graGraph_ = new TableChart(torque);
   graGraph_->setObjectName("graGraph");
-  graGraph_->setGeometry(Twips(5040, 720, 5055, 5175));
+  graGraph_->setMinimumSize(5055 / kTwips, 5175 / kTwips);
   graGraph_->SetTitles("Torque v RPM", "RPM", "Torque");
-  fraMaps_ = new QFrame(torque);
-  fraMaps_->setObjectName("fraMaps");
-  fraMaps_->setGeometry(Twips(0, 0, 5200, 660));
-  fraMaps_->setAutoFillBackground(true);
-  auto* mapLabel = new QLabel("&Map:", fraMaps_);
-  mapLabel->setFont(bold);
-  mapLabel->setGeometry(Twips(120, 180, 600, 285));
-  cboMapIdx_ = new QComboBox(fraMaps_);
-  cboMapIdx_->setObjectName("cboMapIdx");
-  cboMapIdx_->setGeometry(Twips(720, 120, 700, 315));
-  mapLabel->setBuddy(cboMapIdx_);
-  auto* note = new QLabel("View only - editing of torque data with multiple maps is not supported ", fraMaps_);
-  note->setFont(bold);
-  note->setWordWrap(true);
-  note->setFrameStyle(QFrame::Box | QFrame::Plain);
-  note->setStyleSheet("background-color: rgb(255, 255, 192);");
-  note->setGeometry(Twips(1560, 30, 3600, 600));
-  fraMaps_->hide();
+  tables->addWidget(grdEntry_, 1);
+  tables->addWidget(graGraph_, 1);
 
   // Fuel consumption.
+  auto* fuelLayout = new QHBoxLayout(fuel);
   ucBSFC_ = new VelmoraGrid(env, fuel);
   ucBSFC_->setObjectName("ucBSFC");
-  ucBSFC_->setGeometry(Twips(0, 120, 4935, 5895));
+  ucBSFC_->setMinimumSize(4935 / kTwips, 5895 / kTwips);
   graBSFC_ = new TableChart(fuel);
   graBSFC_->setObjectName("graBSFC");
-  graBSFC_->setGeometry(Twips(5040, 120, 5055, 5775));
+  graBSFC_->setMinimumSize(5055 / kTwips, 5775 / kTwips);
+  fuelLayout->addWidget(ucBSFC_, 1);
+  fuelLayout->addWidget(graBSFC_, 1);
 
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(0, 6600, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(0, 6840, 10275, 852));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 3 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel);
+  layout->addWidget(txtDescription_);
 
   connect(cboGearData_, &QComboBox::currentIndexChanged, this, [this](int index) { GearChosen(index); });
   connect(cboMapIdx_, &QComboBox::currentIndexChanged, this, [this] {
@@ -192,8 +203,8 @@ void InputEngine::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject)
   const bool asTorque = env.app.EngineDataAsTorque;
   optViewAsTorque_->setChecked(asTorque);
   optViewAsPower_->setChecked(!asTorque);
-  labRotInertia_->setText(QString::fromStdString(env.Units().UnitsName(velmora::eUCRotationalInertia)));
-  fraMaps_->hide();
+  form_->ShowLabels();
+  SetShown(*fraMaps_, false);
   torquepage::Layout(*grid_, 10, 10, asTorque, env.Units());
   graGraph_->SetTitles(asTorque ? "Torque v RPM" : "Power v RPM", "RPM", asTorque ? "Torque" : "Power");
   ucBSFC_->Init(eTableType2D, graBSFC_, true, "RPM", velmora::eUCScalar_fp, "Throttle", velmora::eUCScalar_percent,
@@ -206,6 +217,7 @@ void InputEngine::EditObjectSet(velmora::DataComponent& aoEditObject) {
   auto* engine = dynamic_cast<velmora::Engine*>(&aoEditObject);
   if (engine == nullptr) platform::Raise(13, "InputEngine.EditObjectSet", "Type mismatch");
   engine_ = engine;
+  if (model_ != nullptr) model_->SetComponent(*engine_);
 }
 
 std::unique_ptr<velmora::DataComponent> InputEngine::NewObject() const { return std::make_unique<velmora::Engine>(); }
@@ -233,12 +245,7 @@ bool InputEngine::DataGet() {
   velmora::UnitsConverter& units = env.Units();
   shownDescription_ = engine_->Description();
   txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
-  txtMaxrpm_->SetValue(values::Get(ev::MaxRpm, *engine_));
-  txtMinrpm_->SetValue(values::Get(ev::MinRpm, *engine_));
-  txtAirboxEfficiency_->SetValue(values::Get(ev::AirboxEfficiency, *engine_, 0) * 100);
-  txtOutputModifier_->SetValue(values::Get(ev::OutputModifier, *engine_, 0) * 100);
-  txtIengine_->SetValue(values::Get(ev::InertiaEngine, *engine_, units.Units(velmora::eUCRotationalInertia)));
-  chkNoEnvCompensation_->setChecked(values::Get(ev::NoEnvCompensation, *engine_));
+  form_->Show();
   shownAsTorque_ = env.app.EngineDataAsTorque;
   GearListFill(engine_->TorquePageCount());
   MapListFill(engine_->MapCount());
@@ -252,7 +259,7 @@ void InputEngine::TorquePageShow() {
   velmora::UnitsConverter& units = host_->Environment().Units();
   multiMap_ = engine_->MapCount() > 1;
   const int m = multiMap_ ? std::max(cboMapIdx_->currentIndex(), 0) : 0;
-  fraMaps_->setVisible(multiMap_);
+  SetShown(*fraMaps_, multiMap_);
   const platform::DoubleArray page =
       multiMap_ ? engine_->TorqueDataTablesMulti(velmora::eUCTorque_N_m).at(static_cast<std::size_t>(m))
                 : engine_->TorqueDataTables(velmora::eUCTorque_N_m);
@@ -333,13 +340,8 @@ void InputEngine::Store() {
   velmora::Engine& e = *engine_;
   const std::string description = txtDescription_->toPlainText().toStdString();
   if (description != shownDescription_) e.SetDescription(description);
-  if (txtMaxrpm_->Changed()) values::Set(ev::MaxRpm, e, fieldtext::TolerantWhole(txtMaxrpm_->text().toStdString()));
-  if (txtMinrpm_->Changed()) values::Set(ev::MinRpm, e, fieldtext::TolerantWhole(txtMinrpm_->text().toStdString()));
-  if (txtAirboxEfficiency_->Changed()) values::Set(ev::AirboxEfficiency, e, 0, txtAirboxEfficiency_->Value() / 100);
-  if (txtOutputModifier_->Changed()) values::Set(ev::OutputModifier, e, 0, txtOutputModifier_->Value() / 100);
-  if (txtIengine_->Changed())
-    values::Set(ev::InertiaEngine, e, units.Units(velmora::eUCRotationalInertia), txtIengine_->Value());
-  values::Set(ev::NoEnvCompensation, e, chkNoEnvCompensation_->isChecked());
+  // The rpm limits, inertia, airbox efficiency, output modifier and the compensation switch.
+  form_->Store();
   if (torqueChanged) e.SetTorqueDataTables(velmora::eUCTorque_N_m, torque);
   if (ucBSFC_->IsEdited()) e.SetBSFCDataTable(units.Units(velmora::eUCBSFC), ucBSFC_->DataTableGet());
 }

@@ -1,5 +1,6 @@
-// InputEngine: the editor of an engine on three tabs: the scalar settings, the torque data one gear
-// page at a time as torque or power (the program-wide view setting), and the fuel consumption table.
+// InputEngine: the editor of an engine on three tabs: the scalar settings (a property form over the
+// engine's declared fields), the torque data one gear page at a time as torque or power (the
+// program-wide view setting), and the fuel consumption table, laid out in Qt layouts.
 // An engine of several torque maps is shown map by map and its torque data are never changed here.
 #pragma once
 
@@ -28,6 +29,8 @@ namespace velmoraui::editors {
 
 class GridModel;
 class NumberBox;
+class PropertyForm;
+class PropertyModel;
 class SpinButton;
 class TableChart;
 class VelmoraGrid;
@@ -102,6 +105,8 @@ private:
   int shownGear_ = 1;          ///< the gear page the grid shows
   std::string shownDescription_;
 
+  PropertyModel* model_ = nullptr;
+  PropertyForm* form_ = nullptr;
   QTabWidget* tabMain_ = nullptr;
   NumberBox* txtMinrpm_ = nullptr;
   NumberBox* txtMaxrpm_ = nullptr;

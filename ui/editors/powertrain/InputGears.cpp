@@ -2,15 +2,18 @@
 #include "editors/powertrain/InputGears.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
-#include "editors/framework/ComponentValues.h"
 #include "editors/framework/EditorEnvironment.h"
 #include "editors/framework/FieldText.h"
 #include "editors/framework/NumberBox.h"
+#include "editors/framework/PropertyForm.h"
+#include "editors/framework/PropertyModel.h"
 #include "editors/framework/SpinButton.h"
 #include "editors/framework/frmInput.h"
 #include "platform/Error.h"
@@ -22,146 +25,181 @@
 namespace velmoraui::editors {
 
 namespace {
-constexpr int kTwips = 15;
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
-}
+
+using velmora::Gearbox;
+
 const char* const kGearCaptions[InputGears::kRows + 1] = {"",      "&1st:", "&2nd:", "&3rd:", "&4th:", "&5th:",
                                                           "&6th:", "&7th:", "&8th:", "&9th:", "1&0th:"};
-constexpr int kRowPitch = 400;
-constexpr int kFirstRowTop = 1320;
+// The gear table's columns: caption, teeth in and its spin, teeth out and its spin, ratio, change-up rpm
+// and its spin, change-down rpm and its spin, change time and its unit.
+enum Column { kCaption = 0, kIn, kInSpin, kOut, kOutSpin, kRatio, kUp, kUpSpin, kDown, kDownSpin, kTime, kTimeUnit };
+
+/// A box of whole numbers of a few digits, that keeps its width.
+NumberBox* SmallBox(const QString& name, const QString& text, int digits, QWidget* parent) {
+  auto* box = new NumberBox(parent);
+  box->setObjectName(name);
+  box->setText(text);
+  box->SetDigits(digits);
+  box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return box;
+}
+
+/// Arrows for a box.
+SpinButton* Spin(NumberBox* box, double step, double minimum, double maximum, QWidget* parent) {
+  auto* spin = new SpinButton(parent);
+  spin->Bind(box, step, minimum, maximum);
+  return spin;
+}
+
+QLabel* Heading(const char* text, QWidget* parent) { return new QLabel(text, parent); }
+
 }  // namespace
 
-namespace gv = values::gearbox;
-
-InputGears::InputGears(QWidget* parent) : QWidget(parent) {
-  setObjectName("InputGears");
-  setFixedSize(10710 / kTwips, 6885 / kTwips);
-}
+InputGears::InputGears(QWidget* parent) : QWidget(parent) { setObjectName("InputGears"); }
 
 InputGears::~InputGears() = default;
 
 void InputGears::Build() {
-  chkIsCVT_ = new QCheckBox("Use &continuously variable transmission", this);
-  chkIsCVT_->setObjectName("chkIsCVT");
-  chkIsCVT_->setGeometry(Twips(120, 120, 4200, 285));
-  auto* effLabel = new QLabel("Overall  &efficiency:", this);
-  effLabel->setGeometry(Twips(120, 600, 1680, 285));
-  txtPcEff_ = new NumberBox(this);
-  txtPcEff_->setObjectName("txtPcEff");
-  txtPcEff_->setGeometry(Twips(1800, 600, 600, 285));
-  txtPcEff_->setText("100");
-  effLabel->setBuddy(txtPcEff_);
-  upDown1_ = new SpinButton(this);
-  upDown1_->setGeometry(Twips(2400, 600, 255, 285));
-  upDown1_->Bind(txtPcEff_, 1, 0, 200);
-  (new QLabel("%", this))->setGeometry(Twips(2700, 600, 200, 285));
+  model_ = new PropertyModel(host_->Environment().Units(), this);
+  // The values are read tolerantly (a text that is no number is 0), the number of ratios strictly and
+  // within its bound.
+  model_->SetTextRule(PropertyModel::TextRule::Zero);
+  model_->SetTextRule("N CHANGE RATIOS", PropertyModel::TextRule::RefuseOutsideCheck);
+  model_->SetComponent(*gearbox_);
+  form_ = new PropertyForm(*model_, this);
 
-  fraFixedGears_ = new QGroupBox("Fixed Gears", this);
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  // Left: the CVT switch, the efficiency and the fixed gears.
+  auto* left = new QWidget(this);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  auto* top = new QWidget(left);
+  PropertyGrid topGrid(*form_, *top, 1);
+  topGrid.Flag("IS CVT");
+  topGrid.Line({"P EFF"});
+  leftLayout->addWidget(top);
+  chkIsCVT_ = &form_->Check("IS CVT");
+  chkIsCVT_->setObjectName("chkIsCVT");
+  txtPcEff_ = &form_->Box("P EFF");
+  txtPcEff_->SetDigits(4);
+  txtPcEff_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  upDown1_ = Spin(txtPcEff_, 1, 0, 200, top);
+  topGrid.Beside("P EFF", upDown1_);
+
+  fraFixedGears_ = new QGroupBox("Fixed Gears", left);
   fraFixedGears_->setObjectName("fraFixedGears");
-  fraFixedGears_->setGeometry(Twips(120, 1200, 4200, 2100));
+  auto* fixed = new QGridLayout(fraFixedGears_);
+  leftLayout->addWidget(fraFixedGears_);
+  leftLayout->addStretch(1);
+
   fraChangeGears_ = new QGroupBox("Change Gears", this);
   fraChangeGears_->setObjectName("fraChangeGears");
-  fraChangeGears_->setGeometry(Twips(4440, 0, 6240, 5760));
+  auto* changeLayout = new QVBoxLayout(fraChangeGears_);
+  auto* counts = new QWidget(fraChangeGears_);
+  PropertyGrid countGrid(*form_, *counts, 1);
+  countGrid.Line({"N CHANGE RATIOS"});
+  countGrid.Line({"CHANGE DELAY"});
+  txtNumberOfRatios_ = &form_->Box("N CHANGE RATIOS");
+  txtNumberOfRatios_->SetDigits(3);
+  txtNumberOfRatios_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  spnNumberOfRatios_ = Spin(txtNumberOfRatios_, 1, 1, kRows, counts);
+  countGrid.Beside("N CHANGE RATIOS", spnNumberOfRatios_);
+  txtChangeDelay_ = &form_->Box("CHANGE DELAY");
+  txtChangeDelay_->SetDigits(6);
+  txtChangeDelay_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  changeLayout->addWidget(counts);
+  auto* gearsArea = new QWidget(fraChangeGears_);
+  auto* gears = new QGridLayout(gearsArea);
+  gears->setContentsMargins(0, 0, 0, 0);
+  gears->setColumnStretch(kTimeUnit + 1, 1);
+  changeLayout->addWidget(gearsArea);
+  changeLayout->addStretch(1);
 
-  // One teeth pair: In box and spin, Out box and spin, the ratio label.
-  const auto pair = [this](QWidget* parent, int k, int left, int top, int minimum, int maximum) {
-    txtIn_[k] = new QLineEdit("1", parent);
-    txtIn_[k]->setObjectName(QString("txtIn%1").arg(k));
-    txtIn_[k]->setGeometry(Twips(left, top, 600, 285));
-    spnIn_[k] = new SpinButton(parent);
-    spnIn_[k]->setGeometry(Twips(left + 600, top, 255, 285));
-    spnIn_[k]->Bind(txtIn_[k], 1, minimum, maximum);
-    txtOut_[k] = new QLineEdit("1", parent);
-    txtOut_[k]->setObjectName(QString("txtOut%1").arg(k));
-    txtOut_[k]->setGeometry(Twips(left + 960, top, 600, 285));
-    spnOut_[k] = new SpinButton(parent);
-    spnOut_[k]->setGeometry(Twips(left + 1560, top, 255, 285));
-    spnOut_[k]->Bind(txtOut_[k], 1, minimum, maximum);
+  // One teeth pair: In box and spin, Out box and spin, the ratio label, over `rows` grid rows.
+  const auto pair = [this](QGridLayout* grid, QWidget* parent, int k, int row, int rows, int minimum, int maximum) {
+    txtIn_[k] = SmallBox(QString("txtIn%1").arg(k), "1", 5, parent);
+    spnIn_[k] = Spin(txtIn_[k], 1, minimum, maximum, parent);
+    txtOut_[k] = SmallBox(QString("txtOut%1").arg(k), "1", 5, parent);
+    spnOut_[k] = Spin(txtOut_[k], 1, minimum, maximum, parent);
     labRatio_[k] = new QLabel("1.0000", parent);
     labRatio_[k]->setObjectName(QString("labRatio%1").arg(k));
     labRatio_[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    labRatio_[k]->setGeometry(Twips(left + 1920, top, 720, 285));
+    labRatio_[k]->setMinimumWidth(labRatio_[k]->fontMetrics().horizontalAdvance("00000.0000") + 8);
+    grid->addWidget(txtIn_[k], row, kIn, rows, 1);
+    grid->addWidget(spnIn_[k], row, kInSpin, rows, 1);
+    grid->addWidget(txtOut_[k], row, kOut, rows, 1);
+    grid->addWidget(spnOut_[k], row, kOutSpin, rows, 1);
+    grid->addWidget(labRatio_[k], row, kRatio, rows, 1);
     connect(txtIn_[k], &QLineEdit::textChanged, this, [this, k] { RatioShow(k); });
     connect(txtOut_[k], &QLineEdit::textChanged, this, [this, k] { RatioShow(k); });
   };
 
-  (new QLabel("In:", fraFixedGears_))->setGeometry(Twips(1080, 300, 500, 240));
-  (new QLabel("Out:", fraFixedGears_))->setGeometry(Twips(2040, 300, 500, 240));
-  (new QLabel("Ratio:", fraFixedGears_))->setGeometry(Twips(3000, 300, 600, 240));
+  fixed->addWidget(Heading("In:", fraFixedGears_), 0, kIn);
+  fixed->addWidget(Heading("Out:", fraFixedGears_), 0, kOut);
+  fixed->addWidget(Heading("Ratio:", fraFixedGears_), 0, kRatio);
+  fixed->setColumnStretch(kRatio + 1, 1);
   const char* fixedCaptions[] = {"&Input:", "&Transfer:", "Fin&al drive:"};
   for (int k = kFirstFixed; k <= kLastFixed; ++k) {
-    const int top = 600 + (k - kFirstFixed) * 480;
+    const int row = 1 + k - kFirstFixed;
     auto* label = new QLabel(fixedCaptions[k - kFirstFixed], fraFixedGears_);
-    label->setGeometry(Twips(60, top, 1000, 285));
-    pair(fraFixedGears_, k, 1080, top, 1, 100);
+    fixed->addWidget(label, row, kCaption);
+    pair(fixed, fraFixedGears_, k, row, 1, 1, 100);
     label->setBuddy(txtIn_[k]);
   }
 
-  auto* countLabel = new QLabel("&Number of ratios:", fraChangeGears_);
-  countLabel->setGeometry(Twips(120, 300, 1560, 285));
-  txtNumberOfRatios_ = new QLineEdit("6", fraChangeGears_);
-  txtNumberOfRatios_->setObjectName("txtNumberOfRatios");
-  txtNumberOfRatios_->setGeometry(Twips(1680, 300, 500, 285));
-  countLabel->setBuddy(txtNumberOfRatios_);
-  spnNumberOfRatios_ = new SpinButton(fraChangeGears_);
-  spnNumberOfRatios_->setGeometry(Twips(2180, 300, 255, 285));
-  spnNumberOfRatios_->Bind(txtNumberOfRatios_, 1, 1, kRows);
-  auto* delayLabel = new QLabel("&Min time in gear:", fraChangeGears_);
-  delayLabel->setGeometry(Twips(2640, 300, 1620, 285));
-  txtChangeDelay_ = new NumberBox(fraChangeGears_);
-  txtChangeDelay_->setObjectName("txtChangeDelay");
-  txtChangeDelay_->setGeometry(Twips(4320, 300, 700, 285));
-  txtChangeDelay_->setText("0");
-  delayLabel->setBuddy(txtChangeDelay_);
-  (new QLabel("s", fraChangeGears_))->setGeometry(Twips(5070, 300, 200, 285));
-  (new QLabel("Teeth:", fraChangeGears_))->setGeometry(Twips(900, 720, 900, 240));
-  (new QLabel("In:", fraChangeGears_))->setGeometry(Twips(720, 960, 500, 240));
-  (new QLabel("Out:", fraChangeGears_))->setGeometry(Twips(1680, 960, 500, 240));
-  (new QLabel("Ratio:", fraChangeGears_))->setGeometry(Twips(2640, 960, 600, 240));
-  (new QLabel("Change rpm:", fraChangeGears_))->setGeometry(Twips(3600, 720, 1200, 240));
-  (new QLabel("Up:", fraChangeGears_))->setGeometry(Twips(3360, 960, 500, 240));
-  (new QLabel("Down:", fraChangeGears_))->setGeometry(Twips(4260, 960, 700, 240));
-  (new QLabel("Change time:", fraChangeGears_))->setGeometry(Twips(5040, 720, 1200, 240));
+  // The gear table: two heading rows, then two grid rows per gear, so that the change time of gear i
+  // stands half a row above it, between the rows of the gears it changes from and into.
+  gears->addWidget(Heading("Teeth:", gearsArea), 0, kIn, 1, 4, Qt::AlignHCenter);
+  gears->addWidget(Heading("Change rpm:", gearsArea), 0, kUp, 1, 4, Qt::AlignHCenter);
+  gears->addWidget(Heading("Change time:", gearsArea), 0, kTime, 1, 2);
+  gears->addWidget(Heading("In:", gearsArea), 1, kIn);
+  gears->addWidget(Heading("Out:", gearsArea), 1, kOut);
+  gears->addWidget(Heading("Ratio:", gearsArea), 1, kRatio);
+  gears->addWidget(Heading("Up:", gearsArea), 1, kUp);
+  gears->addWidget(Heading("Down:", gearsArea), 1, kDown);
   for (int i = 1; i <= kRows; ++i) {
-    const int top = kFirstRowTop + (i - 1) * kRowPitch;
-    labChangeGear_[i] = new QLabel(kGearCaptions[i], fraChangeGears_);
-    labChangeGear_[i]->setGeometry(Twips(60, top, 600, 285));
-    pair(fraChangeGears_, i, 720, top, 0, 10000);
+    const int row = 2 * i;
+    labChangeGear_[i] = new QLabel(kGearCaptions[i], gearsArea);
+    gears->addWidget(labChangeGear_[i], row, kCaption, 2, 1);
+    pair(gears, gearsArea, i, row, 2, 0, 10000);
     labChangeGear_[i]->setBuddy(txtIn_[i]);
-    txtChangeRPM_[i] = new QLineEdit("0", fraChangeGears_);
-    txtChangeRPM_[i]->setObjectName(QString("txtChangeRPM%1").arg(i));
-    txtChangeRPM_[i]->setGeometry(Twips(3360, top, 600, 285));
-    spnRPM_[i] = new SpinButton(fraChangeGears_);
-    spnRPM_[i]->setGeometry(Twips(3960, top, 255, 285));
-    spnRPM_[i]->Bind(txtChangeRPM_[i], 50, 1, 20000);
-    txtChangeDownRPM_[i] = new QLineEdit("0", fraChangeGears_);
-    txtChangeDownRPM_[i]->setObjectName(QString("txtChangeDownRPM%1").arg(i));
-    txtChangeDownRPM_[i]->setGeometry(Twips(4260, top, 600, 285));
-    spnDownRPM_[i] = new SpinButton(fraChangeGears_);
-    spnDownRPM_[i]->setGeometry(Twips(4860, top, 255, 285));
-    spnDownRPM_[i]->Bind(txtChangeDownRPM_[i], 50, 1, 20000);
+    txtChangeRPM_[i] = SmallBox(QString("txtChangeRPM%1").arg(i), "0", 6, gearsArea);
+    spnRPM_[i] = Spin(txtChangeRPM_[i], 50, 1, 20000, gearsArea);
+    txtChangeDownRPM_[i] = SmallBox(QString("txtChangeDownRPM%1").arg(i), "0", 6, gearsArea);
+    spnDownRPM_[i] = Spin(txtChangeDownRPM_[i], 50, 1, 20000, gearsArea);
+    gears->addWidget(txtChangeRPM_[i], row, kUp, 2, 1);
+    gears->addWidget(spnRPM_[i], row, kUpSpin, 2, 1);
+    gears->addWidget(txtChangeDownRPM_[i], row, kDown, 2, 1);
+    gears->addWidget(spnDownRPM_[i], row, kDownSpin, 2, 1);
     if (i == kRows) {
-      txtChangeDownRPM_[i]->setVisible(false);
-      spnDownRPM_[i]->setVisible(false);
+      // The top gear has no gear to change down from into it: its box keeps its place, unseen.
+      for (QWidget* w : std::initializer_list<QWidget*>{txtChangeDownRPM_[i], spnDownRPM_[i]}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->setVisible(false);
+      }
     }
     if (i >= 2) {
-      // Between the rows of the gears it changes from and into.
-      txtChangeTime_[i] = new NumberBox(fraChangeGears_);
-      txtChangeTime_[i]->setObjectName(QString("txtChangeTime%1").arg(i));
-      txtChangeTime_[i]->setGeometry(Twips(5280, top - kRowPitch / 2, 600, 285));
-      txtChangeTime_[i]->setText("0");
-      (new QLabel("s", fraChangeGears_))->setGeometry(Twips(5900, top - kRowPitch / 2, 200, 285));
+      txtChangeTime_[i] = SmallBox(QString("txtChangeTime%1").arg(i), "0", 6, gearsArea);
+      gears->addWidget(txtChangeTime_[i], row - 1, kTime, 2, 1);
+      gears->addWidget(new QLabel("s", gearsArea), row - 1, kTimeUnit, 2, 1);
     }
   }
   connect(txtNumberOfRatios_, &QLineEdit::textChanged, this, [this] { RowRules(); });
 
+  layout->addWidget(left, 0, 0);
+  layout->addWidget(fraChangeGears_, 0, 1);
   auto* descLabel = new QLabel("&Description:", this);
-  descLabel->setGeometry(Twips(120, 5820, 1200, 240));
   txtDescription_ = new QPlainTextEdit(this);
   txtDescription_->setObjectName("txtDescription");
-  txtDescription_->setGeometry(Twips(120, 6060, 10560, 780));
+  txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 3 + 10);
   descLabel->setBuddy(txtDescription_);
+  layout->addWidget(descLabel, 1, 0, 1, 2);
+  layout->addWidget(txtDescription_, 2, 0, 1, 2);
+  layout->setColumnStretch(1, 1);
   connect(chkIsCVT_, &QCheckBox::toggled, this, [this] { Refresh(); });
   built_ = true;
 }
@@ -173,26 +211,28 @@ void InputGears::Init(frmInput& aoParent, velmora::DataComponent& aoEditObject) 
   host_ = &aoParent;
   aoParent.RefreshUI(0);
   if (!built_) Build();
+  form_->ShowLabels();
   RowRules();
 }
 
 void InputGears::EditObjectSet(velmora::DataComponent& aoEditObject) {
-  auto* gearbox = dynamic_cast<velmora::Gearbox*>(&aoEditObject);
+  auto* gearbox = dynamic_cast<Gearbox*>(&aoEditObject);
   if (gearbox == nullptr) platform::Raise(13, "InputGears.EditObjectSet", "Type mismatch");
   gearbox_ = gearbox;
+  if (model_ != nullptr) model_->SetComponent(*gearbox_);
 }
 
-std::unique_ptr<velmora::DataComponent> InputGears::NewObject() const { return std::make_unique<velmora::Gearbox>(); }
+std::unique_ptr<velmora::DataComponent> InputGears::NewObject() const { return std::make_unique<Gearbox>(); }
 
 void InputGears::Refresh() {
   const bool cvt = chkIsCVT_->isChecked();
-  fraFixedGears_->setVisible(!cvt);
-  fraChangeGears_->setVisible(!cvt);
+  SetShown(*fraFixedGears_, !cvt);
+  SetShown(*fraChangeGears_, !cvt);
 }
 
 void InputGears::RatioShow(int k) {
   try {
-    for (QLineEdit* box : {txtIn_[k], txtOut_[k]}) {
+    for (QLineEdit* box : {static_cast<QLineEdit*>(txtIn_[k]), static_cast<QLineEdit*>(txtOut_[k])}) {
       const QString whole = QString::number(fieldtext::TolerantWhole(box->text().toStdString()));
       if (box->text() != whole) {
         const int caret = box->cursorPosition();
@@ -254,67 +294,67 @@ void InputGears::RowRules() {
 }
 
 bool InputGears::DataGet() {
-  shownDescription_ = gearbox_->Description();
+  const Gearbox& g = *gearbox_;
+  shownDescription_ = g.Description();
   txtDescription_->setPlainText(QString::fromStdString(shownDescription_));
-  chkIsCVT_->setChecked(values::Get(gv::IsCVT, *gearbox_));
-  const int32_t count = values::Get(gv::ChangeGearCount, *gearbox_);
-  txtNumberOfRatios_->setText(QString::number(count < 1 ? 1 : count));
+  // The switch, the efficiency, the number of ratios (the row rules show a count below 1 as 1) and the
+  // minimum time in gear.
+  form_->Show();
   for (int i = 1; i <= kRows; ++i) {
-    txtIn_[i]->setText(QString::number(values::Get(gv::TeethIn, *gearbox_, i)));
-    txtOut_[i]->setText(QString::number(values::Get(gv::TeethOut, *gearbox_, i)));
-    txtChangeRPM_[i]->setText(QString::number(values::Get(gv::ChangeUpRPM, *gearbox_, i)));
-    txtChangeDownRPM_[i]->setText(QString::number(values::Get(gv::ChangeDownRPM, *gearbox_, i)));
-    if (i >= 2) txtChangeTime_[i]->SetValue(values::Get(gv::ChangeTimes, *gearbox_, 0, i));
+    txtIn_[i]->setText(QString::number(g.ChangeGearTeethIn(i)));
+    txtOut_[i]->setText(QString::number(g.ChangeGearTeethOut(i)));
+    txtChangeRPM_[i]->setText(QString::number(g.ChangeUpRPM(i)));
+    txtChangeDownRPM_[i]->setText(QString::number(g.ChangeDownRPM(i)));
+    if (i >= 2) {
+      const double time = g.ChangeTimes(i);
+      txtChangeTime_[i]->SetValueShown(time, QString::fromStdString(velmora::ShownNumberText(time, velmora::kSignificantDecimals)));
+    }
   }
+  const int32_t in[] = {g.InputGearTeethIn(), g.TransferTeethIn(), g.FinalDriveTeethIn()};
+  const int32_t out[] = {g.InputGearTeethOut(), g.TransferTeethOut(), g.FinalDriveTeethOut()};
   for (int k = kFirstFixed; k <= kLastFixed; ++k) {
-    txtIn_[k]->setText(QString::number(values::Get(gv::TeethIn, *gearbox_, k)));
-    txtOut_[k]->setText(QString::number(values::Get(gv::TeethOut, *gearbox_, k)));
+    txtIn_[k]->setText(QString::number(in[k - kFirstFixed]));
+    txtOut_[k]->setText(QString::number(out[k - kFirstFixed]));
   }
-  const double efficiency = values::Get(gv::MechanicalEfficiency, *gearbox_, 0);
-  const std::string shown = platform::FormatNumber(efficiency * 100, "##");
-  efficiencyDefaulted_ = shown.empty() || fieldtext::TolerantNumber(shown) == 0;
-  if (efficiencyDefaulted_)
-    txtPcEff_->SetValueShown(100, "100");
-  else
-    txtPcEff_->SetValueShown(efficiency * 100, QString::fromStdString(shown));
-  const double delay = values::Get(gv::ChangeDelay, *gearbox_, 0);
-  txtChangeDelay_->SetValueShown(delay, QString::fromStdString(platform::FormatNumber(delay, "0.000")));
+  // An efficiency that shows as none is shown, and stored, as 100 %.
+  const QString shown = txtPcEff_->text();
+  efficiencyDefaulted_ = shown.isEmpty() || fieldtext::TolerantNumber(shown.toStdString()) == 0;
+  if (efficiencyDefaulted_) txtPcEff_->SetValueShown(100, "100");
   RowRules();
   return true;
 }
 
 bool InputGears::DataSet() {
-  // Everything is read first: a text that cannot be stored is named and nothing is written.
-  const std::string countText = txtNumberOfRatios_->text().toStdString();
-  const std::optional<int32_t> count = fieldtext::StrictWhole(countText);
-  if (!count || *count < 1 || *count > velmora::Gearbox::kMaxChangeGears) {
-    fieldtext::RefuseField(host_->Environment(), "Number of ratios", countText,
-                           "it must be a whole number from 1 to 10.");
+  // The form is read first: a text it cannot store (the number of ratios) is named and nothing is written.
+  try {
+    form_->Store();
+  } catch (const fieldtext::Refused& refused) {
+    fieldtext::RefuseField(host_->Environment(), refused.field, refused.text, refused.why);
+    return false;
+  } catch (...) {
+    const platform::Error e = platform::CurrentError();
+    fieldtext::RefuseField(host_->Environment(), "the gearbox", "", e.Description());
     return false;
   }
   try {
-    velmora::Gearbox& g = *gearbox_;
+    Gearbox& g = *gearbox_;
     const std::string description = txtDescription_->toPlainText().toStdString();
     if (description != shownDescription_) g.SetDescription(description);
-    values::Set(gv::IsCVT, g, chkIsCVT_->isChecked());
-    values::Set(gv::ChangeGearCount, g, *count);
     const auto whole = [](const QLineEdit* box) { return fieldtext::TolerantWhole(box->text().toStdString()); };
     for (int i = 1; i <= kRows; ++i) {
-      values::Set(gv::TeethIn, g, whole(txtIn_[i]), i);
-      values::Set(gv::TeethOut, g, whole(txtOut_[i]), i);
-      values::Set(gv::ChangeUpRPM, g, whole(txtChangeRPM_[i]), i);
-      values::Set(gv::ChangeDownRPM, g, whole(txtChangeDownRPM_[i]), i);
-      if (i >= 2 && txtChangeTime_[i]->Changed()) values::Set(gv::ChangeTimes, g, 0, txtChangeTime_[i]->Value(), i);
+      g.SetChangeGearTeethIn(i, whole(txtIn_[i]));
+      g.SetChangeGearTeethOut(i, whole(txtOut_[i]));
+      g.SetChangeUpRPM(i, whole(txtChangeRPM_[i]));
+      g.SetChangeDownRPM(i, whole(txtChangeDownRPM_[i]));
+      if (i >= 2 && txtChangeTime_[i]->Changed()) g.SetChangeTimes(i, txtChangeTime_[i]->Value());
     }
-    for (int k = kFirstFixed; k <= kLastFixed; ++k) {
-      values::Set(gv::TeethIn, g, whole(txtIn_[k]), k);
-      values::Set(gv::TeethOut, g, whole(txtOut_[k]), k);
-    }
-    if (txtPcEff_->Changed())
-      values::Set(gv::MechanicalEfficiency, g, 0, fieldtext::TolerantNumber(txtPcEff_->text().toStdString()) / 100);
-    else if (efficiencyDefaulted_)
-      values::Set(gv::MechanicalEfficiency, g, 0, 1.0);
-    if (txtChangeDelay_->Changed()) values::Set(gv::ChangeDelay, g, 0, txtChangeDelay_->Value());
+    g.SetInputGearTeethIn(whole(txtIn_[Gearbox::kInputPair]));
+    g.SetInputGearTeethOut(whole(txtOut_[Gearbox::kInputPair]));
+    g.SetTransferTeethIn(whole(txtIn_[Gearbox::kTransferPair]));
+    g.SetTransferTeethOut(whole(txtOut_[Gearbox::kTransferPair]));
+    g.SetFinalDriveTeethIn(whole(txtIn_[Gearbox::kFinalDrivePair]));
+    g.SetFinalDriveTeethOut(whole(txtOut_[Gearbox::kFinalDrivePair]));
+    if (!txtPcEff_->Changed() && efficiencyDefaulted_) g.SetMechanicalEfficiency(1.0);
     return true;
   } catch (...) {
     const platform::Error e = platform::CurrentError();

@@ -1,8 +1,10 @@
 // InputGears: the editor of a gearbox: the teeth of the ten change gears and of the input, transfer and
 // final drive pairs with each pair's ratio shown as the user types, the change-up and change-down
 // speeds and change times of every gear, the minimum time in gear, the efficiency in percent, the CVT
-// switch and the description. Values the user leaves alone go back into the gearbox exactly as they
-// came, whatever the display format rounded.
+// switch and the description. The switch, the efficiency, the number of ratios and the minimum time in
+// gear are a property form over the gearbox's declared fields; the gears are a table of their own, both
+// laid out in Qt layouts. Values the user leaves alone go back into the gearbox exactly as they came,
+// whatever the display format rounded.
 #pragma once
 
 #include <QWidget>
@@ -26,6 +28,8 @@ class Gearbox;
 namespace velmoraui::editors {
 
 class NumberBox;
+class PropertyForm;
+class PropertyModel;
 class SpinButton;
 
 class InputGears : public QWidget, public IInputUI {
@@ -53,16 +57,17 @@ public:
   QCheckBox& CvtBox() const noexcept { return *chkIsCVT_; }
   NumberBox& EfficiencyBox() const noexcept { return *txtPcEff_; }
   SpinButton& EfficiencySpin() const noexcept { return *upDown1_; }
-  QLineEdit& RatioCountBox() const noexcept { return *txtNumberOfRatios_; }
+  NumberBox& RatioCountBox() const noexcept { return *txtNumberOfRatios_; }
   SpinButton& RatioCountSpin() const noexcept { return *spnNumberOfRatios_; }
   NumberBox& ChangeDelayBox() const noexcept { return *txtChangeDelay_; }
-  QLineEdit& TeethInBox(int k) const { return *txtIn_.at(k); }
-  QLineEdit& TeethOutBox(int k) const { return *txtOut_.at(k); }
+  PropertyForm& Form() const noexcept { return *form_; }
+  NumberBox& TeethInBox(int k) const { return *txtIn_.at(k); }
+  NumberBox& TeethOutBox(int k) const { return *txtOut_.at(k); }
   SpinButton& TeethInSpin(int k) const { return *spnIn_.at(k); }
   SpinButton& TeethOutSpin(int k) const { return *spnOut_.at(k); }
   QLabel& RatioLabel(int k) const { return *labRatio_.at(k); }
-  QLineEdit& UpRpmBox(int i) const { return *txtChangeRPM_.at(i); }
-  QLineEdit& DownRpmBox(int i) const { return *txtChangeDownRPM_.at(i); }
+  NumberBox& UpRpmBox(int i) const { return *txtChangeRPM_.at(i); }
+  NumberBox& DownRpmBox(int i) const { return *txtChangeDownRPM_.at(i); }
   SpinButton& UpRpmSpin(int i) const { return *spnRPM_.at(i); }
   SpinButton& DownRpmSpin(int i) const { return *spnDownRPM_.at(i); }
   NumberBox& ChangeTimeBox(int i) const { return *txtChangeTime_.at(i); }
@@ -87,19 +92,21 @@ private:
   bool efficiencyDefaulted_ = false;  ///< the box shows 100 for a stored efficiency of 0
   std::string shownDescription_;
 
+  PropertyModel* model_ = nullptr;
+  PropertyForm* form_ = nullptr;
   QCheckBox* chkIsCVT_ = nullptr;
   NumberBox* txtPcEff_ = nullptr;
   SpinButton* upDown1_ = nullptr;
   QGroupBox* fraFixedGears_ = nullptr;
   QGroupBox* fraChangeGears_ = nullptr;
-  QLineEdit* txtNumberOfRatios_ = nullptr;
+  NumberBox* txtNumberOfRatios_ = nullptr;
   SpinButton* spnNumberOfRatios_ = nullptr;
   NumberBox* txtChangeDelay_ = nullptr;
-  std::array<QLineEdit*, 14> txtIn_{}, txtOut_{};
+  std::array<NumberBox*, 14> txtIn_{}, txtOut_{};
   std::array<SpinButton*, 14> spnIn_{}, spnOut_{};
   std::array<QLabel*, 14> labRatio_{};
   std::array<QLabel*, kRows + 1> labChangeGear_{};
-  std::array<QLineEdit*, kRows + 1> txtChangeRPM_{}, txtChangeDownRPM_{};
+  std::array<NumberBox*, kRows + 1> txtChangeRPM_{}, txtChangeDownRPM_{};
   std::array<SpinButton*, kRows + 1> spnRPM_{}, spnDownRPM_{};
   std::array<NumberBox*, kRows + 1> txtChangeTime_{};
   QPlainTextEdit* txtDescription_ = nullptr;

@@ -1,8 +1,9 @@
 // InputChassis: the editor of the chassis: setup corner and unsprung masses, axle inertias, the offsets
 // between the setup and the grid state, fuel, dimensions and centre-of-gravity heights, the ride-height
 // measurement points and the throttle, brake and drivetrain settings, on four tabs in the user's units.
-// While the user types a mass the chassis is stored, refreshed and shown again at once, so that the grid
-// masses follow every keystroke; the typed text and the caret stay where they were.
+// Its values are a property form over the chassis's declared fields (PropertyForm.h), each control named
+// by its field's key. While the user types a mass the chassis is stored, refreshed and shown again at
+// once, so that the grid masses follow every keystroke; the typed text and the caret stay where they were.
 #pragma once
 
 #include <QWidget>
@@ -10,7 +11,6 @@
 #include <array>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "editors/framework/IInputUI.h"
 
@@ -27,6 +27,8 @@ class Chassis;
 namespace velmoraui::editors {
 
 class NumberBox;
+class PropertyForm;
+class PropertyModel;
 
 namespace chassis_view {
 /// "% front mass (Grid):": 100 × front / total formatted "0.0" when the total (in kilograms) is above 0,
@@ -56,23 +58,24 @@ public:
   std::unique_ptr<velmora::DataComponent> NewObject() const override;
   void Refresh() override;
 
-  // --- controls, for tests ---
+  // --- controls, for tests (by the key of the field they show) ---
   QTabWidget& Tabs() const noexcept { return *tabTab_; }
-  /// A number box by its control name ("txtWb", "txtCornerMass4").
-  NumberBox& Box(const std::string& name) const;
-  /// A check box by its control name ("chkABS").
-  QCheckBox& Check(const std::string& name) const;
-  QComboBox& DriveTypeList() const noexcept { return *cboDriveType_; }
+  /// A number box by its field's key ("WHEELBASE", "CORNER MASS4").
+  NumberBox& Box(const std::string& key) const;
+  /// A check box by its field's key ("IS ABS").
+  QCheckBox& Check(const std::string& key) const;
+  QComboBox& DriveTypeList() const;
   QLabel& GridMassTotal(int i) const { return *labGridMassTotal_.at(i); }
   QLabel& FrontMassPercent(int i) const { return *labPcFMassGrid_.at(i); }
   QLabel& UnsprungSetupLabel(int axle) const { return axle == 0 ? *labUMassFSetup_ : *labUMassRSetup_; }
-  /// A units label by its control name ("labMassUnits0", "labForcePerSec", "labVolPerMass").
-  QLabel& UnitsLabel(const std::string& name) const;
+  /// The units label beside a field's line, by the field's key ("CORNER MASS4", "ROLL_ON_BRAKES").
+  QLabel& UnitsLabel(const std::string& key) const;
+  /// The units label beside the grid masses of a tab (0 or 1).
+  QLabel& GridMassUnits(int i) const { return *labGridMassUnits_.at(i); }
   QPlainTextEdit& DescriptionBox() const noexcept { return *txtDescription_; }
+  PropertyForm& Form() const noexcept { return *form_; }
   /// How many live refreshes stored, refreshed and showed the chassis (for the benchmark and tests).
   int LiveRefreshes() const noexcept { return liveRefreshes_; }
-
-  struct Scalar;
 
 private:
   void Build();
@@ -90,16 +93,14 @@ private:
   bool liveGuard_ = false;
   int liveRefreshes_ = 0;
   std::string shownDescription_;
-  std::vector<Scalar> scalars_;
-  std::vector<std::pair<std::string, QCheckBox*>> checks_;
-  std::vector<std::pair<std::string, QLabel*>> unitsLabels_;
 
+  PropertyModel* model_ = nullptr;
+  PropertyForm* form_ = nullptr;
   QTabWidget* tabTab_ = nullptr;
   std::array<NumberBox*, 8> txtCornerMass_{};
-  std::array<QLabel*, 2> labGridMassTotal_{}, labPcFMassGrid_{};
+  std::array<QLabel*, 2> labGridMassTotal_{}, labPcFMassGrid_{}, labGridMassUnits_{};
   QLabel* labUMassFSetup_ = nullptr;
   QLabel* labUMassRSetup_ = nullptr;
-  QComboBox* cboDriveType_ = nullptr;
   QPlainTextEdit* txtDescription_ = nullptr;
 };
 

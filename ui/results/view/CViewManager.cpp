@@ -15,12 +15,6 @@
 namespace velmoraui {
 namespace {
 
-bool SameFolded(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 /// The caption shown for a name: "&" stands for itself, not for a mnemonic.
 QString Caption(const std::string& name) { return QString::fromStdString(name).replace('&', "&&"); }
 
@@ -79,30 +73,20 @@ int CViewManager::CurrentViewIndex() const { return tabs_.currentIndex(); }
 
 bool CViewManager::IsNameUnique(const std::string& name, int exceptTab) const {
   for (int i = 0; i < Count(); ++i)
-    if (i != exceptTab && SameFolded(views_[static_cast<std::size_t>(i)]->Name(), name)) return false;
+    if (i != exceptTab && SameViewName(views_[static_cast<std::size_t>(i)]->Name(), name)) return false;
   return true;
 }
 
 void CViewManager::SetCaption(int tab, const std::string& name) { tabs_.setTabText(tab, Caption(name)); }
 
-std::size_t CViewManager::AppendView() {
-  const int n = Count();
-  // The first "View k" no tab carries: the numbers taken are gathered once, so that adding many views
-  // (a file of thousands) does not search every tab for every number.
-  std::vector<bool> taken(static_cast<std::size_t>(n) + 2, false);
-  for (const auto& v : views_) {
-    const std::string& existing = v->Name();
-    if (existing.size() < 6 || !SameFolded(existing.substr(0, 5), "View ")) continue;
-    const std::string digits = existing.substr(5);
-    if (digits.size() > 9 || digits.front() == '0' ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    const std::size_t k = std::stoul(digits);
-    if (k < taken.size()) taken[k] = true;
-  }
-  std::size_t free = 1;
-  while (taken[free]) ++free;
-  const std::string name = "View " + std::to_string(free);
+std::vector<std::string> CViewManager::Names() const {
+  std::vector<std::string> names;
+  names.reserve(views_.size());
+  for (const auto& v : views_) names.push_back(v->Name());
+  return names;
+}
+
+std::size_t CViewManager::AppendView(const std::string& name) {
   QWidget* control = makeControl_();
   auto view = std::make_unique<CView>(name, control);
   view->SetOrdinateChannel("LDIS");
@@ -117,7 +101,7 @@ CView& CViewManager::ViewAdd() {
     bool& flag;
     ~Clear() { flag = false; }
   } clear{adding_};
-  const std::size_t index = AppendView();
+  const std::size_t index = AppendView(FirstFreeViewName(Names()));
   tabs_.setCurrentIndex(static_cast<int>(index));
   emit RefreshRequested();
   return *views_[index];
@@ -209,9 +193,10 @@ void CViewManager::DataRead() {
                                   " is kept as it is and not replaced when the program ends"));
     return;
   }
-  // The whole file was read: the first view is reused, the others are added behind it, each renamed as a
-  // rename of it would rename it, without the tab row made current and laid out again for every one.
+  // The whole file was read: the first view is reused, the others are added behind it, each named as a
+  // rename of it would name it, without the tab row made current and laid out again for every one.
   tabs_.setCurrentIndex(0);
+  const std::vector<std::string> names = NamesAfterRead(Names(), read);
   {
     adding_ = true;
     struct Clear {
@@ -219,15 +204,17 @@ void CViewManager::DataRead() {
       ~Clear() { flag = false; }
     } clear{adding_};
     for (std::size_t g = 0; g < read.size(); ++g) {
-      const std::size_t index = g == 0 ? 0 : AppendView();
-      CView& view = *views_[index];
-      const std::string& name = read[g].name;
-      if (!name.empty() && name != view.Name() && IsNameUnique(name, static_cast<int>(index)) && ViewNameStorable(name)) {
-        SetCaption(static_cast<int>(index), name);
-        view.name_ = name;
+      std::size_t index = 0;
+      if (g == 0) {
+        if (names[0] != views_[0]->Name()) {
+          SetCaption(0, names[0]);
+          views_[0]->name_ = names[0];
+        }
+      } else {
+        index = AppendView(names[g]);
       }
-      view.SetChannelNames(read[g].channels);
-      view.SetOrdinateChannel(read[g].ordinate);
+      views_[index]->SetChannelNames(read[g].channels);
+      views_[index]->SetOrdinateChannel(read[g].ordinate);
     }
   }
   if (read.size() > 1) emit RefreshRequested();

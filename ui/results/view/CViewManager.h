@@ -100,8 +100,10 @@ signals:
 private:
   void OnSwitch(int index);
   bool IsNameUnique(const std::string& name, int exceptTab) const;
-  /// Adds a view "View k" (the smallest k free) behind the others without making it current; its index.
-  std::size_t AppendView();
+  /// The tabs' names in tab order.
+  std::vector<std::string> Names() const;
+  /// Adds a view of the name behind the others without making it current; its index.
+  std::size_t AppendView(const std::string& name);
   void SetCaption(int tab, const std::string& name);
   void ReportError(const std::string& procedure);
 

@@ -3,6 +3,7 @@
 
 #include "platform/Error.h"
 #include "platform/MousePointer.h"
+#include "results/model/ResultsModel.h"
 #include "results/view/CViewManager.h"
 #include "results/view/VelmoraGraph.h"
 #include "results/view/VelmoraReport.h"
@@ -63,11 +64,11 @@ void ProgramViews::RefreshDisplay(int16_t request) {
                                          program_.rpVariable ? program_.rpVariable() : 0, names, ordinate, catalogue_);
     for (const std::string& fault : plan.internalFaults)
       if (program_.report) program_.report(kSource, fault, std::string(), eSevInternalFault, nullptr);
-    const platform::DoubleArray& results = program_.results();
+    const SharedResults& results = program_.results.Results();
     switch (plan.target) {
       case RefreshPlan::kReport:
         if (VelmoraReport* report = CurrentReport())
-          report->DisplayReport(results, program_.reportContext ? program_.reportContext() : ReportContext{});
+          report->DisplayReport(results->View(), program_.reportContext ? program_.reportContext() : ReportContext{});
         break;
       case RefreshPlan::kTable:
         if (VelmoraTable* table = CurrentTable()) table->DisplayTable(results);
@@ -76,7 +77,7 @@ void ProgramViews::RefreshDisplay(int16_t request) {
         if (VelmoraGraph* plot = CurrentPlot()) {
           plot->SetAppearance(app.AutoSelectColours, app.PlotThickLines);
           plot->SetKeepsScales(app.AppMode != 4);  // a manoeuvre's ranges never replace the lap's
-          plot->DisplayPlot(results, program_.reference(), plan.xChannel, false, plan.xMonotonic);
+          plot->DisplayPlot(*results, *program_.results.Reference(), plan.xChannel, false, plan.xMonotonic);
         }
         break;
       case RefreshPlan::kNone:

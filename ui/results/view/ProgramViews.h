@@ -1,5 +1,6 @@
-// The program-wide view managers (plots, reports, tables) and the display refresh over them: the results and
-// reference matrices handed to the current view of the main window's current view kind.
+// The program-wide view managers (plots, reports, tables) and the display refresh over them: the current view
+// of the main window's current view kind shows the results and reference results of the window's results
+// model, the objects themselves (the plot keeps a copy of the rows it draws, the table of nothing).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ namespace velmoraui {
 
 struct AppSetting;
 class CViewManager;
+class ResultsModel;
 class VelmoraGraph;
 class VelmoraReport;
 class VelmoraTable;
@@ -23,8 +25,7 @@ public:
   /// What the refresh reads of the program.
   struct Program {
     AppSetting& app;  ///< CurrentView, AppMode, ResultsAvailable
-    std::function<const platform::DoubleArray&()> results;
-    std::function<const platform::DoubleArray&()> reference;
+    const ResultsModel& results;  ///< the results and reference results shown
     std::function<int32_t()> rpVariable;        ///< the event's sweep variable
     std::function<ReportContext()> reportContext;
     ChannelReportHook report;                   ///< MMessage::Report: a fatal problem raises the abandon error

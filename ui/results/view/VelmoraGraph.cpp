@@ -62,6 +62,13 @@ void VelmoraGraph::DisplayPlot(const platform::DoubleArray& results, const platf
               ChannelsOf(reference), xChannel, locked, xMonotonic);
 }
 
+void VelmoraGraph::DisplayPlot(const RunResults& results, const RunResults& reference, int32_t xChannel, bool locked,
+                               bool xMonotonic) {
+  if (results.Matrix().Rank() != 2 && beep_) beep_();
+  DisplayPlot(results.View(), ChannelsOf(results.Matrix()), reference.View(), ChannelsOf(reference.Matrix()), xChannel,
+              locked, xMonotonic);
+}
+
 void VelmoraGraph::DisplayPlot(const velmora::ResultsView& results, int32_t resultsChannels,
                                const velmora::ResultsView& reference, int32_t referenceChannels, int32_t xChannel,
                                bool locked, bool xMonotonic) {

@@ -18,6 +18,7 @@
 #include "platform/SafeArray.h"
 #include "results/COutputChannels.h"
 #include "results/PlotScene.h"
+#include "results/RunResults.h"
 
 namespace velmora {
 class UnitsConverter;
@@ -51,6 +52,9 @@ public:
   /// Raises nothing.
   void DisplayPlot(const platform::DoubleArray& results, const platform::DoubleArray& reference, int32_t xChannel,
                    bool locked, bool xMonotonic);
+  /// As DisplayPlot on the matrices of results objects (the trace table copies the rows it draws).
+  void DisplayPlot(const RunResults& results, const RunResults& reference, int32_t xChannel, bool locked,
+                   bool xMonotonic);
   /// As DisplayPlot on views of matrices (channels 1 to `resultsChannels` and `referenceChannels`).
   void DisplayPlot(const velmora::ResultsView& results, int32_t resultsChannels, const velmora::ResultsView& reference,
                    int32_t referenceChannels, int32_t xChannel, bool locked, bool xMonotonic);

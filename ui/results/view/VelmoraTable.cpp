@@ -40,8 +40,9 @@ std::string CsvField(const std::string& text) {
 ResultsTableModel::ResultsTableModel(const velmora::UnitsConverter& units, QObject* parent)
     : QAbstractTableModel(parent), units_(units) {}
 
-void ResultsTableModel::Reset(std::vector<int32_t> states, std::vector<Column> columns) {
+void ResultsTableModel::Reset(SharedResults results, std::vector<int32_t> states, std::vector<Column> columns) {
   beginResetModel();
+  results_ = std::move(results);
   states_ = std::move(states);
   columns_ = std::move(columns);
   endResetModel();
@@ -79,8 +80,9 @@ std::string ResultsTableModel::GridText(int gridRow, int gridColumn) const {
   const Column& c = columns_[static_cast<std::size_t>(gridColumn - 1)];
   if (gridRow == 0) return c.shortName;
   if (gridRow == 1) return "(" + c.unitsName + ")";
-  // Formatted only when shown.
-  return DisplayValueText(units_, c.values[static_cast<std::size_t>(gridRow - 2)], c.unitsClass);
+  // Read from the results and formatted only when shown.
+  const double value = results_->View().At(c.channel, states_[static_cast<std::size_t>(gridRow - 2)]);
+  return DisplayValueText(units_, value, c.unitsClass);
 }
 
 // --- the widget ----------------------------------------------------------------------------------
@@ -114,11 +116,11 @@ VelmoraTable::~VelmoraTable() {
   delete view;
 }
 
-void VelmoraTable::DisplayTable(const platform::DoubleArray& results) {
-  DisplayTable(velmora::ResultsView::Of(results));
-}
+void VelmoraTable::DisplayTable(const platform::DoubleArray& results) { DisplayTable(RunResults::Of(results)); }
 
-void VelmoraTable::DisplayTable(const velmora::ResultsView& results) {
+void VelmoraTable::DisplayTable(SharedResults shared) {
+  if (!shared) shared = RunResults::Empty();
+  const velmora::ResultsView results = shared->View();
   const int32_t n = results.StateCount();
   const int32_t r = TableRowCount(n);
   const std::vector<std::shared_ptr<COutputChannel>> shown = ShownChannelsByIndex(channels_);
@@ -138,13 +140,11 @@ void VelmoraTable::DisplayTable(const velmora::ResultsView& results) {
     c.shortName = channel->ShortName();
     c.unitsName = channel->UnitsName();
     c.unitsClass = channel->UnitsType();
-    c.values.resize(states.size());
-    const int32_t k = channel->Index();
-    for (std::size_t j = 0; j < states.size(); ++j) c.values[j] = results.At(k, states[j]);
+    c.channel = channel->Index();
     columns.push_back(std::move(c));
   }
   view_->setUpdatesEnabled(false);
-  model_->Reset(std::move(states), std::move(columns));
+  model_->Reset(std::move(shared), std::move(states), std::move(columns));
   view_->horizontalHeader()->resizeSections(QHeaderView::Interactive);
   for (int c = 0; c < model_->columnCount(); ++c) view_->setColumnWidth(c, Pixels(*this, 800));
   view_->scrollToTop();

@@ -1,7 +1,8 @@
 // The table view: the shown result channels as columns (ascending engine index) over at most 10000 result
 // states spread evenly over the run, every value in the user's display units, formatted when a cell is
-// shown. A QTableView over our own model of copied rows; the state numbers head the rows, each column is
-// headed by the channel's short name over its units.
+// shown. A QTableView over our own model, which holds the results object it shows (shared, not copied) with
+// the states and channels it picked of it; the state numbers head the rows, each column is headed by the
+// channel's short name over its units.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -11,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "control/ResultsView.h"
 #include "platform/SafeArray.h"
 #include "results/COutputChannels.h"
+#include "results/RunResults.h"
 
 class QTableView;
 
@@ -34,10 +35,10 @@ public:
     std::string shortName;
     std::string unitsName;
     int32_t unitsClass = 0;
-    std::vector<double> values;  ///< one per shown row [internal units]
+    int32_t channel = 0;  ///< the channel's index in the results
   };
-  /// Replaces everything shown.
-  void Reset(std::vector<int32_t> states, std::vector<Column> columns);
+  /// Replaces everything shown: the states (1 to the results' state count) and channels of the results.
+  void Reset(SharedResults results, std::vector<int32_t> states, std::vector<Column> columns);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -51,6 +52,7 @@ public:
 
 private:
   const velmora::UnitsConverter& units_;
+  SharedResults results_;
   std::vector<int32_t> states_;
   std::vector<Column> columns_;
 };
@@ -62,10 +64,11 @@ public:
   VelmoraTable(COutputChannels& channels, const velmora::UnitsConverter& units, QWidget* parent = nullptr);
   ~VelmoraTable() override;
 
-  /// Shows the channels marked -1 of `results` (channel index by state). A shown channel that the matrix
-  /// does not hold raises error 9 with the table left as it was.
+  /// Shows the channels marked -1 of the results object (channel index by state), which the table holds
+  /// from now on. A shown channel that the results do not hold raises error 9 with the table left as it was.
+  void DisplayTable(SharedResults results);
+  /// As above with results of a copy of the matrix.
   void DisplayTable(const platform::DoubleArray& results);
-  void DisplayTable(const velmora::ResultsView& results);
 
   /// The whole table as text: cells separated by tabs, rows ended by CR LF.
   std::string CopyText() const;

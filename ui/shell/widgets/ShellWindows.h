@@ -21,7 +21,7 @@ class frmProgress;
 class ShellWindows {
 public:
   /// `mainWindow` (may be none) owns the windows and is disabled while the splash shows; `cancelRun` asks the
-  /// engine to cancel (SimControl::RunCancel).
+  /// run to stop (StartMain::RunCancel).
   ShellWindows(QWidget* mainWindow, std::function<void()> cancelRun);
   ~ShellWindows();
 

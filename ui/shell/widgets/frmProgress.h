@@ -17,7 +17,7 @@ class frmProgress : public QDialog {
   Q_OBJECT
 
 public:
-  /// `cancelRun` asks the engine to cancel the run (SimControl::RunCancel).
+  /// `cancelRun` asks the run to stop (StartMain::RunCancel).
   explicit frmProgress(std::function<void()> cancelRun, QWidget* parent = nullptr);
 
   /// Moves the bar: never back by a single step; a value that is not finite or lies outside 0 to 100 is

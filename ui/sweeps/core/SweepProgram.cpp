@@ -32,7 +32,7 @@ SweepRunHooks ProgramSweepHooks(StartMain& program, const COutputChannels& chann
   };
   h.dataGood = [p] { return p->Engine().IsDataGood(); };
   h.lapTime = [p] { return p->LapTimeGet(); };
-  h.cancelEngine = [p] { p->Engine().RunCancel(); };
+  h.cancelEngine = [p] { p->RunCancel(); };
   h.sweepRunning = [p](bool on) { p->App().Sweeping = on; };
   h.busy = [p] { return p->App().Running || p->App().Sweeping; };
   h.ask = [p](const std::string& prompt, int buttons, const std::string& title) {

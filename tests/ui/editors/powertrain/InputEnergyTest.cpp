@@ -3,7 +3,9 @@
 // and a picture of every tab.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -58,28 +60,33 @@ TEST_F(EnergyTest, BoostRowsByPowertrainType) {
     energy->SetIndependentOverallGearRatio(2.5);
     InputEnergy& e = Open(*energy);
     const bool independent = type == 3;
-    EXPECT_EQ(e.Box("txtIndependentGearRatio").isHidden(), !independent) << type;
-    EXPECT_EQ(e.Box("txtPcFIndependentTorqueSplit").isHidden(), !independent) << type;
-    const int firstCheck = e.Check("chkBoostDurationCanSplit").y();
+    EXPECT_EQ(e.Box("INDEPENDENT OVERALL GEAR RATIO").isHidden(), !independent) << type;
+    EXPECT_EQ(e.Box("INDEPENDENT POWER DELIVERY TORQUE SPLIT").isHidden(), !independent) << type;
+    dialog_.show();
+    QApplication::processEvents();
+    const int firstCheck = e.Check("BOOST DURATION CAN SPLIT").y();
     if (independent) {
-      EXPECT_GT(firstCheck, e.Box("txtPcFIndependentTorqueSplit").y());
-      EXPECT_EQ(e.Box("txtIndependentGearRatio").text(), "2.5");
+      EXPECT_GT(firstCheck, e.Box("INDEPENDENT POWER DELIVERY TORQUE SPLIT").y());
+      EXPECT_EQ(e.Box("INDEPENDENT OVERALL GEAR RATIO").text(), "2.5");
     } else {
-      EXPECT_EQ(firstCheck, e.Box("txtIndependentGearRatio").y()) << type;  // moved up into the gap
-      EXPECT_TRUE(e.Box("txtIndependentGearRatio").text().isEmpty());
+      // Moved up into the gap: the first check box follows the last row shown as one row follows another.
+      const int pitch = e.Box("BOOST INTERVAL").y() - e.Box("BOOST SECONDS MAX").y();
+      EXPECT_LE(firstCheck - e.Box("BOOST INTERVAL").y(), pitch) << type;
+      EXPECT_TRUE(e.Box("INDEPENDENT OVERALL GEAR RATIO").text().isEmpty());
     }
+    dialog_.hide();
     ASSERT_TRUE(e.DataSet());
     EXPECT_EQ(Copy().IndependentOverallGearRatio(), 2.5) << type;  // neither read nor written when hidden
     // Motor tab: all electric or full motor-generator; its check box only for the latter.
     EXPECT_EQ(e.Tabs().isTabEnabled(InputEnergy::kMotor), type == 1 || type == 4) << type;
-    EXPECT_EQ(e.Check("chkUseMotorWhenPowerLimited").isHidden(), type != 4) << type;
+    EXPECT_EQ(e.Check("USE MOTOR WHEN POWER LIMITED").isHidden(), type != 4) << type;
   }
 }
 
 TEST_F(EnergyTest, HiddenMotorCheckIsStillStored) {
   auto energy = OfType(1);
   InputEnergy& e = Open(*energy);
-  e.Check("chkUseMotorWhenPowerLimited").setChecked(true);
+  e.Check("USE MOTOR WHEN POWER LIMITED").setChecked(true);
   ASSERT_TRUE(e.DataSet());
   EXPECT_TRUE(Copy().UseMotorWhenPowerLimited());
 }
@@ -110,13 +117,13 @@ TEST_F(EnergyTest, BoxesConvertPercentUnitsAndText) {
   energy->SetBoostTorqueMax(velmora::eUCTorque_N_m, 100);
   env_.Units().SetUnits(velmora::eUCTorque, velmora::eUCTorque_lb_ft);
   InputEnergy& e = Open(*energy);
-  EXPECT_EQ(e.Box("txtStoredChargeMin").text(), "25");
-  EXPECT_DOUBLE_EQ(e.Box("txtBoostTorqueMax").Value(), env_.Units().CExtVal(100, velmora::eUCTorque));
-  EXPECT_EQ(e.UnitsLabel("labTorqueUnits0").text().toStdString(), env_.Units().UnitsName(velmora::eUCTorque));
-  Type(e.Box("txtStoredChargeInitial"), "50");
-  Type(e.Box("txtBoostDuration"), "abc");
-  Type(e.Box("txtBoostActivations"), "3.5");
-  Type(e.Box("txtBoostTorqueMax"), "50");
+  EXPECT_EQ(e.Box("STORED CHARGE MIN").text(), "25");
+  EXPECT_DOUBLE_EQ(e.Box("BOOST TORQUE MAX").Value(), env_.Units().CExtVal(100, velmora::eUCTorque));
+  EXPECT_EQ(e.UnitsLabel("BOOST TORQUE MAX").text().toStdString(), env_.Units().UnitsName(velmora::eUCTorque));
+  Type(e.Box("STORED CHARGE INITIAL"), "50");
+  Type(e.Box("BOOST DURATION"), "abc");
+  Type(e.Box("BOOST ACTIVATIONS"), "3.5");
+  Type(e.Box("BOOST TORQUE MAX"), "50");
   ASSERT_TRUE(e.DataSet());
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_DOUBLE_EQ(Copy().StoredChargeInitial(), 0.5);
@@ -177,12 +184,24 @@ TEST_F(EnergyTest, TableCommandsFollowTheTab) {
   EXPECT_EQ(Copy().State(), energy->State());
 }
 
-TEST_F(EnergyTest, PicturesOfEveryTab) {
+TEST_F(EnergyTest, PicturesOfEveryTabWhoseTextsFitAtTheDefaultFontAndALargerOne) {
   auto energy = OfType(4);
   energy->SetUseBatteryModel(true);
   energy->SetUseBrakeRecoveryModel(true);
+  energy->SetBoostPowerMax(velmora::eUCPower_W, 120751403.37);
+  env_.Units().SetUnits(velmora::eUCPower, velmora::eUCPower_W);
   InputEnergy& e = Open(*energy);
-  EXPECT_EQ(editor_testing::SaveTabPictures(dialog_, e.Tabs(), "InputEnergy"), 7);
+  EXPECT_EQ(e.Box("BOOST POWER MAX").text(), "120751403") << "the whole part in full";
+  // Seven tabs, and the three pages of each of the two inner tab controls.
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputEnergy"), 13);
+  dialog_.reject();
+  energy->SetUseBatteryModel(false);
+  energy->SetUseBrakeRecoveryModel(false);
+  editor_testing::ScaledFont larger(1.25);
+  Open(*energy);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputEnergy-larger-font"), 5);
+  dialog_.OkClicked();
+  EXPECT_EQ(energy->BoostPowerMax(velmora::eUCPower_W), 120751403.37) << "given back exactly as it was shown";
 }
 
 }  // namespace

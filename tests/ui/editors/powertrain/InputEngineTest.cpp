@@ -4,6 +4,7 @@
 // resize and paste (ragged, empty), engines of several maps, the scalar boxes, menus and pictures.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -375,10 +376,23 @@ TEST_F(EngineTest, EditObjectSetWritesIntoTheNewObject) {
   EXPECT_EQ(Copy().MinRpm(), engine->MinRpm());
 }
 
-TEST_F(EngineTest, PicturesOfEveryTab) {
+TEST_F(EngineTest, PicturesOfEveryTabWhoseTextsFitAtTheDefaultFontAndALargerOne) {
   auto engine = velmora::Engine::CreateSampleEngine();
+  engine->SetInertiaEngine(velmora::eUCRotationalInertia_kg_m2, 0.123456789);
   InputEngine& e = Open(*engine);
-  EXPECT_EQ(editor_testing::SaveTabPictures(dialog_, e.Tabs(), "InputEngine"), 3);
+  EXPECT_EQ(e.InertiaBox().text(), "0.123457");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputEngine"), 3);
+  dialog_.reject();
+  // Several maps show the maps' list and note above the table.
+  velmora::TorqueMapList maps = engine->TorqueDataTablesMulti();
+  maps.push_back(maps.front());
+  engine->SetTorqueDataTablesMulti(velmora::eUCTorque_N_m, maps);
+  app_.EngineDataAsTorque = false;
+  editor_testing::ScaledFont larger(1.25);
+  Open(*engine);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputEngine-maps-larger-font"), 3);
+  dialog_.OkClicked();
+  EXPECT_EQ(engine->InertiaEngine(), 0.123456789) << "given back exactly as it was shown";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // a value the user did not touch, the CVT switch, the spin buttons and the picture of the editor.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -207,11 +208,27 @@ TEST_F(GearsTest, SpinButtonsStepTheirBoxesWithinRange) {
   EXPECT_EQ(Copy().ChangeGearCount(), 10);
 }
 
-TEST_F(GearsTest, Picture) {
+TEST_F(GearsTest, PicturesAndEveryTextFitsAtTheDefaultFontAndALargerOne) {
   auto gearbox = velmora::Gearbox::CreateSampleGearbox();
   gearbox->SetIsCVT(false);
+  gearbox->SetChangeGearCount(10);
+  for (int i = 1; i <= InputGears::kRows; ++i) {
+    gearbox->SetChangeUpRPM(i, 12300 + i);
+    gearbox->SetChangeDownRPM(i, 10000 + i);
+    gearbox->SetChangeGearTeethOut(i, 1000 + i);
+    if (i >= 2) gearbox->SetChangeTimes(i, 0.0654321987 * i);
+  }
   Open(*gearbox);
-  editor_testing::SaveEditorPicture(dialog_, "InputGears");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputGears"), 1);
+  dialog_.reject();
+  editor_testing::ScaledFont larger(1.25);
+  InputGears& e = Open(*gearbox);
+  EXPECT_EQ(e.ChangeTimeBox(2).text(), "0.130864") << "a change time to six significant digits";
+  EXPECT_EQ(e.UpRpmBox(10).text(), "12310");
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputGears-larger-font"), 1);
+  const std::string before = Copy().State();
+  ASSERT_TRUE(e.DataSet());
+  EXPECT_EQ(Copy().State(), before) << "the rounded change times gave back the numbers they showed";
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
     EXPECT_TRUE(Trims({Item("Dive plane", 0.04, 0, 0.003)})->DataWrite(scratch_.File("nonesuch.TRM")));
     std::ofstream(scratch_.File("broken.trm")) << "TRIM 9.9\n";
     std::ofstream(scratch_.File("broken.ext")) << "not a map\n";
-    aero_.SetEngine(&engine_);
+    aero_.SetEnvironment(&engine_);
     aero_.SetRefArea(1.23456);
     aero_.SetFixedCx(0.9);
   }
@@ -285,7 +285,7 @@ TEST_F(AeroEditorTest, MissingFilesAndItemsAreNamed) {
 
   host_.boxes.clear();
   velmora::Aero second;
-  second.SetEngine(&engine_);
+  second.SetEnvironment(&engine_);
   second.SetAeroTrimSetComponentName("trims");
   second.SetAeroTrimListSelections(Names({"Wing", "flap", "Skirt"}));
   second.Refresh();

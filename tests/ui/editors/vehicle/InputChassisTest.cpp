@@ -4,6 +4,7 @@
 // tab whose values pass through, values kept exactly when left alone, units, and pictures of every tab.
 #include "EditorTestSupport.h"
 #include "EditorPictures.h"
+#include "TextFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,15 +72,15 @@ TEST(ChassisView, FrontMassPercentOfTheGridTotal) {
 TEST_F(ChassisTest, SymmetricEntryFollowsTheTypedLeftCornerAndTheGridMassesFollowEveryKeystroke) {
   auto car = Car();
   InputChassis& e = Open(*car);
-  EXPECT_FALSE(e.Box("txtCornerMass5").isEnabled());
-  EXPECT_FALSE(e.Box("txtCornerMass7").isEnabled());
-  EXPECT_TRUE(e.Box("txtCornerMass4").isEnabled());
+  EXPECT_FALSE(e.Box("CORNER MASS5").isEnabled());
+  EXPECT_FALSE(e.Box("CORNER MASS7").isEnabled());
+  EXPECT_TRUE(e.Box("CORNER MASS4").isEnabled());
   // Opening keeps the right corners as the file has them.
-  EXPECT_EQ(e.Box("txtCornerMass5").text(), "160.5");
-  EXPECT_EQ(e.Box("txtCornerMass7").text(), "210.75");
+  EXPECT_EQ(e.Box("CORNER MASS5").text(), "160.5");
+  EXPECT_EQ(e.Box("CORNER MASS7").text(), "210.75");
   EXPECT_EQ(Copy().TotalMassSetup(velmora::ePosFR), 160.5);
 
-  NumberBox& fl = e.Box("txtCornerMass4");
+  NumberBox& fl = e.Box("CORNER MASS4");
   fl.setFocus();
   fl.selectAll();
   QTest::keyClicks(&fl, "2");
@@ -87,12 +88,11 @@ TEST_F(ChassisTest, SymmetricEntryFollowsTheTypedLeftCornerAndTheGridMassesFollo
   QTest::keyClicks(&fl, "12");
   EXPECT_EQ(fl.text(), "212");
   EXPECT_EQ(fl.cursorPosition(), 3);
-  EXPECT_EQ(e.Box("txtCornerMass5").text(), "212");
+  EXPECT_EQ(e.Box("CORNER MASS5").text(), "212");
   EXPECT_NE(e.GridMassTotal(0).text(), afterOne);
   EXPECT_EQ(e.GridMassTotal(1).text(), e.GridMassTotal(0).text());
   EXPECT_EQ(Copy().TotalMassSetup(velmora::ePosFR), 212);
-  EXPECT_EQ(e.GridMassTotal(0).text().toStdString(),
-            platform::NumberText(Copy().TotalMassGrid(velmora::ePosT)));
+  EXPECT_TRUE(editor_testing::ShowsToSixDigits(e.GridMassTotal(0).text(), Copy().TotalMassGrid(velmora::ePosT)));
   // The caret stays where the user typed, also inside the text.
   fl.setCursorPosition(1);
   QTest::keyClicks(&fl, "0");
@@ -107,10 +107,10 @@ TEST_F(ChassisTest, AsymmetricEntryKeepsTheFourCornersApart) {
   app_.Asymmetric = true;
   auto car = Car();
   InputChassis& e = Open(*car);
-  EXPECT_TRUE(e.Box("txtCornerMass5").isEnabled());
-  Type(e.Box("txtCornerMass4"), "180");
-  Type(e.Box("txtCornerMass7"), "222");
-  EXPECT_EQ(e.Box("txtCornerMass5").text(), "160.5");
+  EXPECT_TRUE(e.Box("CORNER MASS5").isEnabled());
+  Type(e.Box("CORNER MASS4"), "180");
+  Type(e.Box("CORNER MASS7"), "222");
+  EXPECT_EQ(e.Box("CORNER MASS5").text(), "160.5");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().TotalMassSetup(velmora::ePosFL), 180);
   EXPECT_EQ(Copy().TotalMassSetup(velmora::ePosFR), 160.5);
@@ -129,8 +129,8 @@ TEST_F(ChassisTest, OkWithoutEditsKeepsEveryValueExactlyAndCancelLeavesTheChassi
   EXPECT_EQ(car->State(), before);
 
   InputChassis& e = Open(*car);
-  Type(e.Box("txtWb"), "9999");
-  Type(e.Box("txtCornerMass4"), "1");
+  Type(e.Box("WHEELBASE"), "9999");
+  Type(e.Box("CORNER MASS4"), "1");
   host_.answer = 6;  // Yes: proceed and lose the changes
   EXPECT_TRUE(dialog_.CloseRequested());
   EXPECT_TRUE(Shown("uncommitted changes"));
@@ -143,18 +143,18 @@ TEST_F(ChassisTest, FractionsAreShownTimesAHundredAndTheLateralPointIsStoredAsIt
   car->SetBrakingPropFront(0.58);
   car->SetFuelMassPropFront(0.4);
   InputChassis& e = Open(*car);
-  EXPECT_EQ(e.Box("txtThrottleRollOn").text(), "250");
-  EXPECT_EQ(e.Box("txtPcFBraking").text(), "58");
-  EXPECT_EQ(e.Box("txtPcFFuel").text(), "40");
-  Type(e.Box("txtRHFrontY"), "-350");
-  Type(e.Box("txtPcFBraking"), "61.5");
-  Type(e.Box("txtMaxBrakeAuthority"), "abc");
+  EXPECT_EQ(e.Box("ROLL_ON_THROTTLE").text(), "250");
+  EXPECT_EQ(e.Box("PF BRAKING").text(), "58");
+  EXPECT_EQ(e.Box("PF FUEL").text(), "40");
+  Type(e.Box("RH_POINT_Y F"), "-350");
+  Type(e.Box("PF BRAKING"), "61.5");
+  Type(e.Box("MAX BRAKE AUTHORITY"), "abc");
   ASSERT_TRUE(e.DataSet());
   EXPECT_EQ(Copy().RHMeasurementPointY(velmora::ePosF), 350);
   EXPECT_DOUBLE_EQ(Copy().BrakingPropFront(), 0.615);
   EXPECT_EQ(Copy().BrakingAuthorityMax(), 0);  // a text that is no number is taken as 0
   ASSERT_TRUE(e.DataGet());
-  EXPECT_EQ(e.Box("txtRHFrontY").text(), "350");
+  EXPECT_EQ(e.Box("RH_POINT_Y F").text(), "350");
 }
 
 TEST_F(ChassisTest, AZeroGridMassShowsZeroFrontShare) {
@@ -164,7 +164,7 @@ TEST_F(ChassisTest, AZeroGridMassShowsZeroFrontShare) {
   EXPECT_EQ(e.FrontMassPercent(0).text(), "0");
   EXPECT_EQ(e.FrontMassPercent(1).text(), "0");
   EXPECT_EQ(e.GridMassTotal(0).text(), "0");
-  Type(e.Box("txtCornerMass4"), "100");
+  Type(e.Box("CORNER MASS4"), "100");
   EXPECT_EQ(e.FrontMassPercent(0).text(), "100.0");  // both front corners, nothing at the rear
 }
 
@@ -177,18 +177,18 @@ TEST_F(ChassisTest, DriveTypeDecidesTheTorqueSplitBoxes) {
   } cases[] = {{0, false, false, false}, {1, false, false, false}, {2, false, true, true}, {2, true, true, false}};
   for (const Case& c : cases) {
     e.DriveTypeList().setCurrentIndex(c.drive);
-    e.Check("chkActiveCentreDiff").setChecked(c.active);
+    e.Check("IS ACTIVE CENTRE DIFF").setChecked(c.active);
     e.Refresh();
-    EXPECT_EQ(e.Check("chkActiveCentreDiff").isEnabled(), c.activeEnabled) << c.drive << c.active;
-    EXPECT_EQ(e.Box("txtPcFTorqueSplit").isEnabled(), c.splitEnabled) << c.drive << c.active;
+    EXPECT_EQ(e.Check("IS ACTIVE CENTRE DIFF").isEnabled(), c.activeEnabled) << c.drive << c.active;
+    EXPECT_EQ(e.Box("PF AWD TORQUE SPLIT").isEnabled(), c.splitEnabled) << c.drive << c.active;
   }
   EXPECT_EQ(e.DriveTypeList().itemText(2), "All wheel drive");
-  e.Check("chkABS").click();
-  EXPECT_EQ(e.Box("txtPcFBraking").isEnabled(), !e.Check("chkABS").isChecked());
-  e.Check("chkSetupWheels").setChecked(false);
+  e.Check("IS ABS").click();
+  EXPECT_EQ(e.Box("PF BRAKING").isEnabled(), !e.Check("IS ABS").isChecked());
+  e.Check("SETUPWHEELSUSED").setChecked(false);
   e.Refresh();
-  EXPECT_FALSE(e.Box("txtSetupWheelRadiusF").isEnabled());
-  EXPECT_FALSE(e.Box("txtUMassDeltaR").isEnabled());
+  EXPECT_FALSE(e.Box("SETUP WHEEL RADIUS F").isEnabled());
+  EXPECT_FALSE(e.Box("U MASS DELTA R").isEnabled());
 }
 
 TEST_F(ChassisTest, SteadyStateModeHidesTheDrivetrainTabAndPassesItsValuesThrough) {
@@ -211,8 +211,8 @@ TEST_F(ChassisTest, ValuesAreShownInTheUsersUnitsWithPicturesOfEveryTab) {
   auto car = Car();
   {
     InputChassis& e = Open(*car);
-    EXPECT_EQ(e.UnitsLabel("labVolPerMass").text().toStdString(), env_.Units().UnitsName(velmora::eUCMass) + "/vol");
-    EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "InputChassis-metric"), 4);
+    EXPECT_EQ(e.UnitsLabel("FUEL DENSITY").text().toStdString(), env_.Units().UnitsName(velmora::eUCMass) + "/vol");
+    EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputChassis-metric"), 4);
     dialog_.reject();
   }
   env_.Units().SetUnits(velmora::eUCMass, velmora::eUCMass_lb);
@@ -220,18 +220,56 @@ TEST_F(ChassisTest, ValuesAreShownInTheUsersUnitsWithPicturesOfEveryTab) {
   env_.Units().SetUnits(velmora::eUCForce, velmora::eUCForce_lb);
   const auto before = car->State();
   InputChassis& e = Open(*car);
-  EXPECT_EQ(e.UnitsLabel("labMassUnits0").text().toStdString(), env_.Units().UnitsName(velmora::eUCMass));
-  EXPECT_EQ(e.UnitsLabel("labForcePerSec").text().toStdString(), env_.Units().UnitsName(velmora::eUCForce) + " / s");
-  EXPECT_EQ(e.Box("txtWb").text().toStdString(),
-            platform::NumberText(car->Wheelbase(velmora::eUCDisplacement_in)));
-  EXPECT_EQ(e.Box("txtCornerMass6").text().toStdString(),
-            platform::NumberText(car->TotalMassSetup(velmora::ePosRL, velmora::eUCMass_lb)));
-  Type(e.Box("txtFTrack"), "60");
+  EXPECT_EQ(e.UnitsLabel("CORNER MASS4").text().toStdString(), env_.Units().UnitsName(velmora::eUCMass));
+  EXPECT_EQ(e.UnitsLabel("ROLL_ON_BRAKES").text().toStdString(), env_.Units().UnitsName(velmora::eUCForce) + " / s");
+  // Shown rounded to the field's decimals in the user's units, given back exactly as held.
+  EXPECT_TRUE(editor_testing::ShowsToSixDigits(e.Box("WHEELBASE").text(), car->Wheelbase(velmora::eUCDisplacement_in)));
+  EXPECT_EQ(e.Box("WHEELBASE").Value(), car->Wheelbase(velmora::eUCDisplacement_in));
+  EXPECT_TRUE(editor_testing::ShowsToSixDigits(e.Box("CORNER MASS6").text(),
+                                               car->TotalMassSetup(velmora::ePosRL, velmora::eUCMass_lb)));
+  EXPECT_EQ(e.Box("CORNER MASS6").Value(), car->TotalMassSetup(velmora::ePosRL, velmora::eUCMass_lb));
+  Type(e.Box("F TRACK"), "60");
   ASSERT_TRUE(e.DataSet());
   EXPECT_NEAR(Copy().Track(velmora::ePosF), 60 * 25.4, 1e-9);
-  EXPECT_EQ(editor_testing::SaveTabPictures(e, e.Tabs(), "InputChassis-imperial"), 4);
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputChassis-imperial"), 4);
   dialog_.reject();
   EXPECT_EQ(car->State(), before);
+}
+
+TEST_F(ChassisTest, NumbersAreShownToTheirDecimalsAndFitAtTheLargerFont) {
+  auto car = Car();  // a front-left corner of 150.123456789 kg
+  car->SetRHMeasurementPointX(velmora::ePosF, -44.3577552645399);
+  car->SetBrakingPropFront(0.58);
+  car->Refresh();
+  const auto before = car->State();
+  editor_testing::ScaledFont larger(1.25);
+  InputChassis& e = Open(*car);
+  EXPECT_EQ(e.Box("CORNER MASS4").text(), "150.123");
+  EXPECT_EQ(e.Box("CORNER MASS4").Value(), 150.123456789);
+  EXPECT_EQ(e.Box("RH_POINT_X F").text(), "-44.3578");
+  EXPECT_EQ(e.Box("PF BRAKING").text(), "58");
+  EXPECT_EQ(e.UnsprungSetupLabel(0).text(), e.Box("U MASS SETUP F").text());
+  EXPECT_EQ(editor_testing::ExpectTextsFitOnEveryPage(dialog_, "InputChassis-larger-font"), 4);
+  dialog_.OkClicked();
+  EXPECT_EQ(car->State(), before) << "the rounded texts gave back the numbers they showed";
+}
+
+TEST_F(ChassisTest, ABoxShowsItsFieldsHintAndBoundAndMarksAValueOutsideIt) {
+  Chassis empty;  // a wheelbase and tracks of 0, which the validity check refuses
+  empty.SetWheelbase(2800);
+  empty.Refresh();
+  InputChassis& e = Open(empty);
+  EXPECT_EQ(e.Box("RH_POINT_X F").toolTip(), "Longitudinal distance from front axle, positive forwards");
+  EXPECT_EQ(e.Box("F TRACK").toolTip(), "Must be greater than 0");
+  EXPECT_EQ(e.Box("PF BRAKING").toolTip(), "Must be greater than 0 and at most 100") << "the bound in percent, as shown";
+  const QColor normal = e.Box("WHEELBASE").palette().color(QPalette::Text);
+  EXPECT_NE(e.Box("F TRACK").palette().color(QPalette::Text), normal);
+  // Typed into range and stored, the mark goes with the next showing.
+  Type(e.Box("F TRACK"), "1500");
+  ASSERT_TRUE(e.DataSet());
+  ASSERT_TRUE(e.DataGet());
+  EXPECT_EQ(e.Box("F TRACK").palette().color(QPalette::Text), normal);
+  EXPECT_NE(e.Box("R TRACK").palette().color(QPalette::Text), normal);
 }
 
 }  // namespace

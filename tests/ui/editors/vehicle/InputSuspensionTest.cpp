@@ -73,7 +73,7 @@ protected:
   /// A suspension wired to the test's project folder, as the event's own is.
   std::unique_ptr<Suspension> Module() {
     auto s = std::make_unique<Suspension>();
-    s->SetEngine(&engine_);
+    s->SetEnvironment(&engine_);
     return s;
   }
   InputSuspension& Open(Suspension& s) {

@@ -41,9 +41,9 @@ protected:
     editor.show();
     return editor;
   }
-  /// A tyre set finds its tyre files in the project folder of the engine state it is wired with, as the
+  /// A tyre set finds its tyre files in the project folder of the environment it is wired with, as the
   /// event's own set does.
-  void Wire(velmora::TyreSet& set) { set.SetEngine(&engine_); }
+  void Wire(velmora::TyreSet& set) { set.SetEnvironment(&engine_); }
   velmora::TyreSet& Copy() { return *dynamic_cast<velmora::TyreSet*>(dialog_.EditCopy()); }
   static QStringList Entries(QComboBox& list) {
     QStringList entries;

@@ -1,8 +1,9 @@
-// The engine state object.
-#include "external/EngineContext.h"
+// The engine's services.
+#include "external/EngineServices.h"
 
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
+#include "foundation/MLibDataClass.h"
 #include "foundation/MServices.h"
 #include "platform/Error.h"
 #include "platform/Settings.h"
@@ -21,27 +22,27 @@ std::string AsFolder(std::string folder) {
 
 }  // namespace
 
-EngineContext::EngineContext()
+EngineServices::EngineServices()
     : units_(std::make_unique<UnitsConverter>()),
       utilities_(std::make_unique<bku::Main>()) {
   MakeChannelObjects();
   external_ = std::make_unique<ExternalLibraries>();
 }
 
-void EngineContext::MakeChannelObjects() {
+void EngineServices::MakeChannelObjects() {
   ChannelEnvironment environment;
   environment.units = units_.get();
-  environment.runMode = [this] { return runMode_; };
+  environment.runMode = [this] { return RunMode(); };
   environment.diagnosticsFolder = [this] { return diagnosticsFolder_; };
   channels_ = std::make_unique<DataChannels>(std::move(environment));
   resultsInfo_ = std::make_unique<ResultsInfo>(*units_, applicationName_);
 }
 
-EngineContext::~EngineContext() = default;
+EngineServices::~EngineServices() = default;
 
 // --- start-up -----------------------------------------------------------------------------------
 
-void EngineContext::InitFolders() {
+void EngineServices::InitFolders() {
   std::string base = platform::GetSetting("Velmora2", "Settings", "AppDataPath");
   if (base.empty()) {
     // The user's application-data folder by the XDG rule ($XDG_DATA_HOME, else ~/.local/share), made when
@@ -60,8 +61,8 @@ void EngineContext::InitFolders() {
   MServices::MakeFolderPath(diagnosticsFolder_);
 }
 
-void EngineContext::CreateSharedObjects() {
-  // The objects a caller may still hold stay alive with this state.
+void EngineServices::CreateSharedObjects() {
+  // The objects a caller may still hold stay alive with these services.
   retired_.push_back(std::shared_ptr<ResultsInfo>(std::move(resultsInfo_)));
   retired_.push_back(std::shared_ptr<DataChannels>(std::move(channels_)));
   retired_.push_back(std::shared_ptr<bku::Main>(std::move(utilities_)));
@@ -69,13 +70,9 @@ void EngineContext::CreateSharedObjects() {
   utilities_ = std::make_unique<bku::Main>();
   units_ = std::make_unique<UnitsConverter>();
   MakeChannelObjects();
-  resultsState1_ = platform::DoubleArray(platform::Bounds{0, 0}, platform::Bounds{0, 1});
-  resultsState0_ = platform::DoubleArray();
-  dataGood_ = false;
-  cancelRequested_ = false;
 }
 
-void EngineContext::InitMain() {
+void EngineServices::InitMain(const std::function<void()>& sessionReset) {
   int32_t step = 0;
   const EngineVersionNumbers version = EngineVersion();
   const auto log = [this](const char* text) { startupLog_.AddEntry(text, bku::logNormal); };
@@ -94,12 +91,11 @@ void EngineContext::InitMain() {
     applicationName_ = kApplicationName;
     step = 80;
     releaseDate_ = "2026/12/1";
-    step = 90;
-    runMode_ = 4;
     step = 100;
     log("InitMain...");
     step = 110;
     CreateSharedObjects();
+    if (sessionReset) sessionReset();
     step = 120;
     log("...Finished InitMain");
     step = 130;
@@ -140,42 +136,37 @@ void EngineContext::InitMain() {
   }
 }
 
-void EngineContext::RelayRunLogToEntryObject() {
-  if (runLogRelayed_) return;
-  runLogRelayed_ = true;
-  runLog_.EntryLogged.Subscribe([this](const std::string& line, bku::ELogAction action) {
-    if (entryObject_ != nullptr) entryObject_->RaiseLogMessage(line, action);
-  });
+// --- the session served ---------------------------------------------------------------------------
+
+int32_t EngineServices::RunMode() const { return session_.runMode ? session_.runMode() : 4; }
+
+bool EngineServices::IsCurrentEvent(const SimEvent* event) const {
+  return event != nullptr && session_.currentEvent && session_.currentEvent() == event;
 }
 
-// --- runs ------------------------------------------------------------------------------------------
+void EngineServices::RaiseStatusMessage(const std::string& text) const {
+  if (session_.statusMessage) session_.statusMessage(text);
+}
 
-void EngineContext::CheckCancel() {
-  if (messagePump_) messagePump_();
-  if (cancelRequested_) {
-    cancelRequested_ = false;
-    platform::Raise(err::kRunCancelled, "", "Cancel requested");
+void EngineServices::LogRunEntry(const std::string& text, bku::ELogAction level) noexcept {
+  try {
+    runLog_.AddEntry(text, level);
+  } catch (...) {
+    // The log is not open (outside a run): the line is dropped.
   }
 }
 
-void EngineContext::RaiseStatusMessage(const std::string& text) {
-  if (entryObject_ != nullptr) entryObject_->RaiseStatusMessage(text);
+void EngineServices::SetProjectFolder(std::string folder) { projectFolder_ = AsFolder(std::move(folder)); }
+void EngineServices::SetSettingsFolder(std::string folder) { settingsFolder_ = AsFolder(std::move(folder)); }
+void EngineServices::SetDiagnosticsFolder(std::string folder) { diagnosticsFolder_ = AsFolder(std::move(folder)); }
+
+std::string EngineServices::SelfTestFolder() const {
+  return selfTestFolder_.empty() ? MLibDataClass::DefaultSelfTestFolder() : selfTestFolder_;
 }
 
-void EngineContext::RaiseRunProgress(double percent) {
-  if (entryObject_ != nullptr) entryObject_->RaiseRunProgress(percent);
+void EngineServices::SetSelfTestFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  selfTestFolder_ = std::move(folder);
 }
-
-void EngineContext::RaiseTrackPosition(int32_t segment) {
-  if (entryObject_ != nullptr) entryObject_->RaiseTrackPosition(segment);
-}
-
-void EngineContext::RaiseRunOver(const std::string& text) {
-  if (entryObject_ != nullptr) entryObject_->RaiseRunOver(text);
-}
-
-void EngineContext::SetProjectFolder(std::string folder) { projectFolder_ = AsFolder(std::move(folder)); }
-void EngineContext::SetSettingsFolder(std::string folder) { settingsFolder_ = AsFolder(std::move(folder)); }
-void EngineContext::SetDiagnosticsFolder(std::string folder) { diagnosticsFolder_ = AsFolder(std::move(folder)); }
 
 }  // namespace velmora

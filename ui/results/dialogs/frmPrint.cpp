@@ -64,9 +64,10 @@ frmPrint::frmPrint(PrintSource source, ResultsDialogServices& services, QWidget*
   pdf_ = new QPushButton("Save as &PDF...", frame_);
   print_->setDefault(true);
   auto* buttons = new QHBoxLayout(frame_);
-  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setContentsMargins(4, 4, 4, 4);
   for (QPushButton* b : {pdf_, print_, setup_, close_}) buttons->addWidget(b);
-  frame_->setFixedHeight(615 / MLibGUI::kTwipsPerPixel);
+  // The row takes the height its buttons need at the font shown.
+  frame_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
   preview_ = new QPrintPreviewWidget(printer_.get(), this);
   preview_->setObjectName("vsPrinter");

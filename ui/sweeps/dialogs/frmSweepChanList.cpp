@@ -157,7 +157,6 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
   const bool metricsMode = mode_ == 2;
   setWindowTitle(metricsMode ? "Select Metrics" : "Select Channels");
   fraMetrics_->setVisible(metricsMode);
-  if (metricsMode) fraSelected_->setFixedHeight(3015 / MLibGUI::kTwipsPerPixel);
   GroupListFill();
   SelectedListFill();
   const std::optional<int> group = StoredGroup();

@@ -66,6 +66,11 @@ protected:
   std::unique_ptr<SweepReportEditor> report_;
 };
 
+TEST_F(SweepChanList, EveryTextFitsInBothModesAtTheDesktopFontAndAt125Percent) {
+  for (const auto& [mode, name] : {std::pair{1, "frmSweepChanList-channels-fit"}, std::pair{2, "frmSweepChanList-metrics-fit"}})
+    sweep_dialog_testing::ExpectTextsFit([this, mode = mode] { return std::unique_ptr<QWidget>(Open(mode)); }, name);
+}
+
 TEST_F(SweepChanList, TheGroupShownFirstComesFromLastGroup) {
   struct Case {
     const char* stored;  // none: never stored

@@ -61,6 +61,10 @@ protected:
   std::unique_ptr<SweepReportEditor> editor_;
 };
 
+TEST_F(SweepReportEdit, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  sweep_dialog_testing::ExpectTextsFit([this] { return std::unique_ptr<QWidget>(Open(Default())); }, "frmSweepReportEdit-fit");
+}
+
 TEST_F(SweepReportEdit, ADefaultSetupOpensWithItsOptionsDisabled) {
   auto dialog = Open(Default());
   EXPECT_EQ(dialog->windowTitle(), "Report Setup");

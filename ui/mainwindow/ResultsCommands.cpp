@@ -113,7 +113,8 @@ void ResultsCommands::Export() {
   frmExport dialog(ExportContext{program_.App(), program_.Units(), program_.Channels(), program_.Exporter(),
                                  program_.Messages(), windows_,
                                  [views] { return views != nullptr ? views->CurrentViewMgr() : nullptr; },
-                                 [this](const std::string& text) { window_.StatusMessage(text); }},
+                                 [this](const std::string& text) { window_.StatusMessage(text); },
+                                 [this](const std::string& path) { return program_.OutputRefusal(path); }},
                    Owner());
   windows_.ExecDialog(dialog);
 }
@@ -201,6 +202,11 @@ bool ResultsCommands::SaveViewAs() {
     messages.MessageShow("Nothing was saved: this view is saved as " + kinds + ", and the file name " + path +
                              " ends otherwise.",
                          platform::mb::kExclamation, std::string());
+    return false;
+  }
+  // Before anything is written: never over a file the program reads or keeps.
+  if (const std::string why = program_.OutputRefusal(path); !why.empty()) {
+    messages.MessageShow("Nothing was saved: " + why + ".", platform::mb::kExclamation, std::string());
     return false;
   }
   bool saved = false;

@@ -165,6 +165,11 @@ bool frmExport::ExportRun(bool allChannels) {
                                   app.ExportCsvAsTxt ? kExportFilterCsvAsTxt : kExportFilter,
                                   files.ParseFileDir(app.ExportFile), path, format, fileName, extension))
       return false;
+    // Before anything is written: never over a file the program reads or keeps.
+    if (const std::string why = context_.outputRefusal ? context_.outputRefusal(path) : std::string(); !why.empty()) {
+      context_.messages.MessageShow("Nothing was exported: " + why + ".", platform::mb::kExclamation, std::string());
+      return false;
+    }
     platform::CMousePointer pointer;
     pointer.SetPointer(platform::pointer::kHourglass);
     if (context_.status) context_.status("Exporting data...");

@@ -128,7 +128,8 @@ protected:
     return std::make_unique<frmExport>(
         velmoraui::ExportContext{program_->App(), program_->Units(), program_->Channels(), exporter,
                                  program_->Messages(), *windows_, [views] { return views->CurrentViewMgr(); },
-                                 [this](const std::string& text) { Main().StatusMessage(text); }});
+                                 [this](const std::string& text) { Main().StatusMessage(text); },
+                                 [this](const std::string& path) { return program_->OutputRefusal(path); }});
   }
   void SavePicture(QWidget& widget, const std::string& name) {
     widget.show();
@@ -431,6 +432,68 @@ TEST_F(ResultsCommandsTest, FileExportWritesTheRunAndReportsAFailureOnceByItsCom
   }
   // The toolbar's button runs the same command.
   EXPECT_EQ(Main().ToolbarAction("export"), Main().Action("mnuFExport"));
+}
+
+TEST_F(ResultsCommandsTest, ExportAndSaveViewAsRefuseAFileTheProgramReadsOrKeepsNamingItBeforeWritingAnything) {
+  ASSERT_NO_FATAL_FAILURE(StartWithSample());
+  ASSERT_NO_FATAL_FAILURE(RunSample());
+  const std::string project = program_->Engine().ProjectFolder();
+  const std::string settings = platform::SettingsFolder();
+  fs::create_directories(settings);
+  std::ofstream(project + "units.dat", std::ios::binary) << "units as kept\n";
+  struct Case {
+    std::string path;
+    std::string what;
+  };
+  // Files the run reads, files kept beside the event, and anything in the history or the settings folder;
+  // a path spelt otherwise names the kept file by its own path too.
+  const Case cases[] = {
+      {event_, "the event file"},
+      {project + "aero.aro", "the aero module file"},
+      {project + "tyre-front.td1", "a tyre file"},
+      {project + "units.dat", "the project's units file"},
+      {project + "./channel.dat", "the project's channel display file " + project + "channel.dat"},
+      {project + "sweepsettings.dat", "the project's sweep settings"},
+      {project + "log.txt", "the run log"},
+      {project + "History/lap.csv", "in the run history"},
+      {settings + "/lap.csv", "in the settings folder"},
+  };
+  const auto bytes = [](const std::string& path) {
+    return fs::exists(path) ? std::optional<std::string>(testing_support::ReadBytes(path)) : std::nullopt;
+  };
+  windows_->exec = [](QDialog& d) {
+    if (auto* dialog = qobject_cast<frmExport*>(&d)) QTest::mouseClick(dialog->AllChannelsButton(), Qt::LeftButton);
+    return d.result();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::optional<std::string> before = bytes(c.path);
+    boxes_.clear();
+    Answer(c.path);
+    Trigger("mnuFExport");
+    ASSERT_EQ(boxes_.size(), 1u) << Boxes();
+    EXPECT_EQ(boxes_[0].prompt.rfind("Nothing was exported: " + c.path + " is " + c.what, 0), 0u) << boxes_[0].prompt;
+    EXPECT_EQ(bytes(c.path), before) << "nothing written";
+    EXPECT_NE(Status(), "Finished exporting data");
+  }
+  // Save View As: the table's files end in ".csv", so only the folders can be named.
+  Main().Registry().Run("mnuTable");
+  QApplication::processEvents();
+  for (const Case& c : {cases[7], cases[8]}) {
+    SCOPED_TRACE(c.path);
+    boxes_.clear();
+    Answer(c.path);
+    Trigger("mnuFSaveViewAs");
+    ASSERT_EQ(boxes_.size(), 1u) << Boxes();
+    EXPECT_EQ(boxes_[0].prompt.rfind("Nothing was saved: " + c.path + " is " + c.what, 0), 0u) << boxes_[0].prompt;
+    EXPECT_FALSE(fs::exists(c.path));
+  }
+  // Beside them a file of the user's own is written as ever.
+  boxes_.clear();
+  Answer(project + "lap table.csv");
+  Trigger("mnuFSaveViewAs");
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
+  EXPECT_TRUE(fs::exists(project + "lap table.csv"));
 }
 
 // --- the other results commands ----------------------------------------------------------------------------

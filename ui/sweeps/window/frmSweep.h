@@ -196,7 +196,6 @@ private:
   void ApplyLayout();
   void RefreshFrames();
   void PlaceGrid();
-  int32_t WantedGridTop() const;
   /// The grid after the report laid it out afresh: the model, its merged headings, the page chooser.
   void GridReshaped();
   void GridChangedForRun(int32_t run);
@@ -230,7 +229,6 @@ private:
   bool popupOverGraph_ = false;
   int32_t layout_ = -1;
   int32_t graphSelection_ = 0;
-  int32_t gridTop_ = 0;
   sweepwindow::LayoutSizes sizes_;
   sweepwindow::TwipSize rememberedFull_;
   int32_t rememberedSplit_ = 0;
@@ -242,6 +240,7 @@ private:
   QMenu* popup_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QWidget* upper_ = nullptr;
+  QWidget* reportPane_ = nullptr;  ///< the metric panel over the grid, beside the parameters
   QWidget* panel_ = nullptr;
   QWidget* graphPane_ = nullptr;
   QLabel* countLabel_ = nullptr;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/TextFit.h"
 #include "../../UiTestSupport.h"
 #include "OffscreenApplication.h"
 #include "TestSupport.h"

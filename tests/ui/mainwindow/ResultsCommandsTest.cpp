@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TextFit.h"
 #include "../UiTestSupport.h"
 #include "MainWindowTestSupport.h"
 #include "OffscreenApplication.h"
@@ -140,6 +141,15 @@ protected:
 };
 
 // --- the export dialog --------------------------------------------------------------------------------------
+
+TEST_F(ResultsCommandsTest, TheExportDialogsTextsFitAtTheDesktopFontAndAt125Percent) {
+  ASSERT_NO_FATAL_FAILURE(StartWithSample());
+  std::vector<ui_testing::RecordingExporter::Call> calls;
+  ui_testing::RecordingExporter exporter(calls);
+  program_->App().ExportBase = 2;  // the step box and its units shown
+  ui_testing::ExpectTextsFitAtDesktopSizes([&] { return std::unique_ptr<QWidget>(ExportDialog(exporter)); }, "frmExport-fit",
+                                           [this](QWidget& w, const std::string& name) { Picture(w, name); });
+}
 
 TEST_F(ResultsCommandsTest, TheExportDialogOpensOnTheRememberedBaseWithItsStepInDisplayUnits) {
   ASSERT_NO_FATAL_FAILURE(StartWithSample());

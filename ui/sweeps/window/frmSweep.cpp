@@ -575,6 +575,30 @@ void frmSweep::PlaceGrid() {
     grid_->setSpan(s.row, s.column, 1, s.columns);
 }
 
+void frmSweep::FitGridColumns() {
+  grid_->resizeColumnsToContents();
+  WidenForSpans();
+}
+
+void frmSweep::WidenForSpans() {
+  // A merged heading's text is not among the columns' own contents: the columns under it widen, each by a
+  // share, until it fits.
+  if (!model_) return;
+  for (const SweepGridTableModel::Span& s : model_->Spans()) {
+    if (s.columns < 1) continue;
+    // (Two pixels more for the grid lines between the columns and a text laid out at a fractional size.)
+    const int needs = grid_->sizeHintForIndex(model_->index(s.row, s.column)).width() + 2;
+    int has = 0;
+    for (int c = s.column; c < s.column + s.columns; ++c) has += grid_->columnWidth(c);
+    if (needs <= has) continue;
+    const int more = needs - has;
+    for (int k = 0; k < s.columns; ++k) {
+      const int share = more / s.columns + (k < more % s.columns ? 1 : 0);
+      grid_->setColumnWidth(s.column + k, grid_->columnWidth(s.column + k) + share);
+    }
+  }
+}
+
 void frmSweep::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   PlaceGrid();
@@ -821,7 +845,7 @@ void frmSweep::GridReshaped() {
     layoutInProgress_ = false;
   }
   PlaceGrid();
-  grid_->resizeColumnsToContents();
+  FitGridColumns();
   if (firstSweep_) {
     firstSweep_ = false;
     const SweepGridModel& g = setup_.Report().Grid();
@@ -834,10 +858,11 @@ void frmSweep::GridChangedForRun(int32_t run) {
   const CSweepReport& report = setup_.Report();
   if (setup_.DimensionCount() == 1) {
     model_->RowChanged(run + 1);
-    grid_->resizeColumnsToContents();
+    FitGridColumns();
   } else {
     model_->CellChanged(setup_.Slot(1).Position() + 1, setup_.Slot(2).Position());
     grid_->resizeColumnToContents(setup_.Slot(2).Position());
+    WidenForSpans();
   }
   if (report.Recorded(run) && report.ReportCount() > 0) hasResults_ = true;
 }
@@ -879,7 +904,7 @@ void frmSweep::ChooseMetric(int32_t index) {
   if (layoutInProgress_ || index < 0) return;
   setup_.Report().SetReportPage(index + 1);
   model_->ValuesChanged();
-  grid_->resizeColumnsToContents();
+  FitGridColumns();
 }
 
 bool frmSweep::GridGate(int32_t anchorRow, int32_t anchorCol, int32_t endRow, int32_t endCol) {

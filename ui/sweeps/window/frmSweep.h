@@ -196,6 +196,9 @@ private:
   void ApplyLayout();
   void RefreshFrames();
   void PlaceGrid();
+  /// The grid's columns as wide as their texts, and the columns under a merged heading as wide as it together.
+  void FitGridColumns();
+  void WidenForSpans();
   /// The grid after the report laid it out afresh: the model, its merged headings, the page chooser.
   void GridReshaped();
   void GridChangedForRun(int32_t run);

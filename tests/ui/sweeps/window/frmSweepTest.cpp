@@ -538,6 +538,16 @@ TEST_F(frmSweepWindow, EveryTextFitsBeforeAndAfterASweepAtTheDesktopFontAndAt125
           window_.reset();
           FiveByThree();
           velmoraui::frmSweep& w = Shown();
+          // The progress frame shows only while the sweep runs: measured then, in its first run.
+          onRun_ = [measured = false](velmoraui::frmSweep& win) mutable {
+            if (measured) return true;
+            measured = true;
+            const int size = static_cast<int>(QApplication::font().pointSizeF() * 10);
+            sweep_testing::SavePicture(win, "frmSweep-running-fit-" + std::to_string(size));
+            EXPECT_TRUE(win.findChild<QWidget*>("fraProgress")->isVisible());
+            for (const std::string& cut : ui_testing::text_fit::CutTexts(win)) ADD_FAILURE() << "while running: " << cut;
+            return true;
+          };
           if (swept) w.StartSweep();
           return std::unique_ptr<QWidget>(window_.release());
         },

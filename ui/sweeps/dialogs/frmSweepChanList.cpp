@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -159,6 +160,7 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
   fraMetrics_->setVisible(metricsMode);
   GroupListFill();
   SelectedListFill();
+  ListsWidenToEntries();
   const std::optional<int> group = StoredGroup();
   const int position = group.value_or(1);
   cboGroups_->setCurrentIndex(position);
@@ -188,6 +190,23 @@ void frmSweepChanList::AvailableListFill(int group) {
       // A channel the engine cannot describe is left out.
     }
   }
+}
+
+void frmSweepChanList::ListsWidenToEntries() {
+  // Both lists as wide as the widest entry of any group, so that none is cut and the dialog keeps its width
+  // from group to group.
+  QListWidget probe;
+  probe.setFont(lstAvailable_->font());
+  for (const auto& channel : report_.Channels()) {
+    try {
+      if (channel->IsValid()) probe.addItem(EntryText(*channel));
+    } catch (...) {
+    }
+  }
+  const int frame = 2 * lstAvailable_->frameWidth();
+  const int scroll = lstAvailable_->verticalScrollBar()->sizeHint().width();
+  const int widest = probe.sizeHintForColumn(0) + frame + scroll + 4;
+  for (QListWidget* list : {lstAvailable_, lstSelected_}) list->setMinimumWidth(std::max(260, widest));
 }
 
 void frmSweepChanList::SelectedListFill() {

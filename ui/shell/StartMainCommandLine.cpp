@@ -1,6 +1,7 @@
 // Unattended runs: the command line's switches, the command-line and auto-run sequence, and the
 // auto-run poll with its request file.
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <string_view>
 
@@ -201,8 +202,9 @@ std::string StartMain::OutputRefusal(const std::string& path) const {
         if (FileChecks::SameFile(f.path, path)) return named(f.what, f.path) + ", which the program reads";
     if (const auto kept = OutputTheProgramKeeps(path, Engine().ProjectFolder()))
       return named(kept->what, kept->path) + ", which the program reads or keeps";
-  } catch (...) {
-    // A path that cannot be looked at is left to the writer, which says why it cannot write it.
+  } catch (const std::exception&) {
+    // A path that cannot be looked at (platform::Error, a file system error) is left to the writer, which
+    // says why it cannot write it.
   }
   return {};
 }

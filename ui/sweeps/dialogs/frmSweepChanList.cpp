@@ -158,6 +158,7 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
   const bool metricsMode = mode_ == 2;
   setWindowTitle(metricsMode ? "Select Metrics" : "Select Channels");
   fraMetrics_->setVisible(metricsMode);
+  if (metricsMode) fraSelected_->setFixedHeight(3015 / MLibGUI::kTwipsPerPixel);
   GroupListFill();
   SelectedListFill();
   ListsWidenToEntries();
@@ -200,7 +201,8 @@ void frmSweepChanList::ListsWidenToEntries() {
   for (const auto& channel : report_.Channels()) {
     try {
       if (channel->IsValid()) probe.addItem(EntryText(*channel));
-    } catch (...) {
+    } catch (const std::exception&) {
+      continue;  // a channel the engine cannot describe is left out of the lists too
     }
   }
   const int frame = 2 * lstAvailable_->frameWidth();

@@ -5,9 +5,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLabel>
@@ -51,6 +49,8 @@ constexpr int kPanelLeft = 8;
 constexpr int kPanelTop = 8;
 constexpr int kPanelWidth = 396;
 constexpr int kReportLeft = 416;  // the metric panel and the grid
+constexpr int kMetricTop = 8;
+constexpr int kTwoDimensionDrop = 32;  // the grid's drop under the metric panel with two parameters
 constexpr int kGraphHeight = 276;
 
 int32_t StoredNumber(const char* key) {
@@ -63,11 +63,10 @@ std::string FolderOf(const std::string& path) {
   return p.has_parent_path() ? p.parent_path().string() + "/" : std::string();
 }
 
-/// A button at least `width` pixels wide (the design's), wider where its caption needs it.
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int width) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect place) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setObjectName(name);
-  b->setMinimumWidth(width);
+  b->setGeometry(place);
   b->setAutoDefault(false);
   return b;
 }
@@ -144,6 +143,7 @@ frmSweep::frmSweep(const CSweepParams* catalogue, const COutputChannels* channel
   setup_.Report().SetGraph(hooks_.graph.target);
   model_ = std::make_unique<SweepGridTableModel>(setup_.Report().Grid());
   grid_->setModel(model_.get());
+  gridTop_ = WantedGridTop();
 }
 
 frmSweep::~frmSweep() {
@@ -221,18 +221,11 @@ void frmSweep::BuildControls() {
   panel_ = new QWidget(upper_);
   panel_->setObjectName("picParams");
   countLabel_ = new QLabel("&No. of parameters:", panel_);
+  countLabel_->setGeometry(0, 3, 110, 18);
   count_ = new QComboBox(panel_);
   count_->setObjectName("cboCount");
-  count_->setMinimumWidth(50);
+  count_->setGeometry(112, 0, 50, 22);
   countLabel_->setBuddy(count_);
-  auto* panelLayout = new QVBoxLayout(panel_);
-  panelLayout->setContentsMargins(0, 0, 0, 0);
-  panelLayout->setSpacing(4);
-  auto* countRow = new QHBoxLayout;
-  countRow->addWidget(countLabel_);
-  countRow->addWidget(count_);
-  countRow->addStretch(1);
-  panelLayout->addLayout(countRow);
   connect(count_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (layoutInProgress_ || running_ || index < 0) return;
     SetDimensionCount(count_->itemData(index).toInt());
@@ -241,43 +234,22 @@ void frmSweep::BuildControls() {
   for (int i = 0; i < 2; ++i) {
     frame_[i] = new QGroupBox(QString("Parameter %1").arg(i + 1), panel_);
     frame_[i]->setObjectName(QString("fraParam%1").arg(i + 1));
+    frame_[i]->setGeometry(0, 26 + i * 62, kPanelWidth, 58);
     name_[i] = new QLabel(frame_[i]);
     name_[i]->setObjectName(QString("lblName%1").arg(i + 1));
+    name_[i]->setGeometry(8, 18, 296, 16);
     desc_[i] = new QLabel(frame_[i]);
     desc_[i]->setObjectName(QString("lblDescription%1").arg(i + 1));
-    // The lines take the frame's width, their texts never widen it: a module file's path is shortened to them.
-    for (QLabel* line : {name_[i], desc_[i]}) {
-      line->setMinimumWidth(296);
-      line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    edit_[i] = MakeButton(frame_[i], i == 0 ? "cmdEdit1" : "cmdEdit2", editCaptions[i], 80);
-    auto* frameLayout = new QGridLayout(frame_[i]);
-    frameLayout->setContentsMargins(5, 2, 5, 2);
-    frameLayout->setHorizontalSpacing(4);
-    frameLayout->setVerticalSpacing(2);
-    frameLayout->addWidget(name_[i], 0, 0);
-    frameLayout->addWidget(desc_[i], 1, 0);
-    frameLayout->addWidget(edit_[i], 0, 1, 2, 1, Qt::AlignVCenter);
-    frameLayout->setColumnStretch(0, 1);
-    panelLayout->addWidget(frame_[i]);
+    desc_[i]->setGeometry(8, 36, 296, 16);
+    edit_[i] = MakeButton(frame_[i], i == 0 ? "cmdEdit1" : "cmdEdit2", editCaptions[i], QRect(308, 20, 80, 26));
     connect(edit_[i], &QPushButton::clicked, this, [this, i] { EditParameter(i + 1); });
   }
-  reportSetup_ = MakeButton(panel_, "cmdReportSetup", "&Report Setup...", 128);
-  load_ = MakeButton(panel_, "cmdLoad", "&Load...", 80);
-  save_ = MakeButton(panel_, "cmdSave", "&Save...", 80);
-  start_ = MakeButton(panel_, "cmdStart", "Start S&weep", 128);
-  close_ = MakeButton(panel_, "cmdClose", "&Close", 80);
-  help_ = MakeButton(panel_, "cmdHelp", "&Help", 80);
-  auto* commands = new QGridLayout;
-  commands->setSpacing(4);
-  commands->addWidget(reportSetup_, 0, 0);
-  commands->addWidget(load_, 0, 1);
-  commands->addWidget(save_, 0, 2);
-  commands->addWidget(start_, 1, 0);
-  commands->addWidget(close_, 1, 2);
-  commands->addWidget(help_, 1, 3);
-  commands->setColumnStretch(4, 1);
-  panelLayout->addLayout(commands);
+  reportSetup_ = MakeButton(panel_, "cmdReportSetup", "&Report Setup...", QRect(0, 152, 128, 26));
+  load_ = MakeButton(panel_, "cmdLoad", "&Load...", QRect(134, 152, 80, 26));
+  save_ = MakeButton(panel_, "cmdSave", "&Save...", QRect(220, 152, 80, 26));
+  start_ = MakeButton(panel_, "cmdStart", "Start S&weep", QRect(0, 182, 128, 26));
+  close_ = MakeButton(panel_, "cmdClose", "&Close", QRect(220, 182, 80, 26));
+  help_ = MakeButton(panel_, "cmdHelp", "&Help", QRect(306, 182, 80, 26));
   connect(reportSetup_, &QPushButton::clicked, this, [this] { EditReportSetup(); });
   connect(load_, &QPushButton::clicked, this, [this] { LoadSet(); });
   connect(save_, &QPushButton::clicked, this, [this] { SaveSet(); });
@@ -291,83 +263,55 @@ void frmSweep::BuildControls() {
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, [this] { ShowHelp(); });
 
-  // The progress frame: under the commands, shown while a sweep runs.
+  // The progress frame: just under the compact window's bottom edge.
+  const int menu = menuBar_->sizeHint().height();
+  const int progressTop = std::max(212, Px(sizes_.compact.height) - menu - kPanelTop);
   progress_ = new QGroupBox("Sweep", panel_);
   progress_->setObjectName("fraProgress");
+  progress_->setGeometry(0, progressTop, Px(sweepwindow::kDesignProgressFrame.width), Px(sweepwindow::kDesignProgressFrame.height));
   auto* overall = new QLabel("Overall:", progress_);
+  overall->setGeometry(8, 22, 60, 16);
   overallBar_ = new QProgressBar(progress_);
   overallBar_->setObjectName("pbOverall");
+  overallBar_->setGeometry(70, 20, 310, 18);
   runLine_ = new QLabel(progress_);
   runLine_->setObjectName("lblRun");
+  runLine_->setGeometry(8, 46, 372, 16);
   runBar_ = new QProgressBar(progress_);
   runBar_->setObjectName("pbRun");
+  runBar_->setGeometry(8, 66, 372, 18);
   runBar_->setRange(0, 100);
   runBar_->setValue(0);
   overallBar_->setValue(0);
   runStatus_ = new QLabel(progress_);
   runStatus_->setObjectName("lblRunStatus");
+  runStatus_->setGeometry(8, 90, 372, 32);
   runStatus_->setTextFormat(Qt::PlainText);
   runStatus_->setWordWrap(true);
-  // Two lines of status whatever they say, so that the frame keeps its height through the runs.
-  runStatus_->setMinimumHeight(2 * runStatus_->fontMetrics().lineSpacing());
-  runStatus_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  runLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  skip_ = MakeButton(progress_, "cmdSkip", "S&kip Run", 110);
-  end_ = MakeButton(progress_, "cmdEnd", "En&d Sweep", 110);
-  cancel_ = MakeButton(progress_, "cmdCancel", "Cancel Sweep", 110);
-  auto* progressLayout = new QGridLayout(progress_);
-  progressLayout->setContentsMargins(8, 4, 8, 6);
-  progressLayout->setSpacing(4);
-  progressLayout->addWidget(overall, 0, 0);
-  progressLayout->addWidget(overallBar_, 0, 1);
-  progressLayout->addWidget(runLine_, 1, 0, 1, 2);
-  progressLayout->addWidget(runBar_, 2, 0, 1, 2);
-  progressLayout->addWidget(runStatus_, 3, 0, 1, 2);
-  auto* runButtons = new QHBoxLayout;
-  runButtons->addWidget(skip_);
-  runButtons->addWidget(end_);
-  runButtons->addWidget(cancel_);
-  runButtons->addStretch(1);
-  progressLayout->addLayout(runButtons, 4, 0, 1, 2);
-  progressLayout->setColumnStretch(1, 1);
+  skip_ = MakeButton(progress_, "cmdSkip", "S&kip Run", QRect(8, 140, 110, 26));
+  end_ = MakeButton(progress_, "cmdEnd", "En&d Sweep", QRect(128, 140, 110, 26));
+  cancel_ = MakeButton(progress_, "cmdCancel", "Cancel Sweep", QRect(248, 140, 110, 26));
   connect(skip_, &QPushButton::clicked, this, [this] { SkipRun(); });
   connect(end_, &QPushButton::clicked, this, [this] { EndSweep(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelSweep(); });
   progress_->hide();
-  panelLayout->addWidget(progress_);
-  panelLayout->addStretch(1);
+  panel_->setGeometry(kPanelLeft, kPanelTop, kPanelWidth, progressTop + progress_->height() + 4);
 
-  // The metric panel and the report grid, beside the parameter panel.
-  reportPane_ = new QWidget(upper_);
-  reportPane_->setObjectName("picReport");
-  metricPanel_ = new QWidget(reportPane_);
+  // The metric panel and the report grid.
+  metricPanel_ = new QWidget(upper_);
   metricPanel_->setObjectName("picMetric");
+  metricPanel_->setGeometry(kReportLeft, kMetricTop, 168, 22);
   auto* metricLabel = new QLabel("&Metric:", metricPanel_);
+  metricLabel->setGeometry(0, 3, 44, 18);
   metric_ = new QComboBox(metricPanel_);
   metric_->setObjectName("cboMetric");
-  metric_->setMinimumWidth(122);
+  metric_->setGeometry(46, 0, 122, 22);
   metricLabel->setBuddy(metric_);
-  auto* metricLayout = new QHBoxLayout(metricPanel_);
-  metricLayout->setContentsMargins(0, 0, 0, 0);
-  metricLayout->addWidget(metricLabel);
-  metricLayout->addWidget(metric_);
-  metricLayout->addStretch(1);
   connect(metric_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) ChooseMetric(index);
   });
-  grid_ = new SweepGridView(reportPane_);
+  grid_ = new SweepGridView(upper_);
   grid_->setObjectName("grdReport");
-  auto* report = new QVBoxLayout(reportPane_);
-  report->setContentsMargins(0, 0, 0, 0);
-  report->setSpacing(4);
-  report->addWidget(metricPanel_);
-  report->addWidget(grid_, 1);
-  auto* upperLayout = new QHBoxLayout(upper_);
-  // The compact window's width is the panel's and a narrow margin on its right.
-  upperLayout->setContentsMargins(kPanelLeft, kPanelTop, kPanelLeft / 2, kPanelTop);
-  upperLayout->setSpacing(kReportLeft - kPanelLeft - kPanelWidth);
-  upperLayout->addWidget(panel_);
-  upperLayout->addWidget(reportPane_, 1);
   grid_->SetGate([this](int32_t ar, int32_t ac, int32_t er, int32_t ec) { return GridGate(ar, ac, er, ec); });
   connect(grid_, &SweepGridView::RightClicked, this, [this] {
     if (running_) return;
@@ -436,6 +380,7 @@ void frmSweep::LoadWindow() {
   endPressed_ = false;
   graphSelection_ = 0;
   layout_ = -1;
+  gridTop_ = WantedGridTop();
   // Where it was, on a screen that is there now.
   MLibGUI::FormPlacementRestore(*this, -1, -1);
   ResetControls();
@@ -484,6 +429,10 @@ void frmSweep::ShowHelp() {
 
 // --- controls and layout ---------------------------------------------------------------------------------------
 
+int32_t frmSweep::WantedGridTop() const {
+  return kMetricTop + (setup_.DimensionCount() == 2 ? kTwoDimensionDrop : 0);
+}
+
 void frmSweep::SetDimensionCount(int32_t count) {
   if (running_ || (count != 1 && count != 2)) return;
   setup_.SetDimensionCount(count);
@@ -492,6 +441,7 @@ void frmSweep::SetDimensionCount(int32_t count) {
     count_->setCurrentIndex(count - 1);
     layoutInProgress_ = false;
   }
+  gridTop_ = WantedGridTop();
   ResetControls();
 }
 
@@ -527,30 +477,17 @@ void frmSweep::ApplyLayout() {
   progress_->setVisible(running_);
   metricPanel_->setVisible(full && setup_.DimensionCount() == 2);
   grid_->setVisible(full);
-  reportPane_->setVisible(full);
   graphPane_->setVisible(full);
   layoutInProgress_ = true;
   const bool normal = !isMaximized() && !isMinimized();
-  // The layout's least size at the font shown: the design's sizes where the controls fit in them, larger
-  // where a larger font needs more.
-  // (The panes' size hints are cached in the layouts around them until each says it changed.)
-  for (QWidget* w : std::initializer_list<QWidget*>{panel_, reportPane_, upper_, splitter_, this}) {
-    w->updateGeometry();
-    if (QLayout* l = w->layout()) {
-      l->invalidate();
-      l->activate();
-    }
-  }
-  const QSize needed = minimumSizeHint();
-  const auto atLeastNeeded = [&needed, this](sweepwindow::TwipSize s) {
-    return QSize(std::max(Px(s.width), needed.width()), std::max(Px(s.height), needed.height()));
-  };
   if (!full) {
-    if (normal) setFixedSize(atLeastNeeded(sizes_.Of(layout)));
+    const sweepwindow::TwipSize s = sizes_.Of(layout);
+    if (normal) setFixedSize(Px(s.width), Px(s.height));
   } else {
     if (rememberedFull_.width > 0 && rememberedFull_.height > 0) sizes_.full = rememberedFull_;
     rememberedFull_ = {};
-    setMinimumSize(atLeastNeeded(sizes_.FullMinimum()));
+    const sweepwindow::TwipSize least = sizes_.FullMinimum();
+    setMinimumSize(Px(least.width), Px(least.height));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (normal) resize(Px(sizes_.full.width), Px(sizes_.full.height));
     // The panes take their place in the new size before the splitter is set.
@@ -571,32 +508,11 @@ void frmSweep::ApplyLayout() {
 }
 
 void frmSweep::PlaceGrid() {
+  const int top = gridTop_;
+  grid_->setGeometry(kReportLeft, top, std::max(60, upper_->width() - kReportLeft - kPanelLeft),
+                     std::max(60, upper_->height() - top - kPanelTop));
   for (const SweepGridTableModel::Span& s : model_ ? model_->Spans() : std::vector<SweepGridTableModel::Span>{})
     grid_->setSpan(s.row, s.column, 1, s.columns);
-}
-
-void frmSweep::FitGridColumns() {
-  grid_->resizeColumnsToContents();
-  WidenForSpans();
-}
-
-void frmSweep::WidenForSpans() {
-  // A merged heading's text is not among the columns' own contents: the columns under it widen, each by a
-  // share, until it fits.
-  if (!model_) return;
-  for (const SweepGridTableModel::Span& s : model_->Spans()) {
-    if (s.columns < 1) continue;
-    // (Two pixels more for the grid lines between the columns and a text laid out at a fractional size.)
-    const int needs = grid_->sizeHintForIndex(model_->index(s.row, s.column)).width() + 2;
-    int has = 0;
-    for (int c = s.column; c < s.column + s.columns; ++c) has += grid_->columnWidth(c);
-    if (needs <= has) continue;
-    const int more = needs - has;
-    for (int k = 0; k < s.columns; ++k) {
-      const int share = more / s.columns + (k < more % s.columns ? 1 : 0);
-      grid_->setColumnWidth(s.column + k, grid_->columnWidth(s.column + k) + share);
-    }
-  }
 }
 
 void frmSweep::resizeEvent(QResizeEvent* event) {
@@ -626,9 +542,7 @@ void frmSweep::RefreshFrames() {
     std::string text = d.Description();
     if (d.IsActive() && d.SweepType() == eSweepTypeModuleFiles) {
       const QFontMetrics metrics(desc_[i - 1]->font());
-      // Its width in the laid-out frame; before the frame is first laid out, the least it will have.
-      const int room = std::max(desc_[i - 1]->width(), desc_[i - 1]->minimumWidth());
-      text = sweepwindow::ShortenPath(text, room, [&metrics](const std::string& t) {
+      text = sweepwindow::ShortenPath(text, desc_[i - 1]->width(), [&metrics](const std::string& t) {
         return metrics.horizontalAdvance(QString::fromStdString(t));
       });
     }
@@ -845,7 +759,7 @@ void frmSweep::GridReshaped() {
     layoutInProgress_ = false;
   }
   PlaceGrid();
-  FitGridColumns();
+  grid_->resizeColumnsToContents();
   if (firstSweep_) {
     firstSweep_ = false;
     const SweepGridModel& g = setup_.Report().Grid();
@@ -858,11 +772,10 @@ void frmSweep::GridChangedForRun(int32_t run) {
   const CSweepReport& report = setup_.Report();
   if (setup_.DimensionCount() == 1) {
     model_->RowChanged(run + 1);
-    FitGridColumns();
+    grid_->resizeColumnsToContents();
   } else {
     model_->CellChanged(setup_.Slot(1).Position() + 1, setup_.Slot(2).Position());
     grid_->resizeColumnToContents(setup_.Slot(2).Position());
-    WidenForSpans();
   }
   if (report.Recorded(run) && report.ReportCount() > 0) hasResults_ = true;
 }
@@ -904,7 +817,7 @@ void frmSweep::ChooseMetric(int32_t index) {
   if (layoutInProgress_ || index < 0) return;
   setup_.Report().SetReportPage(index + 1);
   model_->ValuesChanged();
-  FitGridColumns();
+  grid_->resizeColumnsToContents();
 }
 
 bool frmSweep::GridGate(int32_t anchorRow, int32_t anchorCol, int32_t endRow, int32_t endCol) {

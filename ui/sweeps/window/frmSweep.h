@@ -196,9 +196,7 @@ private:
   void ApplyLayout();
   void RefreshFrames();
   void PlaceGrid();
-  /// The grid's columns as wide as their texts, and the columns under a merged heading as wide as it together.
-  void FitGridColumns();
-  void WidenForSpans();
+  int32_t WantedGridTop() const;
   /// The grid after the report laid it out afresh: the model, its merged headings, the page chooser.
   void GridReshaped();
   void GridChangedForRun(int32_t run);
@@ -232,6 +230,7 @@ private:
   bool popupOverGraph_ = false;
   int32_t layout_ = -1;
   int32_t graphSelection_ = 0;
+  int32_t gridTop_ = 0;
   sweepwindow::LayoutSizes sizes_;
   sweepwindow::TwipSize rememberedFull_;
   int32_t rememberedSplit_ = 0;
@@ -243,7 +242,6 @@ private:
   QMenu* popup_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QWidget* upper_ = nullptr;
-  QWidget* reportPane_ = nullptr;  ///< the metric panel over the grid, beside the parameters
   QWidget* panel_ = nullptr;
   QWidget* graphPane_ = nullptr;
   QLabel* countLabel_ = nullptr;

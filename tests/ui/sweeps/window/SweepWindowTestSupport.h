@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "../../support/TextFit.h"
 #include "../../UiTestSupport.h"
 #include "OffscreenApplication.h"
 #include "TestSupport.h"

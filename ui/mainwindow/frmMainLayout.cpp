@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <limits>
 
@@ -207,7 +208,8 @@ void frmMain::showEvent(QShowEvent* event) {
   layoutsApplied_ = true;
   try {
     ApplyStoredLayouts();
-  } catch (...) {
+  } catch (const std::exception&) {
+    return;  // stored layouts that cannot be given leave the panes as the window opened them
   }
 }
 

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QStackedWidget>
 
+#include <exception>
+
 #include "control/SimControl.h"
 #include "editors/framework/VelmoraEventTree.h"
 #include "event/SimEvent.h"
@@ -139,7 +141,8 @@ void frmMain::UnitsCommand() {
                               FormatMeanSpeed(readout, program_.Units());
                               ShowLapTime(readout);
                             }
-                          } catch (...) {
+                          } catch (const std::exception&) {
+                            // a read-out that cannot be converted keeps what it showed; the views follow
                           }
                           try {
                             if (views_) views_->RefreshDisplay(0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/UnitsConverter.h"
+#include "platform/Error.h"
 #include "platform/NumberText.h"
 
 namespace velmoraui {
@@ -21,7 +22,7 @@ std::string DisplayNumberText(double value, const std::string& frmt, double step
   if (!GivesEveryDigit(frmt)) {
     try {
       return platform::FormatNumber(value, frmt);
-    } catch (...) {
+    } catch (const platform::Error&) {
       // a pattern the formatter does not take: the number as below
     }
   }

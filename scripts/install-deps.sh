@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-dev llvm  # the fuzz targets: libFuzzer, the sanitizers' run times, llvm-symbolizer
   util-linux                  # setpriv, for the tests that need an unprivileged user
   qt6-base-dev
+  poppler-utils               # pdftotext, for the tests that read back the PDF files the program writes
+  xvfb openbox xdotool x11-utils imagemagick  # the windowed program on a real X server (x11-session-test.sh)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 120
 # The tests that need file permissions to bind skip as root: they run again as a user they bind.
 ./scripts/test-unprivileged.sh build
+# The windowed program on a real X server under a window manager, driven as an engineer drives it; its
+# screenshots are kept in build/x11-session-pictures/.
+./scripts/x11-session-test.sh build
 # The fuzz targets under the sanitizers (clang, build-fuzz/), a few seconds each from a fixed seed, so that
 # a finding can be repeated: any finding fails. The optimised fuzz build takes about half as long again to
 # build as an unoptimised one (--quick-build) and runs about three times the inputs in those seconds.

@@ -2,6 +2,7 @@
 #include "control/SurfaceLabels.h"
 
 #include <cmath>
+#include <optional>
 
 #include "control/Surface.h"
 #include "control/axes/CCoordMapper.h"
@@ -110,6 +111,19 @@ LabelGroup SurfaceLabels::BuildAxisLabelSet(const Axis& axis, const double* x, c
       if (verticalCode >= 0 && verticalCode <= 2) label->ScreenY += platform::RoundHalfEven(dy[verticalCode]);
     }
     labels.push_back(std::move(label));
+  }
+  // A label that would run into the last one shown along the axis (many ticks on a short axis) is left
+  // out, with a gap of a few pixels kept between those shown; the first label always stays.
+  std::optional<CLabel> shown;  // the last shown, with the gap as its margin
+  for (const auto& label : labels) {
+    if (label->Hide) continue;
+    CLabel padded = *label;
+    padded.Margin = label->Margin + 2;
+    if (shown && CLabelsManager::LabelsOverlap(*shown, padded)) {
+      label->Hide = true;
+      continue;
+    }
+    shown = padded;
   }
   return labels;
 }

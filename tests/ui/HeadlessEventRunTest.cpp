@@ -2,13 +2,18 @@
 // opened, run and exported, the scratch files cleaned up, the outcome in the exit status and the log, the
 // run's warnings and every failure's cause on standard error, and the files the run reads never touched.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+
+extern char** environ;
 
 namespace {
 
@@ -19,10 +24,19 @@ using ui_testing::InOrder;
 using ui_testing::ProgramRun;
 using ui_testing::RunProgram;
 
-/// A copy of the sample event in `home`/event/; the path of its event file.
+/// The sample event made afresh in `home`/event/ by its generator, which writes exactly the committed files
+/// (a test of samples/ holds it to them): whatever a run left in the working tree's sample folder (a log,
+/// a History, scratch files, channel settings) is no part of it. The path of its event file.
 std::string CopySample(const testing_support::ScratchFolder& home) {
-  fs::create_directories(home.File("event"));
-  fs::copy(std::string(VELMORA_SAMPLES_DIR) + "/single-seater", home.File("event"), fs::copy_options::recursive);
+  const std::string folder = home.File("event");
+  std::string program = VELMORA_MAKE_SAMPLE;
+  std::vector<char*> argv = {program.data(), const_cast<char*>(folder.c_str()), nullptr};
+  pid_t pid = 0;
+  int status = -1;
+  EXPECT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sample's generator into " << folder;
+  EXPECT_TRUE(fs::exists(folder + "/sample.evt"));
   return home.File("event/sample.evt");
 }
 

@@ -186,13 +186,27 @@ TEST(Arrays, TransposeSwapsTheIndices) {
 }
 
 TEST(Paths, RelativeToTheProjectFolder) {
-  EXPECT_EQ(S::PathRelativeToProject("/p/proj/car.cha", "/p/proj/", false), ".car.cha");
-  EXPECT_EQ(S::PathRelativeToProject("/p/proj/sub/car.cha", "/p/proj/", false), ".sub/car.cha");
-  EXPECT_EQ(S::PathRelativeToProject("/elsewhere/car.cha", "/p/proj/", false), "/elsewhere/car.cha");
-  EXPECT_EQ(S::PathRelativeToProject("/P/PROJ/car.cha", "/p/proj/", false), "/P/PROJ/car.cha") << "case-sensitive";
-  EXPECT_EQ(S::PathRelativeToProject("C:\\data\\car.cha", "C:\\data\\", true), ".car.cha");
-  EXPECT_EQ(S::PathRelativeToProject("C:\\data\\sub\\car.cha", "C:\\data\\", true), ".sub\\\\car.cha");
-  EXPECT_EQ(S::PathRelativeToProject("/p/car.cha", "", false), "/p/car.cha");
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool doubled;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"/p/proj/car.cha", "/p/proj/", false, "./car.cha"},
+      {"/p/proj/sub/car.cha", "/p/proj/", false, "./sub/car.cha"},
+      {"/p/proj/car.cha", "/p/proj", false, "./car.cha"},  // a folder written without its separator
+      {"/p/project2/car.cha", "/p/proj", false, "/p/project2/car.cha"},  // another folder beginning alike
+      {"/p/proj/", "/p/proj/", false, "/p/proj/"},  // the folder itself names no file in it
+      {"/elsewhere/p/proj/car.cha", "/p/proj/", false, "/elsewhere/p/proj/car.cha"},  // only from the start
+      {"/elsewhere/car.cha", "/p/proj/", false, "/elsewhere/car.cha"},
+      {"/P/PROJ/car.cha", "/p/proj/", false, "/P/PROJ/car.cha"},  // case-sensitive
+      {"C:\\data\\car.cha", "C:\\data\\", true, ".\\\\car.cha"},
+      {"C:\\data\\sub\\car.cha", "C:\\data\\", true, ".\\\\sub\\\\car.cha"},
+      {"C:\\data\\sub\\car.cha", "C:\\data\\", false, ".\\sub\\car.cha"},
+      {"/p/car.cha", "", false, "/p/car.cha"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(S::PathRelativeToProject(c.path, c.folder, c.doubled), c.shown) << c.path;
 }
 
 TEST(FileFilters, ExtensionsInOrderAndABareNameTakesTheChosenOnesExtension) {

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include <malloc.h>
+
 #include "control/SimControl.h"
 #include "event/SimEvent.h"
 #include "main/CommandRegistry.h"
@@ -95,7 +97,8 @@ void ResultsCommands::Export() {
   frmExport dialog(ExportContext{program_.App(), program_.Units(), program_.Channels(), program_.Exporter(),
                                  program_.Messages(), windows_,
                                  [views] { return views != nullptr ? views->CurrentViewMgr() : nullptr; },
-                                 [this](const std::string& text) { window_.StatusMessage(text); }},
+                                 [this](const std::string& text) { window_.StatusMessage(text); },
+                                 [this](const std::string& path) { return program_.OutputRefusal(path); }},
                    Owner());
   windows_.ExecDialog(dialog);
 }
@@ -185,6 +188,11 @@ bool ResultsCommands::SaveViewAs() {
                          platform::mb::kExclamation, std::string());
     return false;
   }
+  // Before anything is written: never over a file the program reads or keeps.
+  if (const std::string why = program_.OutputRefusal(path); !why.empty()) {
+    messages.MessageShow("Nothing was saved: " + why + ".", platform::mb::kExclamation, std::string());
+    return false;
+  }
   bool saved = false;
   try {
     const QString file = QString::fromStdString(path);
@@ -226,12 +234,20 @@ void ResultsCommands::RunModeSwitch(int32_t index) {
 
 void ResultsCommands::RemoveAllRuns() {
   window_.History().RemoveAllRuns(true);
+  GiveBackFreedMemory();
   window_.ResetUI(false);
 }
 
 void ResultsCommands::RemoveRun() {
   window_.History().RemoveSelectedRun();
+  GiveBackFreedMemory();
   window_.ResetUI(false);
+}
+
+void ResultsCommands::GiveBackFreedMemory() {
+  // The runs' results and events, many megabytes each, leave free pages inside the heap that the allocator
+  // keeps for itself: handed back to the system, a long session's memory falls when runs are removed.
+  ::malloc_trim(0);
 }
 
 void ResultsCommands::About() {

@@ -56,6 +56,8 @@ public:
   void SetAboutShower(std::function<void()> shower) { about_ = std::move(shower); }
 
 private:
+  /// Hands the heap's free pages back to the system after runs were removed.
+  static void GiveBackFreedMemory();
   QWidget* Owner() const;
 
   frmMain& window_;

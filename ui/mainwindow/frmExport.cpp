@@ -169,6 +169,11 @@ bool frmExport::ExportRun(bool allChannels) {
       return false;
     // A bare name takes the extension of the type it was chosen under, as Save View As gives it.
     path = Services::PathWithFilterExtension(path, filter, format);
+    // Before anything is written: never over a file the program reads or keeps.
+    if (const std::string why = context_.outputRefusal ? context_.outputRefusal(path) : std::string(); !why.empty()) {
+      context_.messages.MessageShow("Nothing was exported: " + why + ".", platform::mb::kExclamation, std::string());
+      return false;
+    }
     platform::CMousePointer pointer;
     pointer.SetPointer(platform::pointer::kHourglass);
     if (context_.status) context_.status("Exporting data...");

@@ -47,6 +47,9 @@ struct ExportContext {
   WindowServices& windows;
   std::function<CViewManager*()> currentViewMgr;      ///< the main window's current view manager (may be none)
   std::function<void(const std::string&)> status;     ///< the main window's status bar
+  /// Why the file chosen may not be written (a file the program reads or keeps, StartMain::OutputRefusal);
+  /// empty, or no function, when it may.
+  std::function<std::string(const std::string&)> outputRefusal;
 };
 
 /// The engine indices of a view's channels in view order, from index 1: the slots up to the first empty one,

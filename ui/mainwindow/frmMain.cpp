@@ -27,7 +27,9 @@
 #include "sweeps/window/frmSweep.h"
 #include "mainwindow/ResultsCommands.h"
 #include "mainwindow/frmMainSizes.h"
+#include "platform/Clock.h"
 #include "platform/MousePointer.h"
+#include "powertrain/Gearbox.h"
 #include "results/ReportBuilder.h"
 #include "results/view/CViewManager.h"
 #include "results/dialogs/ResultsDialogServices.h"
@@ -159,7 +161,6 @@ void frmMain::Initialise() {
     setWindowTitle(QString::fromStdString(program_.App().ProductName + version::kComments + " " + ProgramVersionText()));
   });
   step([this] { ApplyPlacement(); });
-  step([this] { ApplyStoredLayouts(); });
   step([this] { tabEvent_->setCurrentIndex(0); });
   step([this] { BindEngineEvents(); });
   step([this] { BindResultsModel(); });
@@ -260,8 +261,16 @@ void frmMain::CreateViewManagers() {
             ReportContext context;
             context.runMode = program_.App().AppMode;
             context.statisticsOnly = program_.App().ReportStatisticsOnly;
+            context.date = platform::LocalDateText();
+            context.time = platform::LocalTimeText();
             context.projectFolder = program_.Engine().ProjectFolder();
-            if (program_.Event()) context.modules = ReportModulesOf(*program_.Event());
+            if (program_.Event()) {
+              context.modules = ReportModulesOf(*program_.Event());
+              // The engine's gear and rev-limit figures are those of its last run: shown with that run only.
+              if (!showsRestoredRun_)
+                context.gears = GearFiguresOf(program_.Engine().ResultsInfo(),
+                                              program_.Event()->GearboxModule().ChangeGearCount());
+            }
             return context;
           },
           [this](const std::string& source, const std::string& condition, const std::string& extra, int32_t severity,
@@ -285,6 +294,8 @@ CommandInputs frmMain::CommandInputsNow() const {
 }
 
 void frmMain::ResetUI(bool abResetTrackMap) {
+  // A run's results replace a run restored from the history.
+  if (program_.App().Running) showsRestoredRun_ = false;
   platform::CMousePointer pointer;
   pointer.SetPointer(platform::pointer::kHourglass);
   ResetMenus();

@@ -16,6 +16,7 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QString>
 #include <QPointer>
 #include <QTimer>
 
@@ -104,7 +105,7 @@ public:
   void StatusMessage(const std::string& asMessage);
   /// Unzooms the plot of the first plot tab.
   void ZoomReset();
-  /// The placement to store [twips], none while maximised or minimised.
+  /// The placement to store [twips]: while maximised the one the window goes back to; none while minimised.
   std::optional<WindowPlacement> Placement() const;
   /// The layout texts of the main grid and of the output grid.
   std::string MainLayoutText() const;
@@ -178,7 +179,11 @@ public:
   QTabWidget& PlotTabs() const noexcept { return *tabPlot_; }
   QTabWidget& TableTabs() const noexcept { return *tabTable_; }
   QTabWidget& ReportTabs() const noexcept { return *tabReport_; }
-  QPlainTextEdit& RunLog() const noexcept { return *txtLog_; }
+  /// The log pane, with every line logged so far.
+  QPlainTextEdit& RunLog() const {
+    FlushRunLog();
+    return *txtLog_;
+  }
   QWidget& LapInfo() const noexcept { return *picLapInfo_; }
   QLabel& LapTimeLabel() const noexcept { return *labLapTime_; }
   QLabel& AverageSpeedLabel() const noexcept { return *labAverageSpeed_; }
@@ -223,6 +228,7 @@ signals:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -238,7 +244,9 @@ private:
   void FillToolbar();
   void BuildStatusBar();
   void BuildPanes();
+  /// The stored placement, on the nearest screen, maximised when it closed so.
   void ApplyPlacement();
+  /// The stored pane layouts (at the first showing, when the panes have their sizes).
   void ApplyStoredLayouts();
   void BindEngineEvents();
   void CreateViewManagers();
@@ -350,6 +358,15 @@ private:
   int32_t timerInterval_ = 3000;  ///< [ms] as designed; 0 stops the timer
   bool redrawPending_ = false;
   bool layoutResetPending_ = false;
+  bool layoutsApplied_ = false;
+  bool showsRestoredRun_ = false;
+  std::optional<LapTimeReadout> lapReadout_;
+  /// Log lines not yet in the pane, joined by line ends, and how many.
+  mutable QString logPending_;
+  mutable int logPendingLines_ = 0;
+  mutable bool logFlushScheduled_ = false;
+  /// Puts the pending log lines into the pane.
+  void FlushRunLog() const;  ///< the lap read-out shown, written again after a change of units  ///< the results shown are a run restored from the history, not the engine's last  ///< the stored pane layouts were given at the first showing
   bool closePending_ = false;
   bool unloaded_ = false;
   int redraws_ = 0;

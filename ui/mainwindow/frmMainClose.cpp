@@ -68,6 +68,7 @@ bool frmMain::FormUnload() {
     try {
       platform::SaveSetting(kSettingsApplication, kWindowSettings, kGridLayoutMain, MainLayoutText());
       platform::SaveSetting(kSettingsApplication, kWindowSettings, kGridLayoutOutput, OutputLayoutText());
+      platform::SaveSetting(kSettingsApplication, kWindowSettings, kMainMaximised, isMaximized() ? "True" : "False");
     } catch (const std::exception& e) {
       LogCaught("frmMain.FormUnload", e);
     }

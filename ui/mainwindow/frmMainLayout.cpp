@@ -4,10 +4,12 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <limits>
 
@@ -105,8 +107,10 @@ void frmMain::ApplyPlacement() {
     frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
     frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
   }
-  resize(frame.size());
-  move(frame.topLeft());
+  // The window's inside, as Placement gives it back (its frame, where a window manager draws one, around it).
+  setGeometry(frame);
+  if (platform::GetSetting(kSettingsApplication, kWindowSettings, kMainMaximised, "False") == "True")
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void frmMain::ApplyStoredLayouts() {
@@ -137,8 +141,10 @@ bool frmMain::SetOutputLayoutText(const std::string& text) {
 }
 
 std::optional<WindowPlacement> frmMain::Placement() const {
-  if (isMaximized() || isMinimized()) return std::nullopt;
-  const QRect g = geometry();
+  if (isMinimized()) return std::nullopt;
+  // Maximised, the window keeps the placement it goes back to; that it is maximised is kept beside it.
+  const QRect g = isMaximized() ? normalGeometry() : geometry();
+  if (!g.isValid()) return std::nullopt;
   WindowPlacement p;
   p.left = static_cast<float>(static_cast<int64_t>(g.x()) * kMainTwipsPerPixel);
   p.top = static_cast<float>(static_cast<int64_t>(g.y()) * kMainTwipsPerPixel);
@@ -179,6 +185,8 @@ void frmMain::ScheduleLayoutReset() {
   QTimer::singleShot(0, this, [this] {
     layoutResetPending_ = false;
     try {
+      // The lap information keeps its height whatever the window's.
+      if (layoutsApplied_) LapInfoRowBack();
       ResetUI(true);
       // The reset's redraw joins this one.
       if (redrawPending_) Redraw();
@@ -194,6 +202,19 @@ void frmMain::resizeEvent(QResizeEvent* event) {
   // for a burst of resizes.
   if (isMinimized()) return;
   ScheduleLayoutReset();
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The stored pane layouts are given to the panes once they have their sizes in the window as it opens:
+  // given earlier, the rows would be fitted to a window of no size.
+  if (layoutsApplied_ || event->spontaneous()) return;
+  layoutsApplied_ = true;
+  try {
+    ApplyStoredLayouts();
+  } catch (const std::exception&) {
+    return;  // stored layouts that cannot be given leave the panes as the window opened them
+  }
 }
 
 void frmMain::changeEvent(QEvent* event) {

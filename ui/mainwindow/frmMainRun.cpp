@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "control/SimControl.h"
 #include "mainwindow/frmMain.h"
@@ -108,6 +109,7 @@ void frmMain::StatusMessage(const std::string& asMessage) {
 }
 
 void frmMain::ShowLapTime(const LapTimeReadout& r) {
+  lapReadout_ = r;
   const auto colour = [](QLabel* label, const Rgb& c) {
     label->setStyleSheet(QString("color: rgb(%1,%2,%3)").arg(c.red).arg(c.green).arg(c.blue));
   };
@@ -127,12 +129,15 @@ void frmMain::LogMessage(const std::string& asLogMessage, int32_t aeLogAction) {
   if (aeLogAction == bku::logDiagnostic) return;
   try {
     // One block per line at the end: constant time per line, the text never rebuilt.
-    QTextCursor end(txtLog_->document());
-    end.movePosition(QTextCursor::End);
-    if (!txtLog_->document()->isEmpty()) end.insertBlock();
-    end.insertText(QString::fromStdString(asLogMessage));
-    // The caret after the last character, so that the box shows the newest line.
-    txtLog_->setTextCursor(end);
+    // The lines of a run come in faster than the pane can lay each out: they join the pending text, which
+    // the pane takes in one piece when the message loop next runs (or when the pane is read).
+    if (logPendingLines_ > 0) logPending_ += QChar('\n');
+    logPending_ += QString::fromStdString(asLogMessage);
+    ++logPendingLines_;
+    if (!logFlushScheduled_) {
+      logFlushScheduled_ = true;
+      QTimer::singleShot(0, this, [this] { FlushRunLog(); });
+    }
   } catch (...) {
     const platform::Error e = platform::CurrentError();
     try {
@@ -145,7 +150,21 @@ void frmMain::LogMessage(const std::string& asLogMessage, int32_t aeLogAction) {
   }
 }
 
-void frmMain::ClearRunLog() { txtLog_->clear(); }
+void frmMain::FlushRunLog() const {
+  logFlushScheduled_ = false;
+  if (logPendingLines_ == 0) return;
+  // One block a line at the end, the caret after the last character so that the pane shows the newest.
+  txtLog_->appendPlainText(logPending_);
+  logPending_.clear();
+  logPendingLines_ = 0;
+  txtLog_->moveCursor(QTextCursor::End);
+}
+
+void frmMain::ClearRunLog() {
+  logPending_.clear();
+  logPendingLines_ = 0;
+  txtLog_->clear();
+}
 
 void frmMain::AutoRunTick() {
   if (!AutoRunPollDue(program_.App(), otherShown_ && otherShown_())) return;

@@ -9,6 +9,8 @@ namespace velmoraui::main_window {
 inline constexpr const char* kWindowSettings = "WindowSettings";
 inline constexpr const char* kGridLayoutMain = "GridLayoutMain";
 inline constexpr const char* kGridLayoutOutput = "GridLayoutOutput";
+/// "True" when the window was maximised as it closed (its placement is then the one it goes back to).
+inline constexpr const char* kMainMaximised = "MainMaximised";
 // Designed and default sizes [twips].
 inline constexpr int kDefaultWidth = 11800;
 inline constexpr int kDefaultHeight = 8300;

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QStackedWidget>
 
+#include <exception>
+
 #include "control/SimControl.h"
 #include "editors/framework/VelmoraEventTree.h"
 #include "event/SimEvent.h"
@@ -134,6 +136,16 @@ void frmMain::ChannelPropertiesCommand() {
 void frmMain::UnitsCommand() {
   UnitsApplyHooks hooks{[this] { program_.Channels().ResetChannelUnitsInfo(); },
                         [this] {
+                          // The lap read-out in the new units, then the views drawn in them.
+                          try {
+                            if (lapReadout_) {
+                              LapTimeReadout readout = *lapReadout_;
+                              FormatMeanSpeed(readout, program_.Units());
+                              ShowLapTime(readout);
+                            }
+                          } catch (const std::exception&) {
+                            // a read-out that cannot be converted keeps what it showed; the views follow
+                          }
                           try {
                             if (views_) views_->RefreshDisplay(0);
                           } catch (const std::exception& e) {
@@ -300,7 +312,10 @@ void frmMain::PlotMouseMoveData(const VelmoraGraph& plot, double x) {
 
 void frmMain::HistoryRunClicked(const std::shared_ptr<CRun>& run) {
   try {
-    if (run) program_.RunRestore(*run);
+    if (run) {
+      showsRestoredRun_ = true;
+      program_.RunRestore(*run);
+    }
   } catch (...) {
     ReportHandlerError("VelmoraHistory1_RunClicked");
   }

@@ -1,6 +1,8 @@
 // The output channel catalogue: keyed collection, look-ups, imported channels and same-as links.
 #include "results/COutputChannels.h"
 
+#include "results/PlotGeometry.h"
+
 #include <cmath>
 #include <unordered_set>
 
@@ -177,11 +179,18 @@ void COutputChannels::ResetChannelUnitsInfo() {
     const int32_t unitsClass = channel->UnitsType();
     const double factor = units_.CFactor(unitsClass);
     channel->SetFrmt(units_.Frmt(unitsClass));
-    // A scale set under other display units is converted, so a fixed scale shows the same range.
+    // A scale set under other display units is converted and made a scale of round ticks again in the new
+    // units, ten of them covering the range it showed.
     const double old = channel->scaleFactor_ != 0 ? channel->scaleFactor_ : channel->cFactor_;
     if (old != 0 && factor != old && std::isfinite(factor)) {
-      channel->min_ = channel->min_ / old * factor;
-      channel->max_ = channel->max_ / old * factor;
+      const double min = channel->min_ / old * factor, max = channel->max_ / old * factor;
+      channel->min_ = min;
+      channel->max_ = max;
+      double niceMin = 0, niceMax = 0;
+      if (min != max && plot::AutoRange(std::min(min, max), std::max(min, max), niceMin, niceMax)) {
+        channel->min_ = niceMin;
+        channel->max_ = niceMax;
+      }
     }
     channel->scaleFactor_ = factor;
     channel->SetCFactor(factor);

@@ -87,7 +87,7 @@ public:
   /// Sets Status 0 on every channel.
   void ResetChannelStatus() noexcept;
   /// Refreshes CFactor and Frmt of every channel from the units converter; scales set under other units
-  /// are converted into the new ones.
+  /// are converted into the new ones and given round ticks there (ten ticks covering the range converted).
   void ResetChannelUnitsInfo();
 
   /// Resolves the links as ResetChannelSameAs does, writing the files only when `writeFiles` is true.

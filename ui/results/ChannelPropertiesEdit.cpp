@@ -1,5 +1,6 @@
 // Rows, kept edits and the all-or-nothing commit of the channel properties dialog.
 #include "results/ChannelPropertiesEdit.h"
+#include "results/NumberDisplay.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,8 +51,8 @@ Row ChannelPropertiesEdit::RowOf(int32_t index) const {
   row.autoScale = c->AutoScale();
   row.min = c->Min();
   row.max = c->Max();
-  row.minText = platform::FormatNumber(row.min, c->Frmt());
-  row.maxText = platform::FormatNumber(row.max, c->Frmt());
+  row.minText = DisplayNumberText(row.min, c->Frmt());
+  row.maxText = DisplayNumberText(row.max, c->Frmt());
   row.colour = StoredColour(c->Color());
   row.sameAs = c->SameAs();
   return row;

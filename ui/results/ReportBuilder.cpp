@@ -21,6 +21,7 @@
 #include "platform/NumberText.h"
 #include "platform/SafeArray.h"
 #include "platform/Variant.h"
+#include "results/NumberDisplay.h"
 #include "shell/Services.h"
 #include "utilities/CStatistics.h"
 
@@ -51,7 +52,7 @@ public:
     }
   }
 
-  std::string Ext(double value, int32_t unitsClass) const { return units_.CExtStr(platform::Variant(value), unitsClass); }
+  std::string Ext(double value, int32_t unitsClass) const { return DisplayValueText(units_, value, unitsClass); }
   std::string UnitsName(int32_t unitsClass) const { return units_.UnitsName(unitsClass); }
   /// A channel's value at a state (by short name); error 5 for a name the catalogue lacks, 9 outside the results.
   double M(const char* shortName, int32_t state) const { return M(channels_.Item(shortName)->Index(), state); }

@@ -115,6 +115,12 @@ struct ModuleRefs {
   bool energyTaken = false;            ///< whether Energy() answers the event's energy module
 };
 
+/// A file or folder the program itself reads or keeps, as a refusal names it.
+struct FileTheProgramKeeps {
+  std::string what;  ///< "the project's units file", "in the run history", ...
+  std::string path;
+};
+
 class StartMain {
 public:
   explicit StartMain(ShellHost& host);
@@ -140,6 +146,11 @@ public:
   /// The current event and its modules as last taken from the engine.
   const std::shared_ptr<velmora::SimEvent>& Event() const noexcept { return event_; }
   const ModuleRefs& Modules() const noexcept { return modules_; }
+  /// Why a dialog may not write a file at `path`: "<path> is <what> <file>, which the program reads or
+  /// keeps" when it names a file of the open event, a file the program keeps beside the project or anything
+  /// in the run history, the settings, the engine's settings and diagnostics folders or the auto-run request
+  /// folder; empty when it names none of them. Asked before anything is written; never raises.
+  std::string OutputRefusal(const std::string& path) const;
   /// Takes the event and every module reference again from the engine (after the event was replaced).
   void TakeEventReferences();
   /// The overlay importer (after Init).
@@ -315,6 +326,10 @@ private:
   /// files (units, channel display files, sweep settings, the run's logs), anything in its History, the
   /// settings, the engine's settings and diagnostics folders and the auto-run request folder.
   void RefuseOutputTheProgramKeeps(const std::string& projectFolder) const;
+  /// The file the program reads or keeps that `output` names (RefuseOutputTheProgramKeeps' list); none when
+  /// it names none of them.
+  std::optional<FileTheProgramKeeps> OutputTheProgramKeeps(const std::string& output,
+                                                           const std::string& projectFolder) const;
   /// Replaces the current and the reference results and says so (ResultsReplaced).
   void ReplaceResults(SharedResults current, SharedResults reference);
 

@@ -1,6 +1,7 @@
 // Unattended runs: the command line's switches, the command-line and auto-run sequence, and the
 // auto-run poll with its request file.
 #include <algorithm>
+#include <exception>
 #include <cmath>
 #include <string_view>
 
@@ -148,12 +149,8 @@ void StartMain::RefuseOutputTheRunReads(const std::vector<velmora::FileTheRunRea
                      file->path + ", which the run reads; nothing was removed or replaced");
 }
 
-void StartMain::RefuseOutputTheProgramKeeps(const std::string& projectFolder) const {
-  const std::string& output = app_.OutputFilePath;
-  const auto refuse = [&](const std::string& what, const std::string& path) {
-    CommandLineError("Invalid output filepath specified: " + output + " is " + what + " " + path +
-                     ", which the program reads or keeps; nothing was removed or replaced");
-  };
+std::optional<FileTheProgramKeeps> StartMain::OutputTheProgramKeeps(const std::string& output,
+                                                                      const std::string& projectFolder) const {
   if (!projectFolder.empty()) {
     std::string folder = projectFolder;
     if (folder.back() != '/') folder += '/';
@@ -169,8 +166,9 @@ void StartMain::RefuseOutputTheProgramKeeps(const std::string& projectFolder) co
         {"the run log history", "log history old.txt"},
     };
     for (const auto& [what, name] : kept)
-      if (!name.empty() && FileChecks::SameFile(output, folder + name)) refuse(what, folder + name);
-    if (FileChecks::IsWithin(output, folder + runfolders::kHistoryFolder)) refuse("in the run history", folder + runfolders::kHistoryFolder);
+      if (!name.empty() && FileChecks::SameFile(output, folder + name)) return FileTheProgramKeeps{what, folder + name};
+    if (FileChecks::IsWithin(output, folder + runfolders::kHistoryFolder))
+      return FileTheProgramKeeps{"in the run history", folder + runfolders::kHistoryFolder};
   }
   const velmora::EngineServices& engine = Engine().Services();
   const std::pair<const char*, std::string> folders[] = {
@@ -180,7 +178,35 @@ void StartMain::RefuseOutputTheProgramKeeps(const std::string& projectFolder) co
       {"in the auto-run request folder", AutoRunRequestFolder(Engine())},
   };
   for (const auto& [what, folder] : folders)
-    if (FileChecks::IsWithin(output, folder)) refuse(what, folder);
+    if (FileChecks::IsWithin(output, folder)) return FileTheProgramKeeps{what, folder};
+  return std::nullopt;
+}
+
+void StartMain::RefuseOutputTheProgramKeeps(const std::string& projectFolder) const {
+  const std::string& output = app_.OutputFilePath;
+  if (const auto kept = OutputTheProgramKeeps(output, projectFolder))
+    CommandLineError("Invalid output filepath specified: " + output + " is " + kept->what + " " + kept->path +
+                     ", which the program reads or keeps; nothing was removed or replaced");
+}
+
+std::string StartMain::OutputRefusal(const std::string& path) const {
+  if (path.empty() || !HasEngine()) return {};
+  // The file named as the path names it, and by its own path where that is spelt otherwise (a link, "..").
+  const auto named = [&path](const std::string& what, const std::string& file) {
+    return path + " is " + what + (file == path ? std::string() : " " + file);
+  };
+  try {
+    // The open event's own files: the event file and every module file it names.
+    if (event_)
+      for (const velmora::FileTheRunReads& f : velmora::FilesOfOpenedEvent(*event_, Engine().ProjectFolder()))
+        if (FileChecks::SameFile(f.path, path)) return named(f.what, f.path) + ", which the program reads";
+    if (const auto kept = OutputTheProgramKeeps(path, Engine().ProjectFolder()))
+      return named(kept->what, kept->path) + ", which the program reads or keeps";
+  } catch (const std::exception&) {
+    // A path that cannot be looked at (platform::Error, a file system error) is left to the writer, which
+    // says why it cannot write it.
+  }
+  return {};
 }
 
 void StartMain::CommandLineProcess() {

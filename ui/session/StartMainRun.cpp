@@ -233,19 +233,26 @@ void StartMain::LapTimeShow() {
                                                          : track.TrackLength(velmora::eUCDistance_m);
     v = static_cast<float>(length / t);
   }
-  const velmora::UnitsConverter& units = Units();
-  const double factor = units.CFactor(velmora::eUCSpeed);
-  const std::string unitsName = units.UnitsName(velmora::eUCSpeed);
-  readout.meanSpeed = platform::FormatNumber(v * factor, "0.00") + unitsName;
-  readout.meanSpeedStatus = units.CExtStr(platform::Variant(static_cast<double>(v)), velmora::eUCSpeed) + unitsName;
+  readout.meanSpeedValue = v;
   if (previousMeanSpeed_ > 0) {
     const double dv = static_cast<double>(v) - previousMeanSpeed_;
     readout.hasMeanSpeedDelta = true;
-    readout.meanSpeedDelta = platform::FormatNumber(dv * factor, "+0.00;-0.00") + unitsName;
+    readout.meanSpeedDeltaValue = dv;
     readout.meanSpeedDeltaColour = std::fabs(dv) < 0.001 ? kBlack : dv >= 0 ? kGreen : kRed;
   }
+  FormatMeanSpeed(readout, Units());
   previousMeanSpeed_ = v;
   host_.ShowLapTime(readout);
+}
+
+void FormatMeanSpeed(LapTimeReadout& readout, const velmora::UnitsConverter& units) {
+  const double factor = units.CFactor(velmora::eUCSpeed);
+  const std::string unitsName = units.UnitsName(velmora::eUCSpeed);
+  const auto v = static_cast<float>(readout.meanSpeedValue);
+  readout.meanSpeed = platform::FormatNumber(v * factor, "0.00") + unitsName;
+  readout.meanSpeedStatus = units.CExtStr(platform::Variant(static_cast<double>(v)), velmora::eUCSpeed) + unitsName;
+  if (readout.hasMeanSpeedDelta)
+    readout.meanSpeedDelta = platform::FormatNumber(readout.meanSpeedDeltaValue * factor, "+0.00;-0.00") + unitsName;
 }
 
 void StartMain::RunRestore(const CRun& run) {

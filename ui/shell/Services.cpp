@@ -54,9 +54,16 @@ void VariantToDoubleArray(platform::DoubleArray& destination, const Variant& sou
 std::string PathRelativeToProject(const std::string& filePath, const std::string& projectFolder,
                                   bool doubleBackslashes) {
   std::string s = filePath;
-  if (!projectFolder.empty())
-    for (std::size_t p = s.find(projectFolder); p != std::string::npos; p = s.find(projectFolder, p + 1))
-      s.replace(p, projectFolder.size(), ".");
+  if (!projectFolder.empty()) {
+    // The folder up to and without its final separator; the separator it ends with stays after the ".".
+    const char last = projectFolder.back();
+    const bool ended = last == '/' || last == '\\';
+    const std::string folder = ended ? projectFolder.substr(0, projectFolder.size() - 1) : projectFolder;
+    const std::size_t rest = folder.size();
+    if (!folder.empty() && s.size() > rest + 1 && s.compare(0, rest, folder) == 0 && (s[rest] == '/' || s[rest] == '\\') &&
+        (!ended || s[rest] == last))
+      s.replace(0, rest, ".");
+  }
   if (doubleBackslashes)
     for (std::size_t p = s.find('\\'); p != std::string::npos; p = s.find('\\', p + 2)) s.insert(p, 1, '\\');
   return s;

@@ -28,8 +28,9 @@ int32_t ValueToLong(const platform::Variant& value);
 /// The source's one-dimensional array as doubles with its bounds; one element (index 0) holding 0 when the
 /// source is empty or holds no array.
 void VariantToDoubleArray(platform::DoubleArray& destination, const platform::Variant& source);
-/// The path with every occurrence of the project folder replaced by "." (case-sensitive), with every
-/// backslash doubled when asked.
+/// A path in the project folder (case-sensitive) relative to it: "." and the path from the folder's own
+/// final separator on, so "./aero.aro" or "./sub/car.cha" ("." and a backslash where the folder ends with
+/// one); any other path as it stands. Every backslash doubled when asked.
 std::string PathRelativeToProject(const std::string& filePath, const std::string& projectFolder,
                                   bool doubleBackslashes);
 

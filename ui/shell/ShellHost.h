@@ -12,6 +12,7 @@
 
 namespace velmora {
 class SimEvent;
+class UnitsConverter;
 }
 
 namespace velmoraui {
@@ -38,7 +39,13 @@ struct LapTimeReadout {
   bool hasMeanSpeedDelta = false;
   std::string meanSpeedDelta;  ///< "+0.00;-0.00" and units name
   Rgb meanSpeedDeltaColour;
+  double meanSpeedValue = 0;       ///< the mean speed [m/s] the texts show
+  double meanSpeedDeltaValue = 0;  ///< its change to the previous lap [m/s]
 };
+
+/// Writes the read-out's mean speed and its change (from their values) in the display units of `units`, so
+/// that a change of units reaches the texts without another run.
+void FormatMeanSpeed(LapTimeReadout& readout, const velmora::UnitsConverter& units);
 
 /// The main window's position and size [twips] when it is neither maximised nor minimised.
 struct WindowPlacement {

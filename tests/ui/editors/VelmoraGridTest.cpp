@@ -371,3 +371,30 @@ TEST_F(EditorTest, OneEntryFillsTheSelectedBlockAndEveryChangeIsAnnounced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TableChartTicks, LabelsCountFromTheAxisStartWithTheStepsDecimalsAndLeaveRoomBetween) {
+  using velmoraui::editors::TableChart;
+  struct Case {
+    double from, step;
+    int tick;
+    const char* shown;
+  };
+  // The sums a loop of steps would make: -0.3 + 3 x 0.1 is -5.55e-17, 0.1 x 3 is 0.30000000000000004.
+  const Case cases[] = {
+      {-0.3, 0.1, 3, "0.0"},  {0.0, 0.1, 3, "0.3"},     {-1.0, 0.2, 5, "0.0"},   {30, 10, 2, "50"},
+      {0, 0.05, 7, "0.35"},   {-2000, 500, 4, "0"},     {0.001, 0.001, 2, "0.003"},
+  };
+  for (const Case& c : cases) {
+    double sum = c.from;
+    for (int i = 0; i < c.tick; ++i) sum += c.step;
+    EXPECT_EQ(TableChart::TickLabel(sum, c.step).toStdString(), c.shown) << c.from << " + " << c.tick << " x " << c.step;
+  }
+  // Labels 36 pixels long on ticks 10 apart: every fourth; on ticks 40 apart, every one.
+  EXPECT_EQ(TableChart::LabelStride(36, 10, 20), 4);
+  EXPECT_EQ(TableChart::LabelStride(36, 40, 20), 1);
+  EXPECT_EQ(TableChart::LabelStride(500, 10, 5), 5) << "at most the first and none other";
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -95,7 +96,11 @@ TEST_F(TyreModelDialogTest, FirstShowingAndTheForceUnitOfEachShowing) {
   platform::SaveSetting(velmoraui::kProgramTitle, "frmTyreModel", "Top", "750");
   windows_.onDialog = [](QDialog&) { return QDialog::Rejected; };
   dialog_.Raise();
-  EXPECT_EQ(dialog_.pos(), QPoint(100, 50));
+  // Where it was closed (1500 and 750 twips), moved only as far as keeps it within the screen.
+  const QRect area = dialog_.screen()->availableGeometry();
+  const QPoint kept(std::max(area.left(), std::min(100, area.right() + 1 - dialog_.width())),
+                    std::max(area.top(), std::min(50, area.bottom() + 1 - dialog_.height())));
+  EXPECT_EQ(dialog_.pos(), kept);
   EXPECT_EQ(dialog_.size(), dialog_.sizeHint()) << "the size its layout needs";
   EXPECT_EQ(dialog_.ModelList().currentIndex(), -1);
   EXPECT_EQ(dialog_.ModelList().count(), 4);
@@ -336,7 +341,10 @@ TEST_F(TyreModelDialogTest, CancelEscAndTheWindowFrame) {
   EXPECT_EQ(dialog_.ModelList().currentIndex(), -1);
   EXPECT_EQ(dialog_.Coefficients(eTableLateral).Rows(), 0);
   EXPECT_TRUE(dialog_.FromBox(0).text().isEmpty());
-  EXPECT_EQ(platform::GetSetting(velmoraui::kProgramTitle, "frmTyreModel", "Left", ""), "4500");
+  // Where its inside was, inside the frame moved to 300.
+  EXPECT_EQ(platform::GetSetting(velmoraui::kProgramTitle, "frmTyreModel", "Left", ""),
+            std::to_string(dialog_.geometry().x() * 15));
+  EXPECT_GE(dialog_.geometry().x(), 300);
   EXPECT_EQ(platform::GetSetting(velmoraui::kProgramTitle, "frmTyreModel", "Width", ""), "0");
 }
 

@@ -315,6 +315,43 @@ TEST_F(MainWindowTest, DamagedLayoutsAndPlacementsFromOtherScreens) {
   }
 }
 
+TEST_F(MainWindowTest, AMaximisedWindowOpensMaximisedAgainWithItsPanesAsTheyWere) {
+  ASSERT_EQ(Start(), std::nullopt);
+  Main().setGeometry(60, 50, 600, 500);
+  QApplication::processEvents();
+  const QRect normal = Main().geometry();
+  Main().showMaximized();
+  QApplication::processEvents();
+  ASSERT_TRUE(Main().isMaximized());
+  // The engineer gives the track map most of the left column.
+  QList<int> rows = Main().LeftColumn().sizes();
+  ASSERT_EQ(rows.size(), 3);
+  const int column = rows[0] + rows[1] + rows[2];
+  Main().LeftColumn().setSizes({column / 4, rows[1], column - column / 4 - rows[1]});
+  QApplication::processEvents();
+  const QList<int> maximised = Main().LeftColumn().sizes();
+  EXPECT_TRUE(Main().close());
+  EXPECT_EQ(Setting("WindowSettings", "MainMaximised"), "True");
+  EXPECT_EQ(Setting("WindowSettings", "MainLeft"), std::to_string(normal.x() * 15)) << "the place it goes back to";
+  EXPECT_EQ(Setting("WindowSettings", "MainHeight"), std::to_string(normal.height() * 15));
+
+  TearDown();
+  SetUp();
+  ASSERT_EQ(Start(), std::nullopt);
+  QApplication::processEvents();
+  EXPECT_TRUE(Main().isMaximized());
+  const QList<int> again = Main().LeftColumn().sizes();
+  ASSERT_EQ(again.size(), 3);
+  for (int row = 0; row < 3; ++row) EXPECT_NEAR(again[row], maximised[row], 2) << "row " << row;
+  Main().showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(Main().geometry(), normal);
+  // Back in the smaller window the rows keep their shares, the lap information its height.
+  const QList<int> smaller = Main().LeftColumn().sizes();
+  EXPECT_EQ(smaller.value(1), 840 / 15);
+  EXPECT_GT(smaller.value(2), 2 * smaller.value(0)) << "the track map keeps the larger share";
+}
+
 TEST_F(MainWindowTest, LayoutTextsRoundTripAndResetGridsForgetsThem) {
   ASSERT_EQ(Start(), std::nullopt);
   Main().OutputGrid().setSizes({300, 100});

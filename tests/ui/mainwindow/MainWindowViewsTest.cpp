@@ -36,6 +36,7 @@
 #include "MainWindowTestSupport.h"
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
+#include "platform/Clock.h"
 #include "control/SimControl.h"
 #include "editors/framework/VelmoraEventTree.h"
 #include "event/SimEvent.h"
@@ -699,6 +700,123 @@ TEST_F(MainWindowViews, AHistoryRunIsRestoredAndTheSaveBoxSetsTheSetting) {
   EXPECT_FALSE(box.isChecked()) << "the reset keeps what the user chose";
   EXPECT_TRUE(Main().close());
   EXPECT_EQ(platform::GetSetting("Velmora2", "Settings", "SaveHistoryToDisk", "<none>"), "False");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowViews, TheReportOfTheEnginesRunHasItsDateGearsAndRevLimitAndRelativePaths) {
+  Start();
+  program_->DoRun();  // the sample's lap, run by the engine
+  QApplication::processEvents();
+  ASSERT_TRUE(program_->App().ResultsAvailable);
+  Trigger("mnuReport");
+  QApplication::processEvents();
+  const auto report = [this] { return Main().Views()->CurrentReport()->PlainText(); };
+  const std::string text = report();
+  const std::string generated = "Generated on " + platform::LocalDateText() + " at ";
+  ASSERT_NE(text.find(generated), std::string::npos) << text;
+  EXPECT_NE(text.substr(text.find(generated) + generated.size(), 1), "\n") << "a time";
+  for (const char* line : {"Event: ./sample.evt\n", "Aero module: ./aero.aro\n", "Track module: ./circuit.trk\n",
+                           "GEARS\n", "Gear \tShift up\tShift down\tEffective mass\n", "\n 1\t",
+                           "Speed in top on rev limit is ", "ENGINE\n", "Time spent on rev limit is ",
+                           "% of total)\n", "STATS\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  Picture(Main(), "report-of-the-sample-lap");
+
+  // A run restored from the history is not the engine's last: the engine's figures are left out.
+  RunLap(3000);
+  emit Main().History().RunClicked(program_->History().Run(1));
+  QApplication::processEvents();
+  Main().Views()->RefreshDisplay(0);
+  EXPECT_EQ(report().find("GEARS"), std::string::npos);
+  EXPECT_EQ(report().find("Time spent on rev limit is "), std::string::npos);
+  EXPECT_NE(report().find("Event: ./sample.evt"), std::string::npos);
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowViews, ThePlotsDrawWithTheOptionsAppearance) {
+  Start();
+  RunLap(3000);
+  Trigger("mnuGraph");
+  QApplication::processEvents();
+  velmoraui::VelmoraGraph* plot = Main().Views()->CurrentPlot();
+  ASSERT_NE(plot, nullptr);
+  ASSERT_FALSE(plot->Scene().lines.empty());
+  EXPECT_FALSE(plot->Scene().thickLines);
+  const std::vector<int32_t> palette = plot->TraceColours();
+  // "Thick lines on graph" and the palette switched off, as the options dialog sets them; the speed in a
+  // colour of its own, which the palette does not give its first trace.
+  program_->Channels().ItemByIndex(Channel("SP"))->SetColor(0x008080);
+  program_->App().PlotThickLines = true;
+  program_->App().AutoSelectColours = false;
+  Main().Views()->RefreshDisplay(0);
+  EXPECT_TRUE(plot->Scene().thickLines);
+  const std::vector<int32_t> own = plot->TraceColours();
+  ASSERT_EQ(own.size(), palette.size());
+  EXPECT_NE(own, palette);
+  EXPECT_EQ(own.front(), program_->Channels().ItemByIndex(Channel("SP"))->Color()) << "the channel's own colour";
+  Picture(Main(), "plot-thick-lines");
+  program_->App().PlotThickLines = false;
+  Main().Views()->RefreshDisplay(0);
+  EXPECT_FALSE(plot->Scene().thickLines);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowViews, AChangeOfUnitsRewritesTheLapInformationAndRescalesThePlot) {
+  Start();
+  program_->DoRun();  // the sample's lap, twice: the read-out shows its change too
+  program_->DoRun();
+  QApplication::processEvents();
+  Trigger("mnuGraph");
+  QApplication::processEvents();
+  const std::string kph = program_->Units().UnitsName(velmora::eUCSpeed);
+  ASSERT_NE(Main().AverageSpeedLabel().text().toStdString().find(kph), std::string::npos);
+  int mphOption = -1;
+  for (const velmoraui::UnitsFrame& frame : velmoraui::UnitsFrames())
+    if (frame.unitsClass == velmora::eUCSpeed)
+      for (std::size_t i = 0; i < frame.options.size(); ++i)
+        if (std::string(frame.options[i].unitName) == "mph") mphOption = static_cast<int>(i);
+  ASSERT_GE(mphOption, 0);
+  const auto sp = program_->Channels().Item("SP");
+  sp->SetMin(0);
+  sp->SetMax(300);  // kph
+  sp->SetAutoScale(false);
+  const QString before = Main().AverageSpeedLabel().text();
+  ASSERT_TRUE(before.endsWith(QString::fromStdString(kph))) << before.toStdString();
+  const double meanKph = before.left(before.size() - static_cast<int>(kph.size())).toDouble();
+  ASSERT_GT(meanKph, 0) << before.toStdString();
+  windows_->dialogs = [mphOption](QDialog& dialog) {
+    auto* units = qobject_cast<velmoraui::frmUnits*>(&dialog);
+    if (units == nullptr) return static_cast<int>(QDialog::Rejected);
+    units->Option(velmora::eUCSpeed, mphOption)->click();
+    units->OkButton()->click();
+    return dialog.result();
+  };
+  Trigger("mnuUnits");
+  QApplication::processEvents();
+  ASSERT_EQ(program_->Units().UnitsName(velmora::eUCSpeed), "mph");
+  // The lap information says mph at once, its figures converted.
+  const QString mean = Main().AverageSpeedLabel().text();
+  EXPECT_TRUE(mean.endsWith("mph")) << mean.toStdString();
+  EXPECT_NEAR(mean.left(mean.size() - 3).toDouble(), meanKph / 1.609344, 0.02);
+  EXPECT_TRUE(Main().Panel("speed")->text().endsWith("mph")) << Main().Panel("speed")->text().toStdString();
+  // The speed axis: 0 to 186.4 mph on round ticks, 0 to 200.
+  EXPECT_DOUBLE_EQ(sp->Min(), 0);
+  EXPECT_DOUBLE_EQ(sp->Max(), 200);
+  const velmoraui::VelmoraGraph* plot = Main().Views()->CurrentPlot();
+  ASSERT_FALSE(plot->Scene().yAxes.empty());
+  EXPECT_EQ(plot->Scene().yAxes.front().unitsName, "mph");
+  EXPECT_DOUBLE_EQ(plot->Scene().yAxes.front().max, 200);
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
 }
 
 }  // namespace

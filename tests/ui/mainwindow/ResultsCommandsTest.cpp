@@ -4,6 +4,7 @@
 // handing back what the user opened. File dialogs, modal dialogs and message boxes are answered by the
 // test; the export dialog leaves its picture in mainwindow-pictures/ of the build tree.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TextFit.h"
 #include "../UiTestSupport.h"
 #include "MainWindowTestSupport.h"
 #include "OffscreenApplication.h"
@@ -36,6 +39,7 @@
 #include "control/SimControl.h"
 #include "editors/framework/frmInput.h"
 #include "event/SimEvent.h"
+#include "control/EngineSession.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "mainwindow/WindowedHost.h"
@@ -125,7 +129,8 @@ protected:
     return std::make_unique<frmExport>(
         velmoraui::ExportContext{program_->App(), program_->Units(), program_->Channels(), exporter,
                                  program_->Messages(), *windows_, [views] { return views->CurrentViewMgr(); },
-                                 [this](const std::string& text) { Main().StatusMessage(text); }});
+                                 [this](const std::string& text) { Main().StatusMessage(text); },
+                                 [this](const std::string& path) { return program_->OutputRefusal(path); }});
   }
   void SavePicture(QWidget& widget, const std::string& name) {
     widget.show();
@@ -136,6 +141,15 @@ protected:
 };
 
 // --- the export dialog --------------------------------------------------------------------------------------
+
+TEST_F(ResultsCommandsTest, TheExportDialogsTextsFitAtTheDesktopFontAndAt125Percent) {
+  ASSERT_NO_FATAL_FAILURE(StartWithSample());
+  std::vector<ui_testing::RecordingExporter::Call> calls;
+  ui_testing::RecordingExporter exporter(calls);
+  program_->App().ExportBase = 2;  // the step box and its units shown
+  ui_testing::ExpectTextsFitAtDesktopSizes([&] { return std::unique_ptr<QWidget>(ExportDialog(exporter)); }, "frmExport-fit",
+                                           [this](QWidget& w, const std::string& name) { Picture(w, name); });
+}
 
 TEST_F(ResultsCommandsTest, TheExportDialogOpensOnTheRememberedBaseWithItsStepInDisplayUnits) {
   ASSERT_NO_FATAL_FAILURE(StartWithSample());
@@ -454,6 +468,68 @@ TEST_F(ResultsCommandsTest, FileExportWritesTheRunAndReportsAFailureOnceByItsCom
   EXPECT_EQ(Main().ToolbarAction("export"), Main().Action("mnuFExport"));
 }
 
+TEST_F(ResultsCommandsTest, ExportAndSaveViewAsRefuseAFileTheProgramReadsOrKeepsNamingItBeforeWritingAnything) {
+  ASSERT_NO_FATAL_FAILURE(StartWithSample());
+  ASSERT_NO_FATAL_FAILURE(RunSample());
+  const std::string project = program_->Engine().ProjectFolder();
+  const std::string settings = platform::SettingsFolder();
+  fs::create_directories(settings);
+  std::ofstream(project + "units.dat", std::ios::binary) << "units as kept\n";
+  struct Case {
+    std::string path;
+    std::string what;
+  };
+  // Files the run reads, files kept beside the event, and anything in the history or the settings folder;
+  // a path spelt otherwise names the kept file by its own path too.
+  const Case cases[] = {
+      {event_, "the event file"},
+      {project + "aero.aro", "the aero module file"},
+      {project + "tyre-front.td1", "a tyre file"},
+      {project + "units.dat", "the project's units file"},
+      {project + "./channel.dat", "the project's channel display file " + project + "channel.dat"},
+      {project + "sweepsettings.dat", "the project's sweep settings"},
+      {project + "log.txt", "the run log"},
+      {project + "History/lap.csv", "in the run history"},
+      {settings + "/lap.csv", "in the settings folder"},
+  };
+  const auto bytes = [](const std::string& path) {
+    return fs::exists(path) ? std::optional<std::string>(testing_support::ReadBytes(path)) : std::nullopt;
+  };
+  windows_->exec = [](QDialog& d) {
+    if (auto* dialog = qobject_cast<frmExport*>(&d)) QTest::mouseClick(dialog->AllChannelsButton(), Qt::LeftButton);
+    return d.result();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::optional<std::string> before = bytes(c.path);
+    boxes_.clear();
+    Answer(c.path);
+    Trigger("mnuFExport");
+    ASSERT_EQ(boxes_.size(), 1u) << Boxes();
+    EXPECT_EQ(boxes_[0].prompt.rfind("Nothing was exported: " + c.path + " is " + c.what, 0), 0u) << boxes_[0].prompt;
+    EXPECT_EQ(bytes(c.path), before) << "nothing written";
+    EXPECT_NE(Status(), "Finished exporting data");
+  }
+  // Save View As: the table's files end in ".csv", so only the folders can be named.
+  Main().Registry().Run("mnuTable");
+  QApplication::processEvents();
+  for (const Case& c : {cases[7], cases[8]}) {
+    SCOPED_TRACE(c.path);
+    boxes_.clear();
+    Answer(c.path);
+    Trigger("mnuFSaveViewAs");
+    ASSERT_EQ(boxes_.size(), 1u) << Boxes();
+    EXPECT_EQ(boxes_[0].prompt.rfind("Nothing was saved: " + c.path + " is " + c.what, 0), 0u) << boxes_[0].prompt;
+    EXPECT_FALSE(fs::exists(c.path));
+  }
+  // Beside them a file of the user's own is written as ever.
+  boxes_.clear();
+  Answer(project + "lap table.csv");
+  Trigger("mnuFSaveViewAs");
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
+  EXPECT_TRUE(fs::exists(project + "lap table.csv"));
+}
+
 // --- the other results commands ----------------------------------------------------------------------------
 
 TEST_F(ResultsCommandsTest, CopyPutsTheCurrentTabOfTheCurrentKindOnTheClipboard) {
@@ -598,6 +674,64 @@ TEST_F(ResultsCommandsTest, TheHistoryEntriesRemoveRunsAndRemoveAllDeletesTheirF
   EXPECT_EQ(folders(), 0) << "deleted at once, without a question";
   EXPECT_TRUE(boxes_.empty()) << Boxes();
   EXPECT_FALSE(Main().Action("mnuDataHistoryRemoveAllRuns")->isEnabled());
+}
+
+/// The bytes the heap has handed out and not had back (mmapped blocks included).
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+/// The process's resident memory [bytes], from /proc/self/status.
+std::size_t Resident() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+  return 0;
+}
+
+TEST_F(ResultsCommandsTest, RemovingRunsGivesWhatTheHistoryHeldBackToTheSystem) {
+  ASSERT_NO_FATAL_FAILURE(StartWithSample());
+  // Runs of 298 channels by 4000 states: 9.5 MB of results each.
+  constexpr int32_t kStates = 4000;
+  constexpr std::size_t kRunBytes = 299u * (kStates + 1) * sizeof(double);
+  int lap = 0;
+  program_->SetRunStarter([this, &lap] {
+    velmora::EngineSession& engine = program_->Engine().Session();
+    platform::DoubleArray results(platform::Bounds{0, 298}, platform::Bounds{0, kStates});
+    ++lap;
+    for (int32_t k = 1; k <= kStates; ++k)
+      for (int32_t ch = 1; ch <= 298; ++ch) results(ch, k) = lap + 0.001 * k + ch;
+    engine.ResultsState0() = results;
+    engine.SetDataGood(true);
+  });
+  ASSERT_NO_FATAL_FAILURE(RunSample());
+  const std::size_t heapAtFirst = HeapInUse();
+  constexpr int kRuns = 16;
+  for (int i = 1; i < kRuns; ++i) ASSERT_NO_FATAL_FAILURE(RunSample());
+  ASSERT_EQ(Main().History().RunCount(), kRuns);
+  const std::size_t heapFull = HeapInUse(), residentFull = Resident();
+  ASSERT_GT(heapFull, heapAtFirst + (kRuns - 2) * kRunBytes) << "the history holds every run";
+
+  Trigger("mnuDataHistoryRemoveAllRuns");
+  ASSERT_EQ(Main().History().RunCount(), 0);
+  // What stays is what the first run left: the results shown and the reference, the engine's own.
+  const std::size_t heapAfter = HeapInUse(), residentAfter = Resident();
+  EXPECT_LT(heapAfter, heapAtFirst + 2 * kRunBytes) << "the runs are freed, none kept alive elsewhere";
+  EXPECT_LT(residentAfter + (kRuns - 4) * kRunBytes, residentFull) << "and their memory is the system's again";
+
+  // A run removed alone is freed: nothing else holds it.
+  for (int i = 0; i < 6; ++i) ASSERT_NO_FATAL_FAILURE(RunSample());
+  velmoraui::VelmoraHistory& history = Main().History();
+  history.Grid().setCurrentIndex(history.Grid().model()->index(0, 0));
+  Main().ResetUI(false);
+  std::weak_ptr<velmoraui::CRun> removed = history.SelectedRun();
+  ASSERT_FALSE(removed.expired());
+  Trigger("mnuDataHistoryRemoveRun");
+  ASSERT_EQ(history.RunCount(), 5);
+  QApplication::processEvents();
+  EXPECT_TRUE(removed.expired());
+  EXPECT_TRUE(boxes_.empty()) << Boxes();
 }
 
 TEST_F(ResultsCommandsTest, ImportPrintAndAboutShowTheirWindowsOverTheMainWindow) {

@@ -183,7 +183,7 @@ TEST(COutputChannelsTest, SameAsToAnUnknownNameWarnsAndWritesNothing) {
   EXPECT_EQ(h.reports.size(), 1u);
 }
 
-TEST(COutputChannelsTest, UnitsChangeKeepsFixedScalesOnTheSameRange) {
+TEST(COutputChannelsTest, UnitsChangeGivesFixedScalesRoundTicksCoveringTheirRange) {
   CatalogueHarness h;
   auto& c = h.Built();
   const auto sp = c.Item("SP");
@@ -198,10 +198,38 @@ TEST(COutputChannelsTest, UnitsChangeKeepsFixedScalesOnTheSameRange) {
   c.ResetChannelUnitsInfo();
   EXPECT_DOUBLE_EQ(sp->CFactor(), 3.6);
   EXPECT_EQ(sp->Frmt(), h.units.Frmt(velmora::eUCSpeed));
-  EXPECT_DOUBLE_EQ(sp->Min(), 36);
+  // 36 to 180 kph on ticks of 15.
+  EXPECT_DOUBLE_EQ(sp->Min(), 30);
   EXPECT_DOUBLE_EQ(sp->Max(), 180);
   c.ResetChannelUnitsInfo();  // a refresh without a change converts nothing
+  EXPECT_DOUBLE_EQ(sp->Min(), 30);
   EXPECT_DOUBLE_EQ(sp->Max(), 180);
+
+  struct Case {
+    int32_t from, to;
+    double min, max;        // in `from`
+    double newMin, newMax;  // in `to`
+  };
+  const Case cases[] = {
+      {velmora::eUCSpeed_kph, velmora::eUCSpeed_mph, 0, 300, 0, 200},        // 186.4 mph on ticks of 20
+      {velmora::eUCSpeed_mph, velmora::eUCSpeed_kph, 0, 200, 0, 350},        // 321.9 kph on ticks of 35
+      {velmora::eUCSpeed_kph, velmora::eUCSpeed_m_per_s, -36, 72, -10.5, 24.5},  // -10 to 20 m/s on ticks of 3.5
+      {velmora::eUCSpeed_kph, velmora::eUCSpeed_mph, 50, 50, 31.06855, 31.06855},  // no range: converted only
+  };
+  for (const Case& k : cases) {
+    h.units.SetUnits(velmora::eUCSpeed, k.from);
+    c.ResetChannelUnitsInfo();
+    sp->SetMin(k.min);
+    sp->SetMax(k.max);
+    const double from = sp->CFactor();
+    h.units.SetUnits(velmora::eUCSpeed, k.to);
+    c.ResetChannelUnitsInfo();
+    EXPECT_NEAR(sp->Min(), k.newMin, 1e-4) << k.min << " to " << k.max;
+    EXPECT_NEAR(sp->Max(), k.newMax, 1e-4) << k.min << " to " << k.max;
+    const double f = sp->CFactor() / from;
+    EXPECT_LE(sp->Min(), k.min * f + 1e-9) << "the range converted is covered";
+    EXPECT_GE(sp->Max(), k.max * f - 1e-9);
+  }
 }
 
 TEST(COutputChannelsTest, ValidityFollowsTheEngineRunMode) {

@@ -80,10 +80,10 @@ TEST_F(Report, TheLapReportTakesItsFiguresFromTheResultsShown) {
   c_->Item("SP")->SetStatus(-1);
   const std::string t = Text();
   EXPECT_EQ(t.rfind("RUN DETAILS\n", 0), 0u) << t;
-  EXPECT_TRUE(Has(t, "Generated on 17/12/2026 at 16:00\n\nProject folder: /home/eng/{proj}/\nEvent: .sample.evt"));
-  EXPECT_TRUE(Has(t, "\nEngine module: .engine.eng"));
+  EXPECT_TRUE(Has(t, "Generated on 17/12/2026 at 16:00\n\nProject folder: /home/eng/{proj}/\nEvent: ./sample.evt"));
+  EXPECT_TRUE(Has(t, "\nEngine module: ./engine.eng"));
   EXPECT_FALSE(Has(t, "Energy module: "));  // not in use
-  EXPECT_TRUE(Has(t, "\nTrack module: .circuit.trk"));
+  EXPECT_TRUE(Has(t, "\nTrack module: ./circuit.trk"));
   EXPECT_TRUE(Has(t, "Lap time  0'20.000\"\n"));
   EXPECT_TRUE(Has(t, "Average speed 50.00m/s\n")) << t;  // 1000 m in 20 s, whatever the track says now
   EXPECT_TRUE(Has(t, "Speed at start/finish point 40.00 m/s\n"));
@@ -110,7 +110,7 @@ TEST_F(Report, SectionsFollowTheirConditions) {
   ctx_.modules.energyInUse = true;
   t = Text();
   EXPECT_FALSE(Has(t, "Engine module: "));
-  EXPECT_TRUE(Has(t, "\nEnergy module: .hybrid.egy"));
+  EXPECT_TRUE(Has(t, "\nEnergy module: ./hybrid.egy"));
   EXPECT_TRUE(Has(t, "ENGINE\n"));
   // A restored run without its own powertrain figures: no gears, no rev-limit line.
   ctx_.gears.reset();
@@ -146,7 +146,7 @@ TEST_F(Report, TheManoeuvreReportShowsTheLastState) {
   c_->Item("SP")->SetStatus(-1);
   const std::string t = Text();
   EXPECT_EQ(t.rfind("RUN DETAILS\n", 0), 0u);
-  EXPECT_TRUE(Has(t, "\nEngine module: .engine.eng"));  // listed whether in use or not
+  EXPECT_TRUE(Has(t, "\nEngine module: ./engine.eng"));  // listed whether in use or not
   EXPECT_FALSE(Has(t, "Energy module"));
   EXPECT_FALSE(Has(t, "Track module"));
   EXPECT_TRUE(Has(t, "CHANNEL VALUES\n" + std::string(40, '_') + "\n\nValues at:\n  Speed \t49.00 m/s\n"));

@@ -244,6 +244,13 @@ TEST_F(Graph, CursorLabelsReadAxesAndTracesWithinTheirData) {
   EXPECT_FALSE(r.axisShown[1]);
   ASSERT_TRUE(r.valueShown[0]);
   EXPECT_EQ(r.valueLabel[0], h_.units.CExtStr(platform::Variant(10.0), c_->Item("RPM")->UnitsType()));
+  // The value label stands above the plot, clear of its axis's top tick label.
+  const QRectF value = graph_->ValueLabelBox(1);
+  ASSERT_FALSE(value.isEmpty());
+  EXPECT_FALSE(value.intersects(graph_->TickLabelBox(1, velmoraui::plot::kPlotHeight)));
+  EXPECT_LT(value.bottom(), graph_->Layout().DeviceY(velmoraui::plot::kPlotHeight));
+  EXPECT_GE(value.top(), 0);
+  EXPECT_TRUE(graph_->ValueLabelBox(2).isEmpty()) << "no second trace";
   graph_->DrawCursors(9000, 2500, false);  // 2700 m: past the data
   EXPECT_TRUE(r.shown);
   EXPECT_TRUE(r.axisShown[0]);
@@ -262,6 +269,54 @@ TEST_F(Graph, CursorLabelsReadAxesAndTracesWithinTheirData) {
   graph_->DrawCursors(2000, 2500, false);
   EXPECT_TRUE(r.axisShown[0]);
   EXPECT_FALSE(r.valueShown[0]);
+}
+
+TEST_F(Graph, APlotThatKeepsTheScalesDrawsItsFitsButLeavesTheChannelsAsTheyWere) {
+  // The lap's scales: the speed fixed at 0 to 400, the engine speed fixed, the lateral acceleration automatic.
+  const auto sp = c_->Item("SP");
+  const auto ay = c_->Item("AY");
+  sp->SetMin(0);
+  sp->SetMax(400);
+  sp->SetAutoScale(false);
+  ay->SetMin(0);
+  ay->SetMax(0);
+  ay->SetAutoScale(true);
+  ay->SetStatus(-1);
+  const int32_t ayIndex = ay->Index();
+  // A manoeuvre: the speed from 0 to 230 along X, the lateral acceleration beside it.
+  results_ = MatrixOf(298, kStates, [&](int32_t ch, int32_t s) {
+    if (ch == sp_) return (s - 1) * 230.0 / (kStates - 1) / sp->CFactor();
+    if (ch == ayIndex) return 0.05 * s;
+    return 1.0;
+  });
+  graph_->SetKeepsScales(true);
+  graph_->DisplayPlot(results_, reference_, sp_, false, true);
+  // Drawn with the ranges fitted to the manoeuvre...
+  EXPECT_DOUBLE_EQ(graph_->Scene().xAxis.min, 0);
+  EXPECT_DOUBLE_EQ(graph_->Scene().xAxis.max, 250);
+  ASSERT_GE(graph_->Scene().yAxes.size(), 2u);
+  const double ayMax = graph_->Scene().yAxes[1].max;
+  EXPECT_GT(ayMax, 0);
+  // ...which stay the plot's own: the channels keep the lap's, automatic still automatic.
+  EXPECT_DOUBLE_EQ(sp->Min(), 0);
+  EXPECT_DOUBLE_EQ(sp->Max(), 400);
+  EXPECT_FALSE(sp->AutoScale());
+  EXPECT_TRUE(ay->AutoScale());
+  EXPECT_DOUBLE_EQ(ay->Max(), 0);
+  EXPECT_DOUBLE_EQ(c_->Item("RPM")->Max(), 100);
+  // A zoom step redraws with the plot's own ranges, and still leaves the channels alone.
+  graph_->ZoomOut(true);
+  EXPECT_DOUBLE_EQ(graph_->Scene().xAxis.max, 250);
+  EXPECT_DOUBLE_EQ(graph_->Scene().yAxes[1].max, ayMax);
+  EXPECT_DOUBLE_EQ(sp->Max(), 400);
+  EXPECT_TRUE(ay->AutoScale());
+
+  // The lap plot after it fits the automatic channel to its own data and keeps it, as plots do.
+  graph_->SetKeepsScales(false);
+  Plot();
+  EXPECT_FALSE(ay->AutoScale());
+  EXPECT_NE(ay->Min(), ay->Max());
+  EXPECT_DOUBLE_EQ(sp->Max(), 400);
 }
 
 TEST_F(Graph, MouseZoomsByBoxAndTellsTheHost) {

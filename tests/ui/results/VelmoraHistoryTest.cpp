@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "../support/TextFit.h"
 #include "EventProgramTest.h"
 #include "GraphTestSupport.h"
 #include "external/EngineServices.h"
@@ -104,6 +105,18 @@ TEST_F(HistoryControl, TheListShowsEachRunWithTheBestLapBoldAndTheReferenceItali
   ASSERT_FALSE(picture.isNull());
   fs::create_directories(VELMORA_HISTORY_PICTURES_DIR);
   ASSERT_TRUE(picture.save(QString(VELMORA_HISTORY_PICTURES_DIR) + "/run-history.png"));
+}
+
+TEST_F(HistoryControl, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  RunLap(84.2);
+  RunLap(83.125);  // the best lap, in bold
+  RunLap(85.9);
+  ui_testing::ExpectTextsFitAtDesktopSizes(
+      [this] { return std::unique_ptr<QWidget>(std::make_unique<VelmoraHistory>(program_->History())); },
+      "run-history-fit", [](QWidget& w, const std::string& name) {
+        fs::create_directories(VELMORA_HISTORY_PICTURES_DIR);
+        EXPECT_TRUE(w.grab().save(QString(VELMORA_HISTORY_PICTURES_DIR) + "/" + QString::fromStdString(name) + ".png"));
+      });
 }
 
 TEST_F(HistoryControl, AHeaderClickSortsDescendingFirstAndTheSortIsKept) {

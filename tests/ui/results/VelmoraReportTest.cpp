@@ -9,7 +9,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <cstdlib>
 #include <fstream>
+#include <regex>
+#include <vector>
 
 #include "ChannelTestSupport.h"
 #include "GraphTestSupport.h"
@@ -47,7 +50,7 @@ TEST_F(ReportView, ShowsCopiesAndSavesOneDocument) {
   report_->DisplayReport(results_, ctx_);
   const QString shown = report_->TextBox()->toPlainText();
   EXPECT_TRUE(shown.startsWith("RUN DETAILS"));
-  EXPECT_TRUE(shown.contains("Event: .{a}\\b.evt"));
+  EXPECT_TRUE(shown.contains("Event: ./{a}\\b.evt"));
   EXPECT_TRUE(shown.endsWith("<END OF REPORT>"));
   EXPECT_EQ(shown.toStdString(), report_->PlainText());
   EXPECT_TRUE(report_->TextBox()->isReadOnly());
@@ -62,7 +65,7 @@ TEST_F(ReportView, ShowsCopiesAndSavesOneDocument) {
   ASSERT_NE(mime, nullptr);
   EXPECT_EQ(mime->text().toStdString(), report_->PlainText());
   EXPECT_EQ(mime->data("text/rtf").toStdString(), report_->TextRTF());
-  EXPECT_NE(report_->TextRTF().find("Event: .\\{a\\}\\\\b.evt"), std::string::npos);
+  EXPECT_NE(report_->TextRTF().find("Event: ./\\{a\\}\\\\b.evt"), std::string::npos);
 
   testing_support::ScratchFolder folder;
   ASSERT_TRUE(report_->Save(QString::fromStdString(folder.File("r.rtf"))));
@@ -87,6 +90,56 @@ TEST_F(ReportView, ShowsCopiesAndSavesOneDocument) {
   report_->DisplayReport(results_, ctx_);
   EXPECT_TRUE(report_->TextBox()->toPlainText().isEmpty());
   EXPECT_EQ(report_->TextRTF(), "");
+}
+
+/// A word of a PDF page with its box [pt], as pdftotext gives it.
+struct PdfWord {
+  std::string text;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+/// The words of a PDF file through pdftotext (poppler-utils, which scripts/install-deps.sh installs).
+std::vector<PdfWord> PdfWords(const std::string& pdf, const std::string& html) {
+  const std::string command = "pdftotext -bbox '" + pdf + "' '" + html + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << "pdftotext could not read " << pdf << " (is poppler-utils installed?)";
+    return {};
+  }
+  std::ifstream in(html);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<PdfWord> words;
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+    words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  return words;
+}
+
+TEST_F(ReportView, ThePdfShowsThe8PointTextOnItsTabStops) {
+  c_->Item("SP")->SetStatus(-1);
+  report_->DisplayReport(results_, ctx_);
+  testing_support::ScratchFolder folder;
+  ASSERT_TRUE(report_->Save(QString::fromStdString(folder.File("r.pdf"))));
+  const std::vector<PdfWord> words = PdfWords(folder.File("r.pdf"), folder.File("r.html"));
+  const auto find = [&](const std::string& text) -> const PdfWord* {
+    for (const PdfWord& w : words)
+      if (w.text == text) return &w;
+    return nullptr;
+  };
+  const PdfWord* channel = find("Channel");
+  const PdfWord* max = find("Max");
+  const PdfWord* min = find("Min");
+  const PdfWord* units = find("Units");
+  ASSERT_TRUE(channel && max && min && units) << words.size() << " words";
+  // Arial 8 pt: its line box is about 9 pt high.
+  EXPECT_NEAR(channel->yMax - channel->yMin, 9.2, 1.5);
+  // The columns start on the tab stops at 2000, 2750 and 3700 twips (20 to the point), the next ones 1000
+  // twips on, all on the header's line.
+  EXPECT_NEAR(max->xMin - channel->xMin, 100, 1.5);
+  EXPECT_NEAR(min->xMin - channel->xMin, 137.5, 1.5);
+  EXPECT_NEAR(max->yMin, channel->yMin, 0.5);
+  // Laid out on a page of A4 within its margins: the first line near the top left corner.
+  EXPECT_NEAR(find("RUN")->xMin, 20 / 25.4 * 72 + 3, 2);  // the document's own margin of 4 pixels
+  EXPECT_LT(find("RUN")->yMin, 10 / 25.4 * 72 + 12);
 }
 
 TEST_F(ReportView, RaisesItsSignalsAndCopiesOnCtrlC) {

@@ -142,6 +142,8 @@ TEST(ViewPictures, TheSampleEventInEveryView) {
   lapReport.show();
   QApplication::processEvents();
   Save(lapReport, "sample-report-lap.png");
+  // Its PDF, as Save View As writes it.
+  EXPECT_TRUE(lapReport.Save(QString::fromStdString(std::string(VELMORA_PLOT_PICTURES_DIR) + "/sample-report-lap.pdf")));
 
   // The manoeuvre report of a speed sweep.
   control.SetRunMode(2);

@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QScreen>
 
@@ -230,6 +232,55 @@ TEST_F(PlacementTest, StoredValuesOfEveryKind) {
     form.resize(300, 200);
     velmoraui::MLibGUI::FormPlacementRestore(form, -1, -1);
     c.check(form);
+  }
+}
+
+/// A dialog whose size only its layout knows: a column of `rows` labels.
+std::unique_ptr<QDialog> LaidOutDialog(QWidget* owner, int rows) {
+  auto dialog = std::make_unique<QDialog>(owner);
+  dialog->setObjectName("frmLaidOut");
+  auto* layout = new QVBoxLayout(dialog.get());
+  for (int i = 0; i < rows; ++i) layout->addWidget(new QLabel(QString("A label of a fair length, row %1").arg(i)));
+  return dialog;
+}
+
+TEST_F(PlacementTest, FirstCentredOnItsOwnerAtItsLaidOutSizeThenWhereItWasClosed) {
+  QWidget owner;
+  owner.setGeometry(150, 420, 500, 360);
+  owner.show();
+  const QRect area = Area();
+  struct Case {
+    const char* what;
+    int rows;
+  };
+  // One that fits the screen, and one taller than what lies below its owner's centre (800 by 800 pixels).
+  for (const Case& c : {Case{"a small dialog", 3}, Case{"a tall dialog", 28}}) {
+    SCOPED_TRACE(c.what);
+    platform::DeleteSetting(kProgramTitle, "frmLaidOut");
+    QRect first;
+    {
+      auto dialog = LaidOutDialog(&owner, c.rows);
+      velmoraui::MLibGUI::FormPlacementRestore(*dialog, -1, -1);
+      dialog->show();
+      QApplication::processEvents();
+      first = dialog->geometry();
+      ASSERT_GT(first.height(), 50) << "laid out";
+      EXPECT_TRUE(area.contains(dialog->frameGeometry())) << "on the screen";
+      if (c.rows == 3) {
+        EXPECT_NEAR(first.center().x(), owner.geometry().center().x(), 2);
+        EXPECT_NEAR(first.center().y(), owner.geometry().center().y(), 2);
+      }
+      velmoraui::MLibGUI::FormPlacementSave(*dialog, false);
+    }
+    // Opened again and again, it stays where it was closed.
+    for (int again = 0; again < 3; ++again) {
+      auto dialog = LaidOutDialog(&owner, c.rows);
+      velmoraui::MLibGUI::FormPlacementRestore(*dialog, -1, -1);
+      dialog->show();
+      QApplication::processEvents();
+      EXPECT_EQ(dialog->geometry(), first) << again;
+      velmoraui::MLibGUI::FormPlacementSave(*dialog, false);
+    }
   }
 }
 

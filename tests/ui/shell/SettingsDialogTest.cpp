@@ -107,6 +107,12 @@ protected:
   }
 };
 
+TEST_F(SettingsDialogTest, EveryTextOfEveryTabFitsAtTheDesktopFontAndAt125Percent) {
+  // A project folder of a usual depth: the box shows a path of any length scrolled, as a line box does.
+  project_ = "/home/engineer/velmora/single-seater/";
+  shell_testing::ExpectTextsFit([this] { return std::unique_ptr<QWidget>(Dialog()); }, "frmSettings-fit");
+}
+
 TEST_F(SettingsDialogTest, EveryCheckBoxSetsItsSetting) {
   struct Row { const char* caption; int tab; bool AppSettings::*flag; bool inverted; };
   const Row rows[] = {

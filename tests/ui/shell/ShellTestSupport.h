@@ -12,8 +12,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "../support/TextFit.h"
 #include "OffscreenApplication.h"
 
 namespace shell_testing {
@@ -30,6 +32,14 @@ inline std::string SavePicture(QWidget& window, const std::string& name) {
   if (window.layout() != nullptr) window.layout()->activate();
   EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
   return path.toStdString();
+}
+
+/// Makes the window at the desktop's font and at 125 %, expecting every text on every page to fit; the
+/// pictures are `<name>-100-<n>.png` and `<name>-125-<n>.png` in the shell-pictures folder.
+inline void ExpectTextsFit(const std::function<std::unique_ptr<QWidget>()>& make, const std::string& name) {
+  ui_testing::ExpectTextsFitAtDesktopSizes(make, name, [](QWidget& w, const std::string& picture) {
+    SavePicture(w, picture);
+  });
 }
 
 /// Shows the window laid out, so that clicks land where a user would click.

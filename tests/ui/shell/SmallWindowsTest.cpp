@@ -393,6 +393,34 @@ TEST(QtFileDialog, TitlesOptionsAndFilterShownFirst) {
 
 namespace {
 
+TEST(SmallWindows, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  App();
+  QWidget owner;
+  owner.show();
+  shell_testing::ExpectTextsFit(
+      [] {
+        auto warn = std::make_unique<velmoraui::frmWarn>();
+        warn->Fill("The following problems have been found in the data:", "Do you want to use the data anyway?",
+                   "Suspension \"rear.sus\": bump rubber gap is larger than the damper travel");
+        return std::unique_ptr<QWidget>(std::move(warn));
+      },
+      "frmWarn-fit");
+  shell_testing::ExpectTextsFit(
+      [] {
+        auto progress = std::make_unique<velmoraui::frmProgress>([] {});
+        progress->DisplayProgress(40);
+        return std::unique_ptr<QWidget>(std::move(progress));
+      },
+      "frmProgress-fit");
+  shell_testing::ExpectTextsFit(
+      [&owner] {
+        auto about = std::make_unique<velmoraui::frmAbout>(&owner);
+        about->Load(0, true, &owner);
+        return std::unique_ptr<QWidget>(std::move(about));
+      },
+      "frmAbout-fit");
+}
+
 TEST(frmWarn, TextsArePlainAndTheCloseBoxAnswersNo) {
   App();
   velmoraui::frmWarn warn;

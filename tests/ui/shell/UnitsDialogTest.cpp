@@ -61,6 +61,10 @@ protected:
   }
 };
 
+TEST_F(UnitsDialogTest, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  shell_testing::ExpectTextsFit([this] { return std::unique_ptr<QWidget>(Dialog()); }, "frmUnits-fit");
+}
+
 TEST_F(UnitsDialogTest, ShowsThePresentUnitsAndEveryOptionApplies) {
   auto dialog = Dialog();
   shell_testing::ShowNow(*dialog);

@@ -24,6 +24,21 @@ double NiceStep(double span) {
 
 }  // namespace
 
+QString TableChart::TickLabel(double value, double step) {
+  if (!(step > 0) || !std::isfinite(step)) return QString::number(value, 'g', 6);
+  const double k = std::round(value / step);
+  if (std::fabs(value - k * step) <= 1e-9 * step) value = k * step;
+  if (std::fabs(value) < 1e-12 * step) value = 0;
+  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 9);
+  return QString::number(value, 'f', decimals);
+}
+
+int TableChart::LabelStride(double labelSize, double spacing, int ticks) {
+  int stride = 1;
+  while (stride < ticks && spacing * stride < labelSize) ++stride;
+  return stride;
+}
+
 TableChart::TableChart(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   QPalette p = palette();
@@ -99,20 +114,39 @@ void TableChart::paintEvent(QPaintEvent*) {
 
   const bool gridDrawable = std::isfinite((x1 - x0) / sx) && std::isfinite((y1 - y0) / sy) &&
                             (x1 - x0) / sx < 100 && (y1 - y0) / sy < 100;
+  // Ticks counted from the axis start, so that no sum of steps leaves a remnant beside a round value (a
+  // tick at zero reads 0), labelled with the decimals of the step; a label that would run into the one
+  // before it is left out, every label of a kept stride drawn.
+  const int xTicks = gridDrawable ? static_cast<int>(std::lround((x1 - x0) / sx)) : -1;
+  const int yTicks = gridDrawable ? static_cast<int>(std::lround((y1 - y0) / sy)) : -1;
+  const QFontMetrics lfm = painter.fontMetrics();
+  const auto label = [](double v, double step) { return TickLabel(v, step); };
+  int xStride = 1;
+  if (xTicks > 0) {
+    double widest = 0;
+    for (int i = 0; i <= xTicks; ++i) widest = std::max<double>(widest, lfm.horizontalAdvance(label(x0 + i * sx, sx)));
+    xStride = LabelStride(widest + lfm.horizontalAdvance(QStringLiteral("  ")), plot.width() / xTicks, xTicks);
+  }
   painter.setPen(QPen(QColor(200, 200, 200), 1));
-  for (double x = x0; gridDrawable && x <= x1 + sx * 1e-9; x += sx) {
+  for (int i = 0; i <= xTicks; ++i) {
+    const double x = x0 + i * sx;
     const double px = map({x, y0}).x();
     painter.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(px - 40, plot.bottom() + 2, 80, th), Qt::AlignHCenter, QString::number(x, 'g', 6));
+    if (i % xStride == 0) {
+      painter.setPen(Qt::black);
+      painter.drawText(QRectF(px - 40, plot.bottom() + 2, 80, th), Qt::AlignHCenter, label(x, sx));
+    }
     painter.setPen(QPen(QColor(200, 200, 200), 1));
   }
-  for (double y = y0; gridDrawable && y <= y1 + sy * 1e-9; y += sy) {
+  const int yStride = yTicks > 0 ? LabelStride(th * 1.2, plot.height() / yTicks, yTicks) : 1;
+  for (int i = 0; i <= yTicks; ++i) {
+    const double y = y0 + i * sy;
     const double py = map({x0, y}).y();
     painter.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(plot.left() - 52, py - th / 2.0, 48, th), Qt::AlignRight | Qt::AlignVCenter,
-                     QString::number(y, 'g', 6));
+    if (i % yStride == 0) {
+      painter.setPen(Qt::black);
+      painter.drawText(QRectF(plot.left() - 52, py - th / 2.0, 48, th), Qt::AlignRight | Qt::AlignVCenter, label(y, sy));
+    }
     painter.setPen(QPen(QColor(200, 200, 200), 1));
   }
   painter.setPen(Qt::black);

@@ -15,6 +15,13 @@ class TableChart : public QWidget {
 public:
   explicit TableChart(QWidget* parent = nullptr);
 
+  /// A tick's label: its value with the decimals of the step, a value within a billionth of a step of its
+  /// multiple written as that multiple (a tick at zero reads "0").
+  static QString TickLabel(double value, double step);
+  /// Every how many ticks a label is written, so that labels `labelSize` long [pixels] on ticks `spacing`
+  /// apart do not run into each other.
+  static int LabelStride(double labelSize, double spacing, int ticks);
+
   /// One curve.
   struct Series {
     std::vector<QPointF> points;

@@ -3,6 +3,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QLineF>
+#include <QRawFont>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextDocument>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "results/view/PlotCanvas.h"
+#include "results/view/VelmoraReport.h"
 #include "results/view/VelmoraTable.h"
 
 namespace velmoraui {
@@ -78,8 +82,7 @@ PrintDocument::Geometry PrintDocument::Measure(QPagedPaintDevice& device) const 
     g.tablePages.emplace(dataRows, rowsPerPage, widths.data(), columns, static_cast<int32_t>(g.content.width()));
     g.pages = g.tablePages->PageCount();
   } else if (report_ != nullptr) {
-    g.report.reset(report_->clone());
-    g.report->setPageSize(g.content.size());
+    g.report = VelmoraReport::LaidOutForPages(*report_, g.content.size());
     g.pages = std::max(1, g.report->pageCount());
   }
   return g;
@@ -96,44 +99,128 @@ void PrintDocument::PaintHeader(QPainter& painter, const Geometry& g, int page) 
   painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(header_.Right(page)));
 }
 
+namespace {
+
+/// A page's cells of one font as one run of glyphs: the characters' glyphs and advances are looked up once,
+/// so that a page of thousands of numbers is laid out without shaping each and painted in one piece. A text
+/// with a character the font's table does not hold is painted on its own.
+class CellRun {
+public:
+  explicit CellRun(const QFont& font) : font_(font), raw_(QRawFont::fromFont(font)), metrics_(font) {}
+
+  /// Adds a text within a cell, right-aligned or left-aligned and centred vertically; false when it must
+  /// be painted on its own.
+  bool Add(const QString& text, const QRectF& cell, bool right) {
+    if (!raw_.isValid()) return false;
+    double width = 0;
+    const qsizetype first = glyphs_.size();
+    for (const QChar c : text) {
+      const char16_t u = c.unicode();
+      if (u >= 128) {
+        glyphs_.resize(first);
+        positions_.resize(first);
+        return false;
+      }
+      Glyph& g = Lookup(u);
+      if (g.index == 0 && u != ' ') {
+        glyphs_.resize(first);
+        positions_.resize(first);
+        return false;
+      }
+      glyphs_.append(g.index);
+      positions_.append(QPointF(width, 0));
+      width += g.advance;
+    }
+    const double x = right ? cell.right() - width : cell.left();
+    const double baseline = cell.top() + (cell.height() + raw_.ascent() - raw_.descent()) / 2;
+    for (qsizetype i = first; i < positions_.size(); ++i) positions_[i] += QPointF(x, baseline);
+    return true;
+  }
+
+  void Paint(QPainter& painter) {
+    if (glyphs_.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs_);
+    run.setPositions(positions_);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    glyphs_.clear();
+    positions_.clear();
+  }
+
+private:
+  struct Glyph {
+    quint32 index = 0;
+    double advance = 0;
+    bool known = false;
+  };
+  Glyph& Lookup(char16_t u) {
+    Glyph& g = table_[u];
+    if (!g.known) {
+      g.known = true;
+      const QList<quint32> index = raw_.glyphIndexesForString(QString(QChar(u)));
+      if (!index.isEmpty()) {
+        g.index = index.front();
+        const QList<QPointF> advance = raw_.advancesForGlyphIndexes(index);
+        g.advance = advance.isEmpty() ? 0 : advance.front().x();
+      }
+    }
+    return g;
+  }
+
+  QFont font_;
+  QRawFont raw_;
+  QFontMetricsF metrics_;
+  Glyph table_[128];
+  QList<quint32> glyphs_;
+  QList<QPointF> positions_;
+};
+
+}  // namespace
+
 void PrintDocument::PaintTablePage(QPainter& painter, const Geometry& g, int page) const {
   int32_t firstRow = 0, endRow = 0, firstColumn = 1, endColumn = 1;
   g.tablePages->Page(page, firstRow, endRow, firstColumn, endColumn);
-  painter.setFont(TableFont());
   std::vector<int> columns = {0};
   for (int c = firstColumn; c < endColumn; ++c) columns.push_back(c);
-  const auto drawRow = [&](int gridRow, double y, bool bold) {
-    QFont font = TableFont();
-    font.setBold(bold);
-    painter.setFont(font);
+  QFont bold = TableFont();
+  bold.setBold(true);
+  CellRun plainRun(TableFont()), boldRun(bold);
+  double right = g.content.left();
+  for (int c : columns) right += g.columnWidths[static_cast<std::size_t>(c)];
+  std::vector<double> rules;  // the lines under the rows
+  const auto drawRow = [&](int gridRow, double y, bool isBold) {
+    CellRun& run = isBold ? boldRun : plainRun;
     double x = g.content.left();
     for (int c : columns) {
       const double w = g.columnWidths[static_cast<std::size_t>(c)];
-      const QRectF cell(x, y, w, g.rowHeight);
-      painter.drawText(cell.adjusted(4, 0, -4, 0), (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                       QString::fromStdString(table_->GridText(gridRow, c)));
+      const QRectF cell = QRectF(x, y, w, g.rowHeight).adjusted(4, 0, -4, 0);
+      const QString text = QString::fromStdString(table_->GridText(gridRow, c));
+      if (!text.isEmpty() && !run.Add(text, cell, c != 0)) {
+        painter.setFont(isBold ? bold : TableFont());
+        painter.setPen(Qt::black);
+        painter.drawText(cell, (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
+      }
       x += w;
     }
-    painter.setPen(QPen(Qt::gray, 0));
-    painter.drawLine(QPointF(g.content.left(), y + g.rowHeight), QPointF(x, y + g.rowHeight));
-    painter.setPen(Qt::black);
+    rules.push_back(y + g.rowHeight);
   };
   double y = g.content.top();
   drawRow(0, y, true);
   drawRow(1, y += g.rowHeight, true);
   for (int r = firstRow; r < endRow; ++r) drawRow(r + 2, y += g.rowHeight, false);
+  painter.setPen(QPen(Qt::gray, 0));
+  QVector<QLineF> lines;
+  lines.reserve(static_cast<qsizetype>(rules.size()));
+  for (double at : rules) lines.append(QLineF(QPointF(g.content.left(), at), QPointF(right, at)));
+  painter.drawLines(lines);
+  painter.setPen(Qt::black);
+  boldRun.Paint(painter);
+  plainRun.Paint(painter);
 }
 
 void PrintDocument::PaintReportPage(QPainter& painter, const Geometry& g, QTextDocument& laidOut, int page) const {
-  painter.save();
-  const double h = g.content.height();
-  painter.translate(g.content.left(), g.content.top() - page * h);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.clip = QRectF(0, page * h, g.content.width(), h);
-  context.palette.setColor(QPalette::Text, Qt::black);
-  painter.setClipRect(context.clip);
-  laidOut.documentLayout()->draw(&painter, context);
-  painter.restore();
+  VelmoraReport::PaintPage(painter, laidOut, g.content, page);
 }
 
 int PrintDocument::Paint(QPagedPaintDevice& device, const std::function<bool(int, int)>& progress) const {

@@ -225,7 +225,6 @@ frmChannelProperties::frmChannelProperties(COutputChannels& channels, bool& auto
   grid_->setWordWrap(false);
   grid_->setColumnWidth(ChannelPropertiesModel::kAutoscale, grid_->fontMetrics().horizontalAdvance("Autoscale") + 16);
   grid_->setColumnHidden(ChannelPropertiesModel::kIndex, true);
-  grid_->setColumnWidth(ChannelPropertiesModel::kDescription, 1800 / MLibGUI::kTwipsPerPixel);
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -319,7 +318,9 @@ void frmChannelProperties::GridFill(int group) {
   } catch (...) {
     model_->Show(nullptr);
   }
+  // The names and descriptions whole, in the grid's font.
   grid_->resizeColumnToContents(ChannelPropertiesModel::kName);
+  grid_->resizeColumnToContents(ChannelPropertiesModel::kDescription);
 }
 
 void frmChannelProperties::ColourPick(int row) {

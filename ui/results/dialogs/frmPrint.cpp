@@ -11,6 +11,7 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTextDocument>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -64,9 +65,10 @@ frmPrint::frmPrint(PrintSource source, ResultsDialogServices& services, QWidget*
   pdf_ = new QPushButton("Save as &PDF...", frame_);
   print_->setDefault(true);
   auto* buttons = new QHBoxLayout(frame_);
-  buttons->setContentsMargins(0, 0, 0, 0);
+  buttons->setContentsMargins(4, 4, 4, 4);
   for (QPushButton* b : {pdf_, print_, setup_, close_}) buttons->addWidget(b);
-  frame_->setFixedHeight(615 / MLibGUI::kTwipsPerPixel);
+  // The row takes the height its buttons need at the font shown.
+  frame_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
   preview_ = new QPrintPreviewWidget(printer_.get(), this);
   preview_->setObjectName("vsPrinter");
@@ -119,8 +121,10 @@ bool frmPrint::DocumentBuild() {
       }
       break;
     case eViewReports:
-      if (source_.report != nullptr && source_.report->RenderDocument() != nullptr) {
-        document->SetReport(source_.report->RenderDocument());
+      if (source_.report != nullptr) {
+        // Laid out at the page's own resolution, as Save View As writes it, whatever the screen's.
+        report_ = source_.report->PageDocument(QSizeF(100, 100));
+        document->SetReport(report_.get());
         ok = true;
       }
       break;

@@ -14,6 +14,7 @@
 
 class QFrame;
 class QPrinter;
+class QTextDocument;
 class QPrintPreviewWidget;
 class QPushButton;
 
@@ -71,6 +72,7 @@ private:
   ResultsDialogServices& services_;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<PrintDocument> document_;
+  std::unique_ptr<QTextDocument> report_;  ///< the report laid out for pages, which the document shows
   std::function<bool(int, int)> progress_;
   QPrintPreviewWidget* preview_;
   QFrame* frame_;

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/NumberText.h"
+#include "results/NumberDisplay.h"
 
 namespace velmoraui {
 namespace {
@@ -37,14 +38,9 @@ QFont TitleFont() {
 
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-/// A value in an axis's number format; the plain number when the format fails.
-std::string Formatted(double v, const std::string& frmt) {
-  try {
-    return platform::FormatNumber(v, frmt);
-  } catch (...) {
-    return platform::NumberText(v);
-  }
-}
+/// A tick's value in its axis's number format (significant digits for a format that gives them all), a
+/// value next to a multiple of the tick step written as that multiple.
+std::string Formatted(double v, const std::string& frmt, double step = 0) { return DisplayNumberText(v, frmt, step); }
 
 /// Draws text with its top left corner at a plot point.
 class TextWriter {
@@ -96,7 +92,7 @@ void DrawGrid(QPainter& p, const plot::PlotLayout& l, const plot::PlotScene& s) 
   const double xStep = (xa.max - xa.min) / 10 / gX;
   for (int32_t k = 0; k <= 10 * gX; ++k) {
     const double x = gridX(k);
-    if (plot::PointInPlotExact(x, 0)) text.At(x - 20, -h8 / 2, Text(Formatted(xa.min + k * xStep, xa.frmt)));
+    if (plot::PointInPlotExact(x, 0)) text.At(x - 20, -h8 / 2, Text(Formatted(xa.min + k * xStep, xa.frmt, xStep)));
   }
   const QString caption = Text(xa.shortName + " [" + xa.unitsName + "]");
   text.At(5000 - text.Width(caption) / 2, -2 * h8, caption);
@@ -109,7 +105,7 @@ void DrawGrid(QPainter& p, const plot::PlotLayout& l, const plot::PlotScene& s) 
     const double yStep = (ya.max - ya.min) / 10 / gY;
     for (int32_t k = 0; k <= 10 * gY; ++k) {
       const double y = gridY(k);
-      if (plot::PointInPlotExact(0, y)) text.At(left, y + h8 / 2, Text(Formatted(ya.min + k * yStep, ya.frmt)));
+      if (plot::PointInPlotExact(0, y)) text.At(left, y + h8 / 2, Text(Formatted(ya.min + k * yStep, ya.frmt, yStep)));
     }
     text.At(left, 1.5 * h8 - l.margins.bottom, Text("[" + ya.unitsName + "]"));
     text.At(left, 2.5 * h8 - l.margins.bottom, Text(ya.shortName));

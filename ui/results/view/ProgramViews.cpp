@@ -74,8 +74,11 @@ void ProgramViews::RefreshDisplay(int16_t request) {
         if (VelmoraTable* table = CurrentTable()) table->DisplayTable(results);
         break;
       case RefreshPlan::kPlot:
-        if (VelmoraGraph* plot = CurrentPlot())
+        if (VelmoraGraph* plot = CurrentPlot()) {
+          plot->SetAppearance(app.AutoSelectColours, app.PlotThickLines);
+          plot->SetKeepsScales(app.AppMode != 4);  // a manoeuvre's ranges never replace the lap's
           plot->DisplayPlot(*results, *program_.results.Reference(), plan.xChannel, false, plan.xMonotonic);
+        }
         break;
       case RefreshPlan::kNone:
         break;

@@ -16,6 +16,7 @@
 #include "foundation/UnitsConverter.h"
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
+#include "results/NumberDisplay.h"
 #include "results/view/PlotCanvas.h"
 #include "shell/Caught.h"
 #include "shell/MMessage.h"
@@ -73,10 +74,17 @@ void VelmoraGraph::DisplayPlot(const velmora::ResultsView& results, int32_t resu
                                const velmora::ResultsView& reference, int32_t referenceChannels, int32_t xChannel,
                                bool locked, bool xMonotonic) {
   // Every step runs whatever an earlier one met; nothing is raised to the caller.
+  const Ranges own = keepsScales_ ? RangesOf(channels_) : Ranges{};
   try {
     std::string message;
-    if (!plot::SetMinMaxAuto(results, resultsChannels, channels_, xChannel, message) && !message.empty() && report_)
-      report_("SetMinMaxAuto", message, "", eSevWarning, nullptr);
+    bool resolved = true;
+    if (keepsScales_) {
+      plot::FitAutomaticRanges(results, resultsChannels, channels_, xChannel);
+      resolved = channels_.ResolveSameAs(message, false);
+    } else {
+      resolved = plot::SetMinMaxAuto(results, resultsChannels, channels_, xChannel, message);
+    }
+    if (!resolved && !message.empty() && report_) report_("SetMinMaxAuto", message, "", eSevWarning, nullptr);
   } catch (const std::exception& e) {
     LogCaught("VelmoraGraph.DisplayPlot", e);
   }
@@ -91,6 +99,14 @@ void VelmoraGraph::DisplayPlot(const velmora::ResultsView& results, int32_t resu
   } catch (const std::exception& e) {
     LogCaught("VelmoraGraph.DisplayPlot", e);
   }
+  if (keepsScales_) {
+    plotRanges_ = RangesOf(channels_);
+    BuildScene();
+    PutRanges(channels_, own);
+    Render();
+    return;
+  }
+  plotRanges_ = Ranges{};
   overlay_.clear();
   overlayTraces_.clear();
   if (showOverlay_) {
@@ -265,13 +281,44 @@ void VelmoraGraph::RequestRedraw() {
 
 void VelmoraGraph::Redraw() {
   HideCursor();
+  // A plot that keeps the channels' scales redraws with the ranges it drew with, the channels' own put back.
+  const bool keep = keepsScales_ && !plotRanges_.min.empty();
+  const Ranges own = keep ? RangesOf(channels_) : Ranges{};
+  if (keep) PutRanges(channels_, plotRanges_);
   try {
     plot::SetPlotScales(channels_, xChannel_, zoom_, scales_);
   } catch (const std::exception& e) {
     LogCaught("VelmoraGraph.Redraw", e);
   }
   BuildScene();
+  if (keep) PutRanges(channels_, own);
   Render();
+}
+
+VelmoraGraph::Ranges VelmoraGraph::RangesOf(const COutputChannels& channels) {
+  Ranges r;
+  const auto n = static_cast<std::size_t>(std::max<int32_t>(0, channels.Count()));
+  r.min.resize(n + 1);
+  r.max.resize(n + 1);
+  r.autoScale.resize(n + 1);
+  for (const auto& c : channels) {
+    const int32_t i = c->Index();
+    if (i < 1 || static_cast<std::size_t>(i) > n) continue;
+    r.min[static_cast<std::size_t>(i)] = c->Min();
+    r.max[static_cast<std::size_t>(i)] = c->Max();
+    r.autoScale[static_cast<std::size_t>(i)] = c->AutoScale() ? 1 : 0;
+  }
+  return r;
+}
+
+void VelmoraGraph::PutRanges(COutputChannels& channels, const Ranges& r) {
+  for (const auto& c : channels) {
+    const int32_t i = c->Index();
+    if (i < 1 || static_cast<std::size_t>(i) >= r.min.size()) continue;
+    c->SetMin(r.min[static_cast<std::size_t>(i)]);
+    c->SetMax(r.max[static_cast<std::size_t>(i)]);
+    c->SetAutoScale(r.autoScale[static_cast<std::size_t>(i)] != 0);
+  }
 }
 
 std::vector<int32_t> VelmoraGraph::TraceColours() const {
@@ -393,7 +440,7 @@ void VelmoraGraph::DrawCursors(double x, double y, bool isOffset) {
     cursor_.axisShown[k] = cursor_.valueShown[k] = false;
     if (!t.shown) continue;
     try {
-      cursor_.axisLabel[k] = units_.CExtStr(platform::Variant(scales_.PlotToValueY(y, i)), t.unitsClass);
+      cursor_.axisLabel[k] = DisplayValueText(units_, scales_.PlotToValueY(y, i), t.unitsClass);
       cursor_.axisShown[k] = true;
     } catch (const std::exception& e) {
       LogCaught("VelmoraGraph.DrawCursors", e);
@@ -401,7 +448,7 @@ void VelmoraGraph::DrawCursors(double x, double y, bool isOffset) {
     double value = 0;
     if (xMonotonic_ && TraceValueAtX(x, i, value)) {
       try {
-        cursor_.valueLabel[k] = units_.CExtStr(platform::Variant(value), t.unitsClass);
+        cursor_.valueLabel[k] = DisplayValueText(units_, value, t.unitsClass);
         cursor_.valueShown[k] = true;
       } catch (const std::exception& e) {
         LogCaught("VelmoraGraph.DrawCursors", e);
@@ -409,7 +456,7 @@ void VelmoraGraph::DrawCursors(double x, double y, bool isOffset) {
     }
   }
   try {
-    cursor_.xLabel = units_.CExtStr(platform::Variant(scales_.PlotToValueX(x)), traces_[0].unitsClass);
+    cursor_.xLabel = DisplayValueText(units_, scales_.PlotToValueX(x), traces_[0].unitsClass);
     cursor_.xLabelShown = true;
   } catch (...) {
     cursor_.xLabelShown = false;
@@ -444,6 +491,37 @@ void VelmoraGraph::ZoomOut(bool full) {
   RequestRedraw();
 }
 
+namespace {
+
+/// The font of the cursor's labels.
+QFont CursorLabelFont() {
+  QFont font = QGuiApplication::font();
+  font.setPointSizeF(7);
+  return font;
+}
+
+}  // namespace
+
+QRectF VelmoraGraph::ValueLabelBox(int32_t trace) const {
+  if (trace < 1 || trace > plot::kAxisTraces || !layout_.valid) return {};
+  const auto k = static_cast<std::size_t>(trace - 1);
+  if (!cursor_.shown || !cursor_.valueShown[k]) return {};
+  const QFontMetricsF fm(CursorLabelFont(), this);
+  const QString text = QString::fromStdString(cursor_.valueLabel[k]);
+  const double height = fm.height() + 2;
+  // Above the top tick label, whose text is centred on the frame's top line.
+  const double tickTop = TickLabelBox(trace, plot::kPlotHeight).top();
+  return QRectF(layout_.DeviceX(layout_.columnLeft[trace]), tickTop - height - 1, fm.horizontalAdvance(text) + 4, height);
+}
+
+QRectF VelmoraGraph::TickLabelBox(int32_t trace, double y) const {
+  if (trace < 1 || trace > plot::kAxisTraces || !layout_.valid) return {};
+  // The tick labels are written with their top half a text height above their grid line.
+  const double top = layout_.DeviceY(y + layout_.digitH / 2);
+  return QRectF(layout_.DeviceX(layout_.columnLeft[trace]), top, layout_.columnWidth[trace] * layout_.kx,
+                layout_.digitH * layout_.ky);
+}
+
 void VelmoraGraph::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
@@ -462,8 +540,7 @@ void VelmoraGraph::paintEvent(QPaintEvent*) {
   p.setPen(QPen(ToQColor(0xC0C0C0), 0));
   p.drawLine(QPointF(l.DeviceX(cursor_.x), l.DeviceY(0)), QPointF(l.DeviceX(cursor_.x), l.DeviceY(plot::kPlotHeight)));
   p.drawLine(QPointF(l.DeviceX(0), l.DeviceY(cursor_.y)), QPointF(l.DeviceX(plot::kPlotWidth), l.DeviceY(cursor_.y)));
-  QFont font = QGuiApplication::font();
-  font.setPointSizeF(7);
+  const QFont font = CursorLabelFont();
   const QFontMetricsF fm(font, this);
   const auto label = [&](const std::string& text, double left, double top, QColor colour, bool border, bool underline) {
     QFont f = font;
@@ -484,9 +561,11 @@ void VelmoraGraph::paintEvent(QPaintEvent*) {
     if (cursor_.axisShown[k])
       label(cursor_.axisLabel[k], l.DeviceX(l.columnLeft[i]) - 2, l.DeviceY(cursor_.y) - fm.height() / 2, Qt::black, true,
             false);
-    if (cursor_.valueShown[k])
-      label(cursor_.valueLabel[k], l.DeviceX(l.columnLeft[i]), l.DeviceY(plot::kPlotHeight) - 1.5 * fm.height(),
-            ToQColor(traces_[static_cast<std::size_t>(i)].colour), false, true);
+    if (cursor_.valueShown[k]) {
+      const QRectF box = ValueLabelBox(i);
+      label(cursor_.valueLabel[k], box.left(), box.top(), ToQColor(traces_[static_cast<std::size_t>(i)].colour), false,
+            true);
+    }
   }
   if (cursor_.xLabelShown) {
     const double w = fm.horizontalAdvance(QString::fromStdString(cursor_.xLabel)) + 4;

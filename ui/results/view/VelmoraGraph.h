@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <QWidget>
 
 #include <array>
@@ -69,6 +70,12 @@ public:
     thickLines_ = thickLines;
   }
 
+  /// Whether the plot leaves the channels' scales as it found them: the automatic ranges it fits are for its
+  /// own drawings (their zooms included) and neither stay on the channels nor reach the channel files. The
+  /// program sets it outside lap simulation, so that a manoeuvre's ranges never replace a lap's.
+  void SetKeepsScales(bool keeps) noexcept { keepsScales_ = keeps; }
+  bool KeepsScales() const noexcept { return keepsScales_; }
+
   /// The drawing of the last plot at the widget's size (null before the first plot or at no size).
   QImage Picture() const { return image_; }
   /// Copies the drawing to the clipboard.
@@ -100,6 +107,11 @@ public:
   const plot::PlotScene& Scene() const noexcept { return scene_; }
   const plot::PlotLayout& Layout() const noexcept { return layout_; }
   const CursorReadout& Cursor() const noexcept { return cursor_; }
+  /// The box [widget pixels] of the cursor's data value label of trace 1 to 4: in the trace's label column,
+  /// above the plot area and clear of the axis's top tick label. Empty while it is not shown.
+  QRectF ValueLabelBox(int32_t trace) const;
+  /// The box [widget pixels] of an axis's tick label at a height of the plot [plot units].
+  QRectF TickLabelBox(int32_t trace, double y) const;
   bool ZoomBoxShown() const noexcept { return boxShown_; }
   /// The trace colours of the last plot, trace 1 first.
   std::vector<int32_t> TraceColours() const;
@@ -147,6 +159,15 @@ private:
   bool showOverlay_ = false;
   bool autoSelectColours_ = true;
   bool thickLines_ = false;
+  bool keepsScales_ = false;
+  /// The channels' scales (by engine index from 1) this plot drew with when it keeps the channels' own.
+  struct Ranges {
+    std::vector<double> min, max;
+    std::vector<char> autoScale;
+  };
+  static Ranges RangesOf(const COutputChannels& channels);
+  static void PutRanges(COutputChannels& channels, const Ranges& ranges);
+  Ranges plotRanges_;
   bool xMonotonic_ = false;
   std::string xShortName_;
   int32_t xChannel_ = 0;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -90,6 +91,14 @@ VelmoraHistory::VelmoraHistory(RunHistory& history, QWidget* parent)
   grid_->viewport()->installEventFilter(this);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &VelmoraHistory::HeaderClicked);
   connect(saveToDisk_, &QCheckBox::clicked, this, [this](bool ticked) { emit SaveHistoryClicked(ticked); });
+  // The check box above the list, each at the height its font gives it.
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(saveToDisk_, 0, Qt::AlignLeft);
+  layout->addWidget(grid_, 1);
+  // The pane around may be dragged as small as it likes: the list scrolls.
+  grid_->setMinimumHeight(1);
   history_.SetChangedHook([this] { Refresh(); });
   Refresh();
 }
@@ -162,18 +171,6 @@ void VelmoraHistory::ResetHistory(bool saveHistory) {
 std::shared_ptr<CRun> VelmoraHistory::SelectedRun() const {
   const int32_t number = model_->RunAt(grid_->currentIndex().row());
   return number == 0 ? nullptr : history_.Run(number);
-}
-
-void VelmoraHistory::PlaceChildren() {
-  const QSize box = saveToDisk_->sizeHint();
-  saveToDisk_->setGeometry(0, 0, std::min(box.width(), width()), box.height());
-  const int top = std::max(kGridTopTwips * logicalDpiY() / 1440, box.height() + 2);
-  grid_->setGeometry(0, top, width(), std::max(0, height() - top));
-}
-
-void VelmoraHistory::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  PlaceChildren();
 }
 
 bool VelmoraHistory::eventFilter(QObject* watched, QEvent* event) {

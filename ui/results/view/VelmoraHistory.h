@@ -50,8 +50,6 @@ class VelmoraHistory final : public QWidget {
 public:
   /// Loading at least this many runs shows a progress window with Cancel.
   static constexpr int32_t kProgressFromRuns = 20;
-  /// The list stands this far below the control's top [twips], under the check box.
-  static constexpr int kGridTopTwips = 350;
 
   /// The control over the program's run history (which it keeps informed of nothing but clicks).
   explicit VelmoraHistory(RunHistory& history, QWidget* parent = nullptr);
@@ -86,7 +84,6 @@ signals:
   void SaveHistoryClicked(bool saveHistory);
 
 protected:
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -94,7 +91,6 @@ private:
   void ShowCurrentRow();
   void Select(int32_t number);
   void HeaderClicked(int section);
-  void PlaceChildren();
 
   RunHistory& history_;
   HistoryModel* model_;

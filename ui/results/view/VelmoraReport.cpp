@@ -1,17 +1,23 @@
 #include "results/view/VelmoraReport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace velmoraui {
 namespace {
@@ -62,6 +68,19 @@ void RenderInto(const ReportDocument& doc, QTextDocument& target, double dpi) {
   }
   cursor.endEditBlock();
 }
+
+/// Page layouts measure their text at 96 dots per inch, the logical units the pages are painted in.
+QPaintDevice& LogicalPageDevice() {
+  static QImage device = [] {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);  // 96 dots per inch
+    image.setDotsPerMeterY(3780);
+    return image;
+  }();
+  return device;
+}
+
+constexpr double kLogicalDpi = 96.0;
 
 }  // namespace
 
@@ -115,19 +134,58 @@ void VelmoraReport::Copy() const {
   QApplication::clipboard()->setMimeData(mime);
 }
 
+std::unique_ptr<QTextDocument> VelmoraReport::PageDocument(QSizeF page) const {
+  auto doc = std::make_unique<QTextDocument>();
+  doc->setUndoRedoEnabled(false);
+  doc->documentLayout()->setPaintDevice(&LogicalPageDevice());
+  RenderInto(document_, *doc, kLogicalDpi);
+  doc->setPageSize(page);
+  return doc;
+}
+
+std::unique_ptr<QTextDocument> VelmoraReport::LaidOutForPages(const QTextDocument& document, QSizeF page) {
+  std::unique_ptr<QTextDocument> doc(document.clone());
+  doc->documentLayout()->setPaintDevice(&LogicalPageDevice());
+  doc->setPageSize(page);
+  return doc;
+}
+
+void VelmoraReport::PaintPage(QPainter& painter, QTextDocument& laidOut, const QRectF& content, int page) {
+  painter.save();
+  const double h = content.height();
+  painter.translate(content.left(), content.top() - page * h);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.clip = QRectF(0, page * h, content.width(), h);
+  context.palette.setColor(QPalette::Text, Qt::black);
+  painter.setClipRect(context.clip);
+  laidOut.documentLayout()->draw(&painter, context);
+  painter.restore();
+}
+
 bool VelmoraReport::Save(const QString& path) const {
   const QString ext = QFileInfo(path).suffix().toLower();
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   if (ext == QLatin1String("pdf")) {
     {
+      // Laid out and painted as the print preview pages it: text and tab stops in logical units of 96 to
+      // the inch, the painter scaled to the writer's resolution.
       QPdfWriter pdf(&file);
-      pdf.setResolution(300);
-      pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-      QTextDocument doc;
-      RenderInto(document_, doc, pdf.resolution());
-      doc.setPageSize(QSizeF(pdf.width(), pdf.height()));
-      doc.print(&pdf);
+      pdf.setPageSize(QPageSize(QPageSize::A4));
+      pdf.setPageMargins(QMarginsF(20, 10, 10, 10), QPageLayout::Millimeter);
+      const double scale = std::max(1, pdf.logicalDpiX()) / kLogicalDpi;
+      const QRectF content(0, 0, pdf.width() / scale, pdf.height() / scale);
+      const std::unique_ptr<QTextDocument> doc = PageDocument(content.size());
+      QPainter painter;
+      if (!painter.begin(&pdf)) return false;
+      const int pages = std::max(1, doc->pageCount());
+      for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !pdf.newPage()) return false;
+        painter.resetTransform();
+        painter.scale(scale, scale);
+        PaintPage(painter, *doc, content, page);
+      }
+      painter.end();
     }
   } else {
     const std::string text = ext == QLatin1String("rtf") ? TextRTF() : PlainText();

@@ -3,7 +3,11 @@
 // into plain text for copying and saving.
 #pragma once
 
+#include <QRectF>
+#include <QSizeF>
 #include <QWidget>
+
+#include <memory>
 
 #include "control/ResultsView.h"
 #include "platform/SafeArray.h"
@@ -11,6 +15,7 @@
 #include "results/ReportBuilder.h"
 #include "results/ReportDocument.h"
 
+class QPainter;
 class QTextDocument;
 class QTextEdit;
 
@@ -40,8 +45,16 @@ public:
   void Copy() const;
   /// Saves the report as PDF, RTF or text by the path's extension; false when it could not be written.
   bool Save(const QString& path) const;
-  /// The shown document, for printing.
+  /// The shown document.
   QTextDocument* RenderDocument() const;
+  /// The report laid out for pages of `page` logical units (96 to the inch, whatever the screen's
+  /// resolution), its tab stops in the same units, as the print preview and the PDF show it.
+  std::unique_ptr<QTextDocument> PageDocument(QSizeF page) const;
+  /// Lays a copy of a document out again at 96 dots per inch for pages of `page` logical units.
+  static std::unique_ptr<QTextDocument> LaidOutForPages(const QTextDocument& document, QSizeF page);
+  /// Paints page `page` (from 0) of a document laid out for pages into `content` [logical units of the
+  /// painter].
+  static void PaintPage(QPainter& painter, QTextDocument& laidOut, const QRectF& content, int page);
   QTextEdit* TextBox() const noexcept { return box_; }
 
 signals:

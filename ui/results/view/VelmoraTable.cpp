@@ -1,4 +1,5 @@
 #include "results/view/VelmoraTable.h"
+#include "results/NumberDisplay.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,7 +82,7 @@ std::string ResultsTableModel::GridText(int gridRow, int gridColumn) const {
   if (gridRow == 1) return "(" + c.unitsName + ")";
   // Read from the results and formatted only when shown.
   const double value = results_->View().At(c.channel, states_[static_cast<std::size_t>(gridRow - 2)]);
-  return units_.CExtStr(platform::Variant(value), c.unitsClass);
+  return DisplayValueText(units_, value, c.unitsClass);
 }
 
 // --- the widget ----------------------------------------------------------------------------------

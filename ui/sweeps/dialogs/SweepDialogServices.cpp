@@ -41,6 +41,13 @@ std::optional<std::string> SweepDialogServices::ChooseFile(QWidget* owner, bool 
   }
 }
 
+bool SweepDialogServices::OutputRefused(QWidget* owner, const std::string& path) {
+  const std::string why = outputRefusal_ ? outputRefusal_(path) : std::string();
+  if (why.empty()) return false;
+  MessageShow(owner, "Nothing was saved: " + why + ".", platform::mb::kExclamation, std::string());
+  return true;
+}
+
 bool SweepDialogServices::BrowseForFolder(QWidget* owner, const std::string& title, std::string& folder) {
   return windows_.BrowseForFolder(owner, title, folder);
 }

@@ -40,11 +40,17 @@ public:
   virtual int ExecDialog(QDialog& dialog);
   /// The project folder, ending in its separator when not empty.
   std::string ProjectFolder() const;
+  /// What says why a file chosen to be saved may not be written (a file the program reads or keeps, named);
+  /// empty when it may. None: every file may.
+  void SetOutputRefusal(std::function<std::string(const std::string&)> why) { outputRefusal_ = std::move(why); }
+  /// Whether the file chosen to be saved at `path` may not be written; said in a box over `owner` when so.
+  bool OutputRefused(QWidget* owner, const std::string& path);
 
 private:
   WindowServices& windows_;
   MMessage* messages_;
   std::function<std::string()> projectFolder_;
+  std::function<std::string(const std::string&)> outputRefusal_;
 };
 
 /// Shows the error being handled in a box over `owner`, naming the procedure and the form it stopped.

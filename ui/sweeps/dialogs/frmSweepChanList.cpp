@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -174,6 +175,7 @@ frmSweepChanList::frmSweepChanList(SweepReportEditor& report, int32_t mode, QWid
   }
   GroupListFill();
   SelectedListFill();
+  ListsWidenToEntries();
   const std::optional<int> group = StoredGroup();
   const int position = group.value_or(1);
   cboGroups_->setCurrentIndex(position);
@@ -204,6 +206,24 @@ void frmSweepChanList::AvailableListFill(int group) {
       LogCaught("frmSweepChanList.AvailableListFill", e);
     }
   }
+}
+
+void frmSweepChanList::ListsWidenToEntries() {
+  // Both lists as wide as the widest entry of any group, so that none is cut and the dialog keeps its width
+  // from group to group.
+  QListWidget probe;
+  probe.setFont(lstAvailable_->font());
+  for (const auto& channel : report_.Channels()) {
+    try {
+      if (channel->IsValid()) probe.addItem(EntryText(*channel));
+    } catch (const std::exception&) {
+      continue;  // a channel the engine cannot describe is left out of the lists too
+    }
+  }
+  const int frame = 2 * lstAvailable_->frameWidth();
+  const int scroll = lstAvailable_->verticalScrollBar()->sizeHint().width();
+  const int widest = probe.sizeHintForColumn(0) + frame + scroll + 4;
+  for (QListWidget* list : {lstAvailable_, lstSelected_}) list->setMinimumWidth(std::max(260, widest));
 }
 
 void frmSweepChanList::SelectedListFill() {

@@ -60,6 +60,7 @@ private:
   void GroupListFill();
   void AvailableListFill(int group);
   void SelectedListFill();
+  void ListsWidenToEntries();
   void Add();
   void Remove();
   void SelectedItemMove(int step);

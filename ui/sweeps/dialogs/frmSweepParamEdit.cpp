@@ -519,7 +519,7 @@ void frmSweepParamEdit::Save() {
     const std::string folder =
         editor_.lastParameterFile.empty() ? editor_.services_.ProjectFolder() : FolderOf(editor_.lastParameterFile);
     const std::optional<std::string> path = editor_.services_.ChooseFile(this, true, kParameterFilter, folder);
-    if (!path) return;
+    if (!path || editor_.services_.OutputRefused(this, *path)) return;
     if (editor_.working_.DataWrite(*path)) editor_.lastParameterFile = *path;
   } catch (...) {
     ShowError("cmdSave_Click");

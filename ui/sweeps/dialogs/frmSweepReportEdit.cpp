@@ -276,7 +276,7 @@ void frmSweepReportEdit::Save() {
     const std::string folder =
         editor_.lastSetupFile.empty() ? editor_.services_.ProjectFolder() : FolderOf(editor_.lastSetupFile);
     const std::optional<std::string> path = editor_.services_.ChooseFile(this, true, kSetupFilter, folder);
-    if (!path) return;
+    if (!path || editor_.services_.OutputRefused(this, *path)) return;
     ReportControlsCommit();
     if (editor_.working_.DataWrite(*path)) editor_.lastSetupFile = *path;
   } catch (...) {

@@ -35,6 +35,7 @@ SweepWindowHooks ProgramSweepWindowHooks(StartMain& program, WindowServices& win
   h.sweepRunning = [p] { return p->App().Sweeping; };
   h.runInProgress = [p] { return p->App().Running; };
   h.projectFolder = [p] { return p->Engine().ProjectFolder(); };
+  h.outputRefusal = [p](const std::string& path) { return p->OutputRefusal(path); };
 
   // The dialogs keep their working objects for the program's life: they live as long as the hooks do.
   struct Dialogs {
@@ -42,7 +43,9 @@ SweepWindowHooks ProgramSweepWindowHooks(StartMain& program, WindowServices& win
     SweepDialogs dialogs;
     Dialogs(StartMain& program, WindowServices& windows)
         : services(windows, &program.Messages(), [&program] { return program.Engine().ProjectFolder(); }),
-          dialogs(program.SweepParams(), program.Channels(), services) {}
+          dialogs(program.SweepParams(), program.Channels(), services) {
+      services.SetOutputRefusal([&program](const std::string& path) { return program.OutputRefusal(path); });
+    }
   };
   if (program.HasEngine()) {
     auto dialogs = std::make_shared<Dialogs>(program, windows);

@@ -686,7 +686,7 @@ void frmSweep::SaveSet() {
   const std::string folder = lastSetFile_.empty() ? (hooks_.projectFolder ? hooks_.projectFolder() : std::string())
                                                   : FolderOf(lastSetFile_);
   const std::optional<std::string> path = hooks_.chooseFile(kSaveDialog, kSetFilter, folder);
-  if (!path) return;
+  if (!path || OutputRefused(*path)) return;
   try {
     setup_.DataWrite(*path);
   } catch (...) {
@@ -699,7 +699,7 @@ void frmSweep::SaveGridCsv() {
   if (running_ || !hooks_.chooseFile) return;
   const std::string folder = setup_.Report().OutputFolder();
   const std::optional<std::string> path = hooks_.chooseFile(kSaveDialog, kCsvFilter, folder);
-  if (!path) return;
+  if (!path || OutputRefused(*path)) return;
   try {
     platform::WriteFileAtomically(*path, platform::Utf8ToCp1252(model_->CsvText()));
   } catch (...) {
@@ -713,9 +713,16 @@ void frmSweep::SaveGraphPicture() {
   if (running_ || !hooks_.chooseFile || !hooks_.graph.savePicture) return;
   const std::optional<std::string> path =
       hooks_.chooseFile(kSaveDialog, kPictureFilter, setup_.Report().OutputFolder());
-  if (!path) return;
+  if (!path || OutputRefused(*path)) return;
   if (!hooks_.graph.savePicture(*path) && hooks_.message)
     hooks_.message("The graph was not saved to " + *path + ".", kExclamation, kTitle);
+}
+
+bool frmSweep::OutputRefused(const std::string& path) {
+  const std::string why = hooks_.outputRefusal ? hooks_.outputRefusal(path) : std::string();
+  if (why.empty()) return false;
+  if (hooks_.message) hooks_.message("Nothing was saved: " + why + ".", kExclamation, kTitle);
+  return true;
 }
 
 void frmSweep::CopyReportGrid() {

@@ -68,6 +68,9 @@ struct SweepWindowHooks {
   std::function<bool()> runInProgress;
   /// The engine's project folder (with or without its closing "/").
   std::function<std::string()> projectFolder;
+  /// Why a file chosen to be saved may not be written (a file the program reads or keeps); empty, or no
+  /// function, when it may.
+  std::function<std::string(const std::string&)> outputRefusal;
   SweepGraphHooks graph;
 };
 
@@ -187,6 +190,8 @@ private:
   bool GridGate(int32_t anchorRow, int32_t anchorCol, int32_t endRow, int32_t endCol);
   void BeforeRun();
   void ShowProcedureError(const char* procedure);
+  /// Whether the file chosen to be saved is one the program reads or keeps; said in a box when it is.
+  bool OutputRefused(const std::string& path);
   int32_t Px(int32_t twips) const noexcept { return twips / sweepwindow::kTwipsPerPixel; }
 
   const CSweepParams* catalogue_;

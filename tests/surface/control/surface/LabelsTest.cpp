@@ -308,6 +308,49 @@ TEST(Labels, AxisLabelSetsAreOffsetByTheirCodesAndTitlesClearThem) {
   EXPECT_EQ(s.Labels().GetAxisTitleOffset(90, true), s.Scaling().MaxLabelWidth() + g + 4);
 }
 
+TEST(Labels, AxisLabelsThatWouldRunIntoTheLastShownAreLeftOut) {
+  render_test::PinnedFont pinned;
+  ASSERT_TRUE(pinned.Ready());
+  render_test::CurrentSurface target(100, 100);
+  ASSERT_TRUE(target.Ready());
+  DefaultSurface s;
+  TopView(s);
+  s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
+  Axis& x = s.Axes().XAxis();
+  x.SetAutoRangeType(bkcAutoRangeOff);
+  x.SetMax(100);
+  struct Case {
+    int32_t ticks;
+    bool crowded;
+  };
+  // 11 ticks over 100 pixels run together ("0.0010.0020.00..."); 3 do not.
+  for (const Case& c : {Case{10, true}, Case{2, false}}) {
+    SCOPED_TRACE(c.ticks);
+    x.SetMajorIntervalCount(c.ticks);
+    std::vector<double> ax, ay, az;
+    for (int32_t i = 0; i <= c.ticks; ++i) {
+      ax.push_back(static_cast<double>(i) / c.ticks);
+      ay.push_back(0.5);
+      az.push_back(0);
+    }
+    const LabelGroup labels = s.Labels().BuildAxisLabelSet(x, ax.data(), ay.data(), az.data(), c.ticks + 1, 0, 0);
+    ASSERT_EQ(labels.size(), static_cast<std::size_t>(c.ticks + 1));
+    EXPECT_FALSE(labels.front()->Hide) << "the first stays";
+    std::vector<const CLabel*> shown;
+    for (const auto& l : labels)
+      if (!l->Hide) shown.push_back(l.get());
+    if (c.crowded) {
+      EXPECT_LT(shown.size(), labels.size());
+      EXPECT_GE(shown.size(), 2u) << "no more left out than needed";
+    } else {
+      EXPECT_EQ(shown.size(), labels.size());
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i)
+      EXPECT_GE(shown[i]->ScreenX - shown[i - 1]->ScreenX, (shown[i]->TextWidth + shown[i - 1]->TextWidth) / 2.0 + 2)
+          << shown[i - 1]->Text << " and " << shown[i]->Text << " apart";
+  }
+}
+
 namespace {
 
 // A red square at depth 0.5 (z = 0) over the middle of a 100 x 100 picture, depth test on.

@@ -105,6 +105,12 @@ TEST_F(ChannelPropertiesDialogTest, ShowsTheGroupsValidChannelsSortedWithTheSame
   EXPECT_EQ(empty->SameAsEntries().size(), static_cast<std::size_t>(catalogue_.Count()) + 1);
 }
 
+TEST_F(ChannelPropertiesDialogTest, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  // The group of the most channels, their names, units and formatted scales in view.
+  platform::SaveSetting(velmoraui::kSettingsApplication, "frmChannelProperties", "LastGroup", "1");
+  dialog_testing::ExpectTextsFit([this] { return std::unique_ptr<QWidget>(Dialog()); }, "frmChannelProperties-fit");
+}
+
 TEST_F(ChannelPropertiesDialogTest, CancelChangesNothingEvenInGroupsLeftEarlierAndStoresThePosition) {
   const auto before = Snapshot();
   auto dialog = Dialog();

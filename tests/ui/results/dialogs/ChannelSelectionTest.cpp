@@ -95,6 +95,12 @@ TEST_F(ChannelSelectionTest, ShowsTheViewsKnownValidChannelsAndApplyWritesThemIn
   EXPECT_TRUE(dialog->isVisible());  // Apply keeps the dialog open
 }
 
+TEST_F(ChannelSelectionTest, EveryTextFitsForPlotsAndTablesAtTheDesktopFontAndAt125Percent) {
+  for (const auto& [kind, name] : {std::pair{velmoraui::eViewPlots, "frmParamList-plot-fit"},
+                                   std::pair{velmoraui::eViewTables, "frmParamList-table-fit"}})
+    dialog_testing::ExpectTextsFit([this, kind = kind] { return std::unique_ptr<QWidget>(Dialog(kind)); }, name);
+}
+
 TEST_F(ChannelSelectionTest, AddRefusesDuplicatesAFullListAndNoHighlightWithABeep) {
   auto dialog = Dialog();
   dialog->Groups()->setCurrentIndex(1);

@@ -14,10 +14,12 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "../../support/TextFit.h"
 #include "../GraphTestSupport.h"
 #include "TestSupport.h"
 #include "results/dialogs/ResultsDialogServices.h"
@@ -107,6 +109,14 @@ inline std::string SavePicture(QWidget& window, const std::string& name) {
   if (window.layout() != nullptr) window.layout()->activate();
   EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
   return path.toStdString();
+}
+
+/// Makes the dialog at the desktop's font and at 125 %, expecting every text on every page to fit; the
+/// pictures are `<name>-100-<n>.png` and `<name>-125-<n>.png` in the dialog-pictures folder.
+inline void ExpectTextsFit(const std::function<std::unique_ptr<QWidget>()>& make, const std::string& name) {
+  ui_testing::ExpectTextsFitAtDesktopSizes(make, name, [](QWidget& w, const std::string& picture) {
+    SavePicture(w, picture);
+  });
 }
 
 inline void ShowNow(QWidget& window) {

@@ -139,6 +139,11 @@ TEST_F(ImportFormatTest, OpensWithTheStoredSettingsAndPreviewsTheFile) {
   EXPECT_EQ(custom->CustomBox()->text(), ";");
 }
 
+TEST_F(ImportFormatTest, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  const std::string path = Write("log.asc", LogText(",", 50, 6));
+  dialog_testing::ExpectTextsFit([&] { return std::unique_ptr<QWidget>(Dialog(path)); }, "frmImportFormat-fit");
+}
+
 TEST_F(ImportFormatTest, EachChangeRefreshesOnceAndClosingKeepsTheSettings) {
   const std::string path = Write("log.prn", LogText(" ", 5));
   auto dialog = Dialog(path);

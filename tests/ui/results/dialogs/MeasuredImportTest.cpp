@@ -115,6 +115,16 @@ TEST_F(MeasuredImportTest, ImportsOnTheButtonNotWhileAPathIsTyped) {
   EXPECT_TRUE(services_.boxes.empty());
 }
 
+TEST_F(MeasuredImportTest, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  dialog_testing::ExpectTextsFit(
+      [this] {
+        return std::unique_ptr<QWidget>(std::make_unique<frmImport>(
+            units_, [] { return std::string("/home/engineer/velmora/single-seater/"); },
+            [](const std::string&, std::string&) { return true; }, services_));
+      },
+      "frmImport-fit");
+}
+
 TEST_F(MeasuredImportTest, ImportedOnlyWhenTheOverlayImportAnswersTrue) {
   overlayAnswer_ = false;
   overlayStatus_ = "The lap distance column \"Lap Distance\" was not found";

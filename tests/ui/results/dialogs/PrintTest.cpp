@@ -140,6 +140,13 @@ TEST_F(PrintTest, APlotPrintsOnOnePageAndThePlotOnScreenKeepsItsSize) {
   EXPECT_EQ(PdfPages(pdf), 1);
 }
 
+TEST_F(PrintTest, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  for (const auto& [kind, name] : {std::pair{velmoraui::eViewPlots, "frmPrint-plot-fit"},
+                                   std::pair{velmoraui::eViewTables, "frmPrint-table-fit"},
+                                   std::pair{velmoraui::eViewReports, "frmPrint-report-fit"}})
+    dialog_testing::ExpectTextsFit([this, kind = kind] { return std::unique_ptr<QWidget>(Dialog(kind)); }, name);
+}
+
 TEST_F(PrintTest, ALongReportFlowsOverSeveralPages) {
   for (const auto& c : catalogue_) c->SetStatus(c->IsValid() ? -1 : 0);
   velmoraui::ReportContext context;

@@ -149,6 +149,11 @@ TEST_F(TrackImportTest, ACircleBecomesATrackOfItsLengthWithTheMapShown) {
   EXPECT_TRUE(services_.boxes.empty());
 }
 
+TEST_F(TrackImportTest, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  dialog_testing::ExpectTextsFit([this] { return std::unique_ptr<QWidget>(std::make_unique<frmImportTrack>(units_, services_)); },
+                                 "frmImportTrack-fit");
+}
+
 TEST_F(TrackImportTest, ALargeGapWarnsWithItsRatioAndAFailureShowsTheReason) {
   const std::string half = Arc(100, kPi, 100, "half.txt", 20);
   RaiseWith([&](frmImportTrack& d) {

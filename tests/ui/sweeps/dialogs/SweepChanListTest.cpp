@@ -66,6 +66,23 @@ protected:
   std::unique_ptr<SweepReportEditor> report_;
 };
 
+TEST_F(SweepChanList, EveryTextFitsInBothModesAtTheDesktopFontAndAt125Percent) {
+  for (const auto& [mode, name] : {std::pair{1, "frmSweepChanList-channels-fit"}, std::pair{2, "frmSweepChanList-metrics-fit"}})
+    sweep_dialog_testing::ExpectTextsFit([this, mode = mode] { return std::unique_ptr<QWidget>(Open(mode)); }, name);
+  // Every group's entries whole in the list, at 125 % too: no entry runs past its edge.
+  const ui_testing::DesktopFont larger(1.25);
+  auto picker = Open(1);
+  QListWidget& list = *picker->Available();
+  for (int g = 0; g < picker->Groups()->count(); ++g) {
+    picker->Groups()->setCurrentIndex(g);
+    emit picker->Groups()->activated(g);
+    QApplication::processEvents();
+    for (int row = 0; row < list.count(); ++row)
+      EXPECT_LE(list.sizeHintForIndex(list.model()->index(row, 0)).width(), list.viewport()->width())
+          << "group " << g << ": " << list.item(row)->text().toStdString();
+  }
+}
+
 TEST_F(SweepChanList, TheGroupShownFirstComesFromLastGroup) {
   struct Case {
     const char* stored;  // none: never stored

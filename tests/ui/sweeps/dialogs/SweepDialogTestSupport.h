@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../../UiTestSupport.h"
+#include "../../support/TextFit.h"
 #include "../SweepTestSupport.h"
 #include "OffscreenApplication.h"
 #include "TestSupport.h"
@@ -153,6 +154,14 @@ inline std::string SavePicture(QWidget& window, const std::string& name) {
   QApplication::processEvents();
   EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
   return path.toStdString();
+}
+
+/// Makes the dialog at the desktop's font and at 125 %, expecting every text on every page to fit; the
+/// pictures are `<name>-100-<n>.png` and `<name>-125-<n>.png` in the sweep-pictures folder.
+inline void ExpectTextsFit(const std::function<std::unique_ptr<QWidget>()>& make, const std::string& name) {
+  ui_testing::ExpectTextsFitAtDesktopSizes(make, name, [](QWidget& w, const std::string& picture) {
+    SavePicture(w, picture);
+  });
 }
 
 /// Replaces a box's text as typed by the user, one key at a time.

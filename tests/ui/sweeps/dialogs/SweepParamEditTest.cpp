@@ -62,6 +62,11 @@ protected:
   std::unique_ptr<SweepParamEditor> editor_;
 };
 
+TEST_F(SweepParamEdit, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  const std::string state = RangeState("Fixed aero Cx", 0.85, 1.05, 0.05);
+  sweep_dialog_testing::ExpectTextsFit([&] { return std::unique_ptr<QWidget>(Open(state)); }, "frmSweepParamEdit-fit");
+}
+
 TEST_F(SweepParamEdit, OpeningWithoutAParameterShowsNothingAndOkExplains) {
   auto dialog = Open(CSweepControl(&Params()).State());
   EXPECT_EQ(dialog->windowTitle(), "Sweep Parameter");

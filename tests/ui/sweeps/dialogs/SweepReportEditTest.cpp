@@ -18,12 +18,16 @@
 #include "sweeps/core/SweepReport.h"
 #include "sweeps/dialogs/SweepDialogs.h"
 #include "sweeps/dialogs/frmSweepChanList.h"
+#include "sweeps/dialogs/frmSweepParamEdit.h"
 #include "sweeps/dialogs/frmSweepReportEdit.h"
 
 namespace {
 
 using sweep_dialog_testing::Text;
+using velmoraui::CSweepControl;
 using velmoraui::CSweepReport;
+using velmoraui::frmSweepParamEdit;
+using velmoraui::SweepParamEditor;
 using velmoraui::frmSweepChanList;
 using velmoraui::frmSweepReportEdit;
 using velmoraui::SweepReportEditor;
@@ -60,6 +64,10 @@ protected:
   }
   std::unique_ptr<SweepReportEditor> editor_;
 };
+
+TEST_F(SweepReportEdit, EveryTextFitsAtTheDesktopFontAndAt125Percent) {
+  sweep_dialog_testing::ExpectTextsFit([this] { return std::unique_ptr<QWidget>(Open(Default())); }, "frmSweepReportEdit-fit");
+}
 
 TEST_F(SweepReportEdit, ADefaultSetupOpensWithItsOptionsDisabled) {
   auto dialog = Open(Default());
@@ -159,6 +167,45 @@ TEST_F(SweepReportEdit, TheFolderPickerReplacesTheFolderOnlyWhenOneIsChosen) {
   EXPECT_EQ(Text(*dialog->FolderBox()), "/new/place");
   EXPECT_EQ(dialog->FolderBox()->cursorPosition(), 10);
   EXPECT_EQ(services_->folderTitles, (std::vector<std::string>{"Output to folder", "Output to folder"}));
+}
+
+TEST_F(SweepReportEdit, AndTheParameterDialogRefuseToSaveOverAFileTheProgramReadsOrKeeps) {
+  services_->SetOutputRefusal([this](const std::string& path) { return program_->OutputRefusal(path); });
+  const std::string event = program_->Event()->Filepath();
+  const std::string history = ProjectFolder() + "History/setup.srs";
+  const std::string before = testing_support::ReadBytes(event);
+  // The report setup's Save and the parameter dialog's Save, each onto the event file and into the history.
+  SweepParamEditor parameter(Params(), *services_);
+  const std::function<void(const std::string&)> saves[] = {
+      [&](const std::string& path) {
+        auto dialog = Open(Default());
+        services_->fileAnswers = {path};
+        QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
+      },
+      [&](const std::string& path) {
+        CSweepControl d(&Params());
+        d.SetParam(Params().Item("Fixed aero Cx"));
+        d.SetRangeStart(1);
+        d.SetRangeEnd(2);
+        d.SetRangeStep(0.5);
+        parameter.SetState(d.State());
+        frmSweepParamEdit dialog(parameter);
+        dialog.show();
+        services_->fileAnswers = {path};
+        QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+      }};
+  for (const auto& save : saves) {
+    for (const auto& [path, what] : {std::pair{event, "the event file"}, std::pair{history, "in the run history"}}) {
+      SCOPED_TRACE(path);
+      services_->boxes.clear();
+      save(path);
+      ASSERT_EQ(services_->boxes.size(), 1u);
+      EXPECT_EQ(services_->boxes[0].prompt.rfind("Nothing was saved: " + path + " is " + what, 0), 0u)
+          << services_->boxes[0].prompt;
+    }
+    EXPECT_EQ(testing_support::ReadBytes(event), before);
+    EXPECT_FALSE(std::filesystem::exists(history));
+  }
 }
 
 TEST_F(SweepReportEdit, SetupFilesKeepTheChangedBoxesAndRefuseWhatTheyCannotRead) {

@@ -68,6 +68,47 @@ TEST_F(SweepWindowFiles, ASetSavedAndLoadedComesBackWithItsCount) {
   EXPECT_FALSE(w.DataRead(folder + "missing.sps"));
 }
 
+TEST_F(SweepWindowFiles, TheSavesRefuseAFileTheProgramReadsOrKeepsNamingItBeforeWritingAnything) {
+  Range(1, "Fixed aero Cz", 3.0, 3.4, 0.2);
+  velmoraui::frmSweep& w = Shown();
+  w.SetDimensionCount(1);
+  w.StartSweep();
+  const std::string project = program_->Engine().ProjectFolder();
+  const std::string event = program_->Event()->Filepath();
+  const std::string eventText = testing_support::ReadBytes(event);
+  struct Case {
+    const char* what;
+    std::function<void()> save;
+    std::string path;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"the set onto the event file", [&] { w.SaveSet(); }, event, "the event file"},
+      {"the grid into the history", [&] { w.SaveGridCsv(); }, project + "History/grid.csv", "in the run history"},
+      {"the grid onto the sweep settings", [&] { w.SaveGridCsv(); }, project + "sweepsettings.dat",
+       "the project's sweep settings"},
+      {"the graph onto the run log", [&] { w.SaveGraphPicture(); }, project + "log.txt", "the run log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool existed = fs::exists(c.path);
+    const std::string before = existed ? testing_support::ReadBytes(c.path) : std::string();
+    boxes_.clear();
+    graph_.calls.clear();
+    files_.push_back(c.path);
+    c.save();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].prompt.rfind("Nothing was saved: " + c.path + " is " + c.named, 0), 0u) << boxes_[0].prompt;
+    EXPECT_EQ(fs::exists(c.path), existed);
+    if (existed) {
+      EXPECT_EQ(testing_support::ReadBytes(c.path), before);
+    }
+    EXPECT_TRUE(graph_.calls.empty()) << "the graph is not asked to save";
+  }
+  EXPECT_EQ(testing_support::ReadBytes(event), eventText);
+  EXPECT_NE(w.LastSetFile(), event) << "a refused set is not the last set file";
+}
+
 TEST_F(SweepWindowFiles, SavingASetWithAnUnsetParameterWritesNothing) {
   Range(1, "Fixed aero Cz", 3.0, 3.4, 0.2);
   velmoraui::frmSweep& w = Shown();  // two parameters, the second not set

@@ -156,6 +156,7 @@ protected:
     h.sweepRunning = [this] { return program_->App().Sweeping; };
     h.runInProgress = [this] { return program_->App().Running; };
     h.projectFolder = [this] { return program_->Engine().ProjectFolder(); };
+    h.outputRefusal = [this](const std::string& path) { return program_->OutputRefusal(path); };
     graphWidget_ = new QLabel("graph");
     h.graph.widget = graphWidget_;
     h.graph.target = &graph_;

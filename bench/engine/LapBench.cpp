@@ -119,7 +119,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t cornerTrialStates = 0, cornerTrialBalances = 0, cornerBrakingStates = 0, cornerAwayStates = 0;
   int64_t searchesFromCap = 0, keptTrials = 0;
   int64_t accelStates = 0, accelBalances = 0;
-  int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, repeatedRows = 0;
+  int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, brakingSettles = 0, repeatedRows = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
   int64_t pageFaults = 0, reusedTrials = 0, residentGrowth = 0;
   int64_t keptBalances = 0, axleTrials = 0;
@@ -179,6 +179,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     spent.forwardRefused += solver.PassStates().forwardRefused;
     spent.brakingRefused += solver.PassStates().brakingRefused;
     entryStates += context.counters.entryStates;
+    brakingSettles += context.counters.brakingSettles;
     reusedTrials += solver.ReusedTrialStates();
     ++laps;
   }
@@ -221,6 +222,9 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["forward_states_per_segment"] = static_cast<double>(forwardStates) / segments;
   state.counters["braking_states_per_segment"] = static_cast<double>(brakingStates) / segments;
   state.counters["entry_states_per_segment"] = static_cast<double>(entryStates) / segments;
+  // The braking rows' re-evaluations at the deceleration their state braked with (in the braking back and the
+  // cornering searches' braking tests).
+  state.counters["braking_settles_per_segment"] = static_cast<double>(brakingSettles) / segments;
   // Where the pass's states went that the finished lap does not hold: forward rows braked over or cornered,
   // braking rows solved again forward, apex rows (a corner's or of their own) solved again, the braking rows
   // where the braking met the forward curve (their forward state kept), and the solves refused.

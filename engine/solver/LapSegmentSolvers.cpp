@@ -149,16 +149,18 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
   // The braking into an apex that its cornering search tried into the same row: the same state and request.
   if (const TrialState* kept = KeptTrialState(anSegment, anGear, neighbour, request.EnergyState, results)) {
     ++reusedTrialStates_;
+    savedTrialStates_ += kept->states;
     state = kept->state;
     request = kept->request;
   } else {
     const SegmentEnergyState energy = request.EnergyState;
     int32_t status = 0;
+    const int64_t statesBefore = c_.counters.states;
     if (!CalcStateIterator(c_, request, state, neighbour, status, !limitEntry)) return eSegmentNoAccelState;
     // A search's trial solved at the first try is kept (a state found by searching the deceleration completes
     // the row after it, and is solved again).
     if (inCornerSearch_ && Whole(state[ch::QSYN]) == 0)
-      brakingTrial_ = {true, anSegment, anGear, neighbour, state, energy, request};
+      brakingTrial_ = {true, anSegment, anGear, neighbour, state, energy, request, c_.counters.states - statesBefore};
   }
   // The braking the state allows halfway along the row must not start the row faster than the car can
   // take its curve: where it would, the row brakes less, and where braking less is not braking at all,

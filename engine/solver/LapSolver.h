@@ -150,6 +150,8 @@ public:
   void SetTrialStatesReused(bool on) noexcept { trialStatesReused_ = on; }
   /// Braking rows written from a cornering search's trial state (for benchmarks).
   int64_t ReusedTrialStates() const noexcept { return reusedTrialStates_; }
+  /// The states those rows' solves would have evaluated (a braking row's state and its re-evaluations).
+  int64_t SavedTrialStates() const noexcept { return savedTrialStates_; }
 
 private:
   bool EnergyInUse() const;
@@ -195,6 +197,7 @@ private:
     StateRow state{};  ///< the state solved, its track channels those it was solved on
     SegmentEnergyState energy{};
     StateRequest request{};  ///< the request as the solve left it
+    int64_t states = 0;      ///< the states the solve evaluated
   };
   /// The braking trial state kept when it was solved from these inputs, else nullptr.
   const TrialState* KeptTrialState(int32_t anSegment, int32_t anGear, const StateRow& neighbour,
@@ -204,6 +207,7 @@ private:
   bool inCornerSearch_ = false;
   bool trialStatesReused_ = true;
   int64_t reusedTrialStates_ = 0;
+  int64_t savedTrialStates_ = 0;
   /// What solved a row of the lap, for the accounting of the pass's states.
   enum class RowSource : uint8_t { kNone, kForward, kBraking, kApex };
   /// Charges the row the states that solved what it now holds, its earlier charge handed to what it held.

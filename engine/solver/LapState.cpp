@@ -418,6 +418,24 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
   return true;
 }
 
+/// Re-evaluations at most of a braking row at the deceleration its last state braked with.
+constexpr int32_t kMaxBrakingSettles = 8;
+
+/// A braking row braked as hard as its grip and the brakes' roll-off allow, evaluated at the deceleration `r.AX`
+/// (its load transfer, and the speed halfway along it), made one car: re-evaluated at the deceleration its state
+/// brakes with until that moves by less than the tolerance, so that its loads and its forces are those of one
+/// deceleration. False where a re-evaluation finds no state or it does not settle (the held search then decides).
+bool SettleBraking(LapContext& c, StateRequest& r, StateRow& s, double tol) {
+  if (r.HoldAccel) return true;
+  for (int32_t k = 0; k < kMaxBrakingSettles; ++k) {
+    if (std::fabs(s[ch::AX] - r.AX) <= tol) return true;
+    r.AX = s[ch::AX];
+    ++c.counters.brakingSettles;
+    if (!CalcState(c, r, s)) return false;
+  }
+  return std::fabs(s[ch::AX] - r.AX) <= tol;
+}
+
 /// Keeps `value` in the ring's slot `next`, which then moves on to the one kept longest.
 template <class T, std::size_t N>
 void KeepInRing(std::array<T, N>& ring, std::size_t& next, const T& value) {
@@ -490,10 +508,12 @@ double EstimateAccel(LapContext& c, const StateRow& n) {
 bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateRow& n, int32_t& status, bool anyHeld) {
   const double tol = c.event.SSAXIterationTolerance();
   const bool intoCorner = static_cast<int32_t>(std::nearbyint(n[ch::QSEN])) == eSenseCornering;
-  if (CalcState(c, r, s)) {
+  const double asked = r.AX;
+  if (CalcState(c, r, s) && (r.Sense != eSenseBraking || tol <= 0.0 || SettleBraking(c, r, s, tol))) {
     s[ch::QSYN] = 0;
     return true;
   }
+  r.AX = asked;
   status = eSegmentIterating;
   // A tolerance of 0 or below asks for a single try at zero acceleration.
   if (tol <= 0.0) {

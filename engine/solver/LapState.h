@@ -49,6 +49,7 @@ struct LapStateCounters {
   int64_t tyreCalls = 0;       ///< Tyre evaluations of the state itself (aligning torques, driven wheel slip)
   int64_t axleTrials = 0;      ///< Axle trials of the planar balances
   int64_t entryStates = 0;     ///< States of the braking rows' start-speed checks (`Lap::BrakingEntryLimit`)
+  int64_t brakingSettles = 0;  ///< Braking rows' re-evaluations at the deceleration their state braked with
   int64_t accelStates = 0;     ///< Accelerating states (the forward rows' and their acceleration searches')
   int64_t accelBalances = 0;   ///< Planar balances of the accelerating states
 };
@@ -206,7 +207,10 @@ double EstimateAccel(LapContext& c, const StateRow& neighbour);
 double BrakingRowDriveLimit(LapContext& c, const StateRow& row);
 /// Finds a state for the request, first at its own acceleration, then by searching between the estimate
 /// and the failed value; `status` becomes 4 once the first try fails and 5 on a restart requested meanwhile.
-/// A braking request refused at its first try (braking as hard as the grip and the brakes' roll-off allow) is
+/// A braking request's first try brakes as hard as the grip and the brakes' roll-off allow at the load transfer
+/// of the acceleration asked, and is evaluated again at the deceleration it braked with until that moves by less
+/// than the acceleration tolerance (at most 8 times): its loads and its forces are those of one deceleration.
+/// A braking request refused at its first try or there (braking as hard as the grip and the brakes' roll-off allow) is
 /// searched with states that hold their deceleration (`HoldAccel`): into an apex from no deceleration (the
 /// apex's speed held) to the most the car holds, QSYN 3 (with `anyHeld`, the first held state ends it),
 /// elsewhere between the estimate and the refused deceleration.

@@ -289,12 +289,15 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
       }
       if (request.HoldAccel) {
         if (needed > achieved) {
-          // Less deceleration than the overrun gives: the overrun eased to what is needed, no brakes.
-          const double ratio = achieved != 0 ? needed / achieved : 0;
-          front *= ratio;
-          rear *= ratio;
-          finalDelivered *= ratio;
-          achieved = needed;
+          // Less deceleration than the overrun gives: the overrun eased to what is needed, no brakes. A drive its
+          // tyres hold short of what is needed stays at their grip: the row slows by more than it was asked.
+          if (achieved < 0) {
+            const double ratio = needed / achieved;
+            front *= ratio;
+            rear *= ratio;
+            finalDelivered *= ratio;
+            achieved = needed;
+          }
           brakeLimit = 0;
         } else if (achieved - needed < brakeLimit) {
           brakeLimit = achieved - needed;

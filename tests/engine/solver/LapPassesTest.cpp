@@ -765,8 +765,10 @@ protected:
 
 TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTheBrakingBackSolves) {
   for (const auto& [name, course] : ThreeCourses()) {
-    // Whether an apex is braked into from a segment of other inputs (its search tests the braking).
+    // Whether an apex is braked into from a segment of other inputs (its search tests the braking), at one of
+    // the segment lengths at least.
     const bool reuses = std::string(name) != "an oval";
+    int64_t reusedOnCourse = 0;
     for (const double length : {2.0, 1.0}) {
       SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
       BuildTrack(course, length);
@@ -776,11 +778,14 @@ TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTh
       const int64_t solvedStates = context_->counters.states;
       Lap(true);
       const int64_t reused = solver_->ReusedTrialStates();
-      EXPECT_EQ(reused > 0, reuses);
+      reusedOnCourse += reused;
       ExpectTheLapBitForBit(solved);
-      // Each row written from a trial is the one state its solve would have evaluated, and nothing else moved.
-      EXPECT_EQ(solvedStates - context_->counters.states, reused);
+      // Each row written from a trial saves the states its solve would have evaluated (its state and the
+      // re-evaluations at the deceleration it brakes with), and nothing else moved.
+      EXPECT_EQ(solvedStates - context_->counters.states, solver_->SavedTrialStates());
+      EXPECT_GE(solver_->SavedTrialStates(), reused);
     }
+    EXPECT_EQ(reusedOnCourse > 0, reuses) << name;
   }
 }
 

@@ -1,10 +1,13 @@
 // One car, one state: at the same segment, speed and longitudinal acceleration the braking back, the forward solve
 // and the cornering search's steady state return the same vehicle state (the front axle's share of the lateral
 // force, the slip angles, the wheel loads) within the solver's tolerances, and where one of them finds a state the
-// others find it too. Checked on a table of radii, speeds and accelerations (each path seeded with the steady state
-// of the segment beside it, as the braking into an apex and the accelerating away from it are), and on every row of
-// the sample's and the Grand Prix course's flying laps, each row solved again through the other paths from the
-// lap's own neighbouring rows.
+// others find it too. The forward solve drives and the braking back brakes as hard as the car can, so each is
+// compared at the acceleration asked only where it returns that acceleration; a braking row is one car at the
+// deceleration it brakes with (asked again there it returns itself), and the braking held at no deceleration (as the
+// braking test of a cornering search holds it) is the cornering search's steady state. Checked on a table of radii
+// and speeds (each path seeded with the steady state of the segment beside it, as the braking into an apex and the
+// accelerating away from it are), and on every row of the sample's and the Grand Prix course's flying laps, each row
+// solved again through the other paths from the lap's own neighbouring rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,24 +49,32 @@ struct Tolerances {
       : slip(3 * e.SSSlipAngleTolerance()), speed(e.SSSCIterationTolerance()) {}
 };
 
+/// How a path meets the acceleration it is asked for: a state at it (the cornering search's, a held state), or
+/// one that drives (the forward solve) or brakes (the braking back) as hard as the car can.
+enum class Asked { kAt, kDrives, kBrakes };
+
 /// The worst gaps found between two paths, each measure with where it was found, and the refusals: states one path
-/// found and the other did not, even a speed tolerance lower. A forward solve drives as hard as the car can: its
-/// state is at the acceleration asked only where the car cannot accelerate harder (at its limit), and elsewhere is
-/// another car's; asked for a deceleration it is where no lap asks it. Those are counted apart and not compared.
+/// found and the other did not, even a speed tolerance lower. A forward solve drives as hard as the car can, and a
+/// braking back brakes as hard as it can: the state of either is at the acceleration asked only where the car can
+/// do no more (at its limit), and elsewhere is the car's state at another acceleration; a forward solve asked for a
+/// deceleration is where no lap asks it. Those are counted apart and not compared.
 struct PairRecord {
   st::StateGap worst;
   std::string shareAt, slipFAt, slipRAt, loadAt;
   int32_t compared = 0;
   int32_t refused = 0;
-  int32_t apart = 0;  ///< forward states at an acceleration of their own
+  int32_t apart = 0;  ///< forward or braking states at an acceleration of their own
   std::string refusedAt;
-  /// Two paths' states at one place, asked at the acceleration `accel`; `forward` says which of them is a forward
-  /// solve (0 the first, 1 the second, -1 neither); `lower` gives the refusing one's state a speed tolerance lower.
-  void Add(const st::PathState& a, const st::PathState& b, const std::string& where, double accel, int forward,
-           double accelTolerance, const std::function<st::PathState(bool first)>& lower) {
-    const st::PathState* f = forward == 0 ? &a : (forward == 1 ? &b : nullptr);
-    // Held at another acceleration, or refused at a deceleration (where no forward solve would be).
-    if (f != nullptr && (f->held ? std::fabs(f->row[ch::AX] - accel) > accelTolerance : accel < -accelTolerance)) {
+  /// Two paths' states at one place, asked at the acceleration `accel`, each as `askedA` and `askedB` say; `lower`
+  /// gives the refusing one's state a speed tolerance lower.
+  void Add(const st::PathState& a, const st::PathState& b, const std::string& where, double accel, Asked askedA,
+           Asked askedB, double accelTolerance, const std::function<st::PathState(bool first)>& lower) {
+    const auto ownAccel = [&](const st::PathState& p, Asked asked) {
+      if (asked == Asked::kAt) return false;
+      if (p.held) return std::fabs(p.row[ch::AX] - accel) > accelTolerance;
+      return asked == Asked::kDrives && accel < -accelTolerance;
+    };
+    if (ownAccel(a, askedA) || ownAccel(b, askedB)) {
       ++apart;
       return;
     }
@@ -107,13 +118,15 @@ platform::DoubleArray WideEntryTable(double radius) {
 }
 
 // On courses of quarter circles of 40, 100 and 250 m each entered from one 10 % wider, at 90 %, 97 % and 100 % of
-// the steady limit on the tighter radius (found by the test's own bisection), asked for no acceleration: the braking
-// back from the steady state on the tighter radius into the last segment of the wider one (the braking test of a
-// cornering search at an apex) and into a segment of its own radius returns the steady state of that segment, and
-// so does the forward solve away from it where it cannot accelerate (at the limit). Before, the braking back asked
-// for no deceleration braked at 3 to 11 m/s² (its engine's overrun and its brakes at what the row after it braked
-// with, plus their roll-off), its front axle carrying 2 to 2.5 points more of the lateral force.
-TEST(OneState, DISABLED_TheBrakingForwardAndCorneringPathsReturnOneStateOnATableOfRadiiAndSpeeds) {
+// the steady limit on the tighter radius (found by the test's own bisection): the braking from the steady state on
+// the tighter radius held at no deceleration into the last segment of the wider one (the braking test of a
+// cornering search at an apex) and into a segment of its own radius is the steady state of that segment, and so is
+// the forward solve away from it where it cannot accelerate (at the limit); the braking back from that steady state,
+// which brakes as hard as it can, asked again at the deceleration it braked with returns itself. Before, the braking
+// back asked from no deceleration braked at 3 to 11 m/s² with the loads of none (its engine's overrun and its brakes
+// at what the row after it braked with, plus their roll-off): asked again at its own deceleration it moved a
+// wheel's load by up to 870 N and its front share by up to 2.5 points.
+TEST(OneState, TheBrakingForwardAndCorneringPathsReturnOneStateOnATableOfRadiiAndSpeeds) {
   lc::SampleLaps laps;
   const Tolerances tol(laps.Event());
   const double steady = laps.Event().SSAXIterationTolerance();
@@ -138,18 +151,29 @@ TEST(OneState, DISABLED_TheBrakingForwardAndCorneringPathsReturnOneStateOnATable
       ASSERT_TRUE(atApex.held && atAfter.held) << where;
       const auto gear = static_cast<int32_t>(std::lround(atApex.row[ch::GE]));
       const auto cornering = [&](int32_t s) { return [&, s](double u) { return probe.Cornering(s, u); }; };
-      const auto brakeWide = [&](double u) { return probe.Braking(wide, u, 0.0, atApex.row, gear); };
-      const auto brakeSame = [&](double u) { return probe.Braking(apex, u, 0.0, atAfter.row, gear); };
+      const auto heldWide = [&](double u) { return probe.BrakingHeld(wide, u, 0.0, atApex.row, gear); };
+      const auto heldSame = [&](double u) { return probe.BrakingHeld(apex, u, 0.0, atAfter.row, gear); };
       const auto away = [&](double u) { return probe.Forward(after, u, 0.0, atApex.row); };
       // Each pair, with the state of each a speed tolerance lower for a refusal.
       const auto add = [&](const std::string& pair, const std::function<st::PathState(double)>& first,
-                           const std::function<st::PathState(double)>& second, int forward) {
-        pairs[pair].Add(first(v), second(v), where, 0.0, forward, steady,
+                           const std::function<st::PathState(double)>& second, Asked askedFirst, Asked askedSecond) {
+        pairs[pair].Add(first(v), second(v), where, 0.0, askedFirst, askedSecond, steady,
                         [&](bool one) { return one ? first(v - tol.speed) : second(v - tol.speed); });
       };
-      add("braking from the apex into a wider radius / cornering", brakeWide, cornering(wide), -1);
-      add("braking from the apex on its radius / cornering", brakeSame, cornering(apex), -1);
-      add("forward away from the apex / cornering", away, cornering(after), 0);
+      add("braking held from the apex into a wider radius / cornering", heldWide, cornering(wide), Asked::kAt,
+          Asked::kAt);
+      add("braking held from the apex on its radius / cornering", heldSame, cornering(apex), Asked::kAt, Asked::kAt);
+      add("forward away from the apex / cornering", away, cornering(after), Asked::kDrives, Asked::kAt);
+      // The braking back asked again at the deceleration it braked with, at the speed it was evaluated at.
+      const auto again = [&](const std::string& pair, int32_t s, const velmora::StateRow& seed) {
+        const st::PathState first = probe.Braking(s, v, 0.0, seed, gear);
+        if (!first.held) return;
+        const double a = first.row[ch::AX];
+        pairs[pair].Add(first, probe.BrakingAgain(s, first, seed, gear), where, a, Asked::kAt, Asked::kAt, steady,
+                        [&](bool) { return st::PathState{}; });
+      };
+      again("braking from the apex into a wider radius / the same asked at its deceleration", wide, atApex.row);
+      again("braking from the apex on its radius / the same asked at its deceleration", apex, atAfter.row);
     }
   }
   for (const auto& [pair, record] : pairs) record.Expect(pair, tol);
@@ -158,9 +182,10 @@ TEST(OneState, DISABLED_TheBrakingForwardAndCorneringPathsReturnOneStateOnATable
 // Every row of the sample's and the Grand Prix course's flying laps at 1,000 segments, at the speed and acceleration
 // it was solved at: where the row decelerates or holds its speed, the braking back into it from the row after it and
 // the forward solve from the row before it (each seeded by the lap's own neighbour) return the same state, wherever
-// the forward solve is at that acceleration (the car unable to accelerate harder); and where the row's acceleration
-// is within the solver's acceleration tolerance of none, the cornering search's steady state at its speed is the
-// state the braking back and the forward solve return there with no acceleration.
+// each is at that acceleration (the car unable to brake or accelerate harder), and the braking back asked again at
+// the deceleration it braked with returns itself; where the row's acceleration is within the solver's acceleration
+// tolerance of none, the cornering search's steady state at its speed is the state the braking held at no
+// deceleration and the forward solve return there with none.
 TEST(OneState, DISABLED_EveryRowOfALapIsOneStateThroughEveryPath) {
   lc::SampleLaps laps;
   const Tolerances tol(laps.Event());
@@ -187,17 +212,24 @@ TEST(OneState, DISABLED_EveryRowOfALapIsOneStateThroughEveryPath) {
       const auto cornering = [&](double u) { return probe.Cornering(s, u); };
       const st::PathState b = braking(v), f = forward(v);
       // The braking back is asked for decelerations and for none, never for a gain of speed.
-      if (a <= steady)
-        pairs["braking / forward"].Add(b, f, where, a, 1, steady,
-                                       [&](bool first) { return first ? braking(v - tol.speed) : forward(v - tol.speed); });
+      if (a <= steady) {
+        pairs["braking / forward"].Add(b, f, where, a, Asked::kBrakes, Asked::kDrives, steady, [&](bool first) {
+          return first ? braking(v - tol.speed) : forward(v - tol.speed);
+        });
+        // Asked again at the deceleration it braked with, at the speed it was evaluated at, it returns itself.
+        if (b.held)
+          pairs["braking / the same asked at its deceleration"].Add(
+              b, probe.BrakingAgain(s, b, next, gear), where, b.row[ch::AX], Asked::kAt, Asked::kAt, steady,
+              [&](bool) { return st::PathState{}; });
+      }
       // A row that holds its speed within the tolerance: the three paths at its speed and no acceleration.
       if (std::fabs(a) <= steady) {
-        const auto braking0 = [&](double u) { return probe.Braking(s, u, 0.0, next, gear); };
+        const auto held0 = [&](double u) { return probe.BrakingHeld(s, u, 0.0, next, gear); };
         const auto forward0 = [&](double u) { return probe.Forward(s, u, 0.0, previous); };
         const st::PathState c = cornering(v);
-        pairs["cornering / braking"].Add(c, braking0(v), where, 0.0, -1, steady,
-                                         [&](bool first) { return first ? cornering(v - tol.speed) : braking0(v - tol.speed); });
-        pairs["cornering / forward"].Add(c, forward0(v), where, 0.0, 1, steady,
+        pairs["cornering / braking held"].Add(c, held0(v), where, 0.0, Asked::kAt, Asked::kAt, steady,
+                                              [&](bool first) { return first ? cornering(v - tol.speed) : held0(v - tol.speed); });
+        pairs["cornering / forward"].Add(c, forward0(v), where, 0.0, Asked::kAt, Asked::kDrives, steady,
                                          [&](bool first) { return first ? cornering(v - tol.speed) : forward0(v - tol.speed); });
       }
     }

@@ -79,6 +79,9 @@ inline std::string Describe(const velmora::StateRow& r) {
   return text;
 }
 
+/// How far [m/s²] a state asked to hold a deceleration may fall short of it (the solver's own).
+inline constexpr double kHeldAccel = 0.001;
+
 /// The paths of one lap's solver, called on the lap's own table: each call writes its neighbour row and its own,
 /// as the passes do, and puts the three rows about the segment back after it.
 class PathProbe {
@@ -88,9 +91,10 @@ public:
 
   /// The speed [m/s] at which the row of a segment was evaluated: the middle of its segment (the speed whose square
   /// is the mean of its ends' squares), an apex row's start.
-  double EvaluatedSpeed(int32_t s) const {
-    const double sp = table_(ch::SP, s), ax = table_(ch::AX, s), t = table_(ch::QTI, s);
-    const int32_t sense = static_cast<int32_t>(std::lround(table_(ch::QSEN, s)));
+  double EvaluatedSpeed(int32_t s) const { return EvaluatedSpeedOf(Row(s)); }
+  static double EvaluatedSpeedOf(const velmora::StateRow& r) {
+    const double sp = r[ch::SP], ax = r[ch::AX], t = r[ch::QTI];
+    const int32_t sense = static_cast<int32_t>(std::lround(r[ch::QSEN]));
     if (sense == velmora::eSenseCornering) return sp - ax * t;
     const double other = sense == velmora::eSenseBraking ? sp + ax * t : sp - ax * t;
     return std::sqrt(0.5 * (sp * sp + other * other));
@@ -127,6 +131,38 @@ public:
     return Solve(s, previous, seed, [&] { return solver_.SegmentAccelerate(s, table_); });
   }
 
+  /// The braking back into the segment asked again at the deceleration a braking state `braked` (from
+  /// `Braking` with the same `seed` and `gear`) brakes with, at the speed it was evaluated at: a braking row
+  /// is one car, its loads those of the deceleration its forces give, so asked there it returns itself.
+  PathState BrakingAgain(int32_t s, const PathState& braked, const velmora::StateRow& seed, int32_t gear) {
+    return Braking(s, EvaluatedSpeedOf(braked.row), braked.row[ch::AX], seed, gear);
+  }
+
+  /// The state the braking into the segment holds at `accel` (its drive or brakes as that needs, within the
+  /// grip), asked directly of the state with the request the braking back makes from `seed`, evaluated at
+  /// `speed`: the state the braking test of a cornering search accepts an apex with.
+  PathState BrakingHeld(int32_t s, double speed, double accel, const velmora::StateRow& seed, int32_t gear) {
+    velmora::StateRequest r = velmora::Lap::FillStateRequest(seed, s, velmora::eSenseBraking, gear);
+    r.StoredEnergy = table_(ch::ESOE, s);
+    r.AX = accel;
+    r.HoldAccel = true;
+    r.Speed = std::sqrt(std::max(speed * speed + accel * track_.SegmentLength(s), 1e-6));
+    r.DrivenWheelSpeed = seed[ch::SP] > 0 ? seed[ch::SPT] / seed[ch::SP] * r.Speed : r.Speed;
+    PathState out;
+    velmora::Lap::CopyTrackChannels(table_, s, out.row);
+    // Seeded again from itself until its ride heights and throttle settle (as the steady state is): a row seeded
+    // from its neighbour's ride heights takes its downforce at them.
+    for (int32_t k = 0; k < 40; ++k) {
+      if (!velmora::Lap::CalcState(c_, r, out.row)) return PathState{};
+      bool settled = std::fabs(out.row[ch::THR] - r.Throttle) < 1e-4;
+      for (std::size_t w = 0; w < 4 && settled; ++w) settled = std::fabs(out.row[ch::RH_FL + w] - r.RideHeight[w]) < 0.01;
+      if (settled) break;
+      velmora::Lap::SeedStateRequest(out.row, r);
+    }
+    out.held = out.row[ch::AX] <= accel + kHeldAccel;
+    return out;
+  }
+
   /// The cornering search's steady state at the speed (its acceleration 0), from the energy the row holds.
   PathState Cornering(int32_t s, double speed) {
     const SteadyState st = FindSteadyState(c_, s, speed, table_(ch::ESOE, s));
@@ -144,8 +180,9 @@ private:
     PathState out;
     const int32_t status = call();
     out.row = Row(s);
-    // Held at the first try: the state at the acceleration asked (a search of the acceleration leaves 2).
-    out.held = status == velmora::eSegmentSolved && std::lround(out.row[ch::QSYN]) == 0;
+    // A state found, at the acceleration asked or at one of its own (a search of the acceleration leaves 2, the
+    // braking's search of the most deceleration it holds 3).
+    out.held = status == velmora::eSegmentSolved;
     for (int k = 0; k < 3; ++k) velmora::Lap::CopyResultsRow(velmora::Lap::eCopyRowToTable, kept[k], table_, rows[k]);
     return out;
   }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/ComponentFields.h"
+
 namespace velmoraui::editors {
 
 namespace {
@@ -59,23 +61,22 @@ void TableChart::SetTitles(const QString& title, const QString& xTitle, const QS
 
 bool TableChart::SavePng(const QString& path) { return grab().save(path, "PNG"); }
 
+std::vector<TableChart::Tick> TableChart::Ticks(double from, double to, double step) {
+  std::vector<Tick> ticks;
+  if (!(step > 0) || !std::isfinite(from / step) || !std::isfinite(to / step) || (to - from) / step >= 100) return ticks;
+  // Each tick is a whole number of steps, so that the one at zero is 0 and not what adding steps leaves.
+  for (double k = std::round(from / step); k * step <= to + step * 1e-9; ++k) {
+    const double at = k * step;
+    ticks.push_back({at, QString::fromStdString(velmora::ShownNumberText(at, velmora::kSignificantDecimals))});
+  }
+  return ticks;
+}
+
 void TableChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QFontMetrics fm = painter.fontMetrics();
   const int th = fm.height();
-  const QRectF plot(QPointF(8 + th + 48, 8 + th + 4), QPointF(width() - 12, height() - 8 - 2 * th - 8));
-  painter.drawText(QRectF(0, 4, width(), th), Qt::AlignHCenter, title_);
-  QFont axisFont = painter.font();
-  axisFont.setPointSize(10);
-  painter.setFont(axisFont);
-  painter.drawText(QRectF(plot.left(), height() - th - 4, plot.width(), th), Qt::AlignHCenter, xTitle_);
-  painter.save();
-  painter.translate(6, plot.center().y());
-  painter.rotate(-90);
-  painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), th), Qt::AlignHCenter, yTitle_);
-  painter.restore();
-  if (plot.width() < 4 || plot.height() < 4) return;
 
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
   for (const Series& s : series_)
@@ -92,28 +93,51 @@ void TableChart::paintEvent(QPaintEvent*) {
   const double sx = NiceStep(x1 - x0), sy = NiceStep(y1 - y0);
   x0 = std::floor(x0 / sx) * sx, x1 = std::ceil(x1 / sx) * sx;
   y0 = std::floor(y0 / sy) * sy, y1 = std::ceil(y1 / sy) * sy;
+  const std::vector<Tick> xTicks = Ticks(x0, x1, sx), yTicks = Ticks(y0, y1, sy);
+
+  // The tick labels are in the axis font; the plot leaves room for the widest y label on its left and for
+  // half of the last x label, which is centred on the right edge.
+  QFont axisFont = painter.font();
+  axisFont.setPointSize(10);
+  const QFontMetrics axisMetrics(axisFont, this);
+  const int ath = axisMetrics.height();
+  int yLabelWidth = axisMetrics.horizontalAdvance(QStringLiteral("0"));
+  for (const Tick& t : yTicks) yLabelWidth = std::max(yLabelWidth, axisMetrics.horizontalAdvance(t.text));
+  const int lastXHalf = xTicks.empty() ? 0 : (axisMetrics.horizontalAdvance(xTicks.back().text) + 1) / 2;
+  const double left = 8 + th + 4 + yLabelWidth + 4;
+  const double right = width() - std::max(12, lastXHalf + 4);
+  const QRectF plot(QPointF(left, 8 + th + 4), QPointF(right, height() - 2 * ath - 10));
+  painter.drawText(QRectF(0, 4, width(), th), Qt::AlignHCenter, title_);
+  painter.setFont(axisFont);
+  painter.drawText(QRectF(plot.left(), height() - ath - 4, plot.width(), ath), Qt::AlignHCenter, xTitle_);
+  painter.save();
+  painter.translate(6, plot.center().y());
+  painter.rotate(-90);
+  painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), ath), Qt::AlignHCenter, yTitle_);
+  painter.restore();
+  if (plot.width() < 4 || plot.height() < 4) return;
+
   const auto map = [&](QPointF p) {
     return QPointF(plot.left() + (p.x() - x0) / (x1 - x0) * plot.width(),
                    plot.bottom() - (p.y() - y0) / (y1 - y0) * plot.height());
   };
 
-  const bool gridDrawable = std::isfinite((x1 - x0) / sx) && std::isfinite((y1 - y0) / sy) &&
-                            (x1 - x0) / sx < 100 && (y1 - y0) / sy < 100;
-  painter.setPen(QPen(QColor(200, 200, 200), 1));
-  for (double x = x0; gridDrawable && x <= x1 + sx * 1e-9; x += sx) {
-    const double px = map({x, y0}).x();
+  const QPen gridPen(QColor(200, 200, 200), 1);
+  for (const Tick& t : xTicks) {
+    const double px = map({t.at, y0}).x();
+    painter.setPen(gridPen);
     painter.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(px - 40, plot.bottom() + 2, 80, th), Qt::AlignHCenter, QString::number(x, 'g', 6));
-    painter.setPen(QPen(QColor(200, 200, 200), 1));
+    const double w = axisMetrics.horizontalAdvance(t.text) + 2;
+    painter.drawText(QRectF(px - w / 2, plot.bottom() + 2, w, ath), Qt::AlignHCenter, t.text);
   }
-  for (double y = y0; gridDrawable && y <= y1 + sy * 1e-9; y += sy) {
-    const double py = map({x0, y}).y();
+  for (const Tick& t : yTicks) {
+    const double py = map({x0, t.at}).y();
+    painter.setPen(gridPen);
     painter.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(plot.left() - 52, py - th / 2.0, 48, th), Qt::AlignRight | Qt::AlignVCenter,
-                     QString::number(y, 'g', 6));
-    painter.setPen(QPen(QColor(200, 200, 200), 1));
+    painter.drawText(QRectF(plot.left() - 4 - yLabelWidth - 2, py - ath / 2.0, yLabelWidth + 2, ath),
+                     Qt::AlignRight | Qt::AlignVCenter, t.text);
   }
   painter.setPen(Qt::black);
   painter.drawRect(plot);

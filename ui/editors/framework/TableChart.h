@@ -35,6 +35,15 @@ public:
   /// Writes the chart as a PNG picture; true when written.
   bool SavePng(const QString& path);
 
+  /// A grid line of an axis and its label.
+  struct Tick {
+    double at;
+    QString text;  ///< six significant digits, a tick at zero "0"
+  };
+  /// The ticks from `from` to `to` (each a multiple of `step`), every `step`; none when there would be 100
+  /// or more, or the step is not a positive finite number.
+  static std::vector<Tick> Ticks(double from, double to, double step);
+
 protected:
   void paintEvent(QPaintEvent* event) override;
 

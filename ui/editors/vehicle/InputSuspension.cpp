@@ -68,16 +68,12 @@ const int kPositions[] = {ePosF, ePosR, ePosFL, velmora::ePosFR, ePosRL, ePosRR}
 
 std::size_t At(int position) { return static_cast<std::size_t>(position); }
 
-/// A framed label showing a value the editor derives, wide enough for a number of twelve digits and as high
-/// as the boxes on its line (at the height of its text alone its frame read as a box cut in half).
+/// A framed label showing a value the editor derives, wide enough for a number of twelve digits.
 QLabel* ValueLabel(const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  MLibInputForm::ValueFrameSet(*label);
   label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('0'))) + 8);
-  const QLineEdit box(parent);
-  label->setMinimumHeight(box.sizeHint().height());
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   return label;
 }
 

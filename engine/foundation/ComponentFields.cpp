@@ -92,7 +92,10 @@ std::string ShownNumberText(double value, int32_t decimals) {
   if (!std::isfinite(value)) return platform::NumberText(value);
   if (decimals >= 0) return platform::FormatNumber(value, decimals == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(decimals), '0'));
   const double size = std::fabs(value);
-  if (size == 0) return "0";
+  // Below 1E-10 a number in the units an editor shows is the rounding left by arithmetic on larger ones (a
+  // segment that ends at x = 0 after a lap of sums reads -1.13686837721616E-13), not a quantity: it reads
+  // as the 0 it stands for. The value itself keeps every digit.
+  if (size < kShownNoise) return "0";
   if (size < 1e-6 || size >= 1e15) return platform::NumberText(value);
   // Six significant digits, but never fewer than the whole part holds: 120751403 stays as it is.
   constexpr int kSignificant = 6;

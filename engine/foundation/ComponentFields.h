@@ -81,8 +81,11 @@ struct FieldCheck {
 
 /// How an editor shows a number to `decimals` places (a field's FieldInfo::decimals): fixed places
 /// (trailing zeros kept), or, for kSignificantDecimals, six significant digits with trailing zeros
-/// dropped and the whole part always in full (exponent form below 1E-06 and from 1E+15).
+/// dropped and the whole part always in full (exponent form below 1E-06 and from 1E+15; a magnitude
+/// below kShownNoise, the rounding noise of arithmetic around zero, reads "0"). For what is shown only:
+/// what is written or copied keeps the number's own text.
 inline constexpr int32_t kSignificantDecimals = -1;
+inline constexpr double kShownNoise = 1e-10;
 std::string ShownNumberText(double value, int32_t decimals);
 
 /// What a declaration says of one field, whatever the component.

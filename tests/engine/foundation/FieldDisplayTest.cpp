@@ -37,8 +37,14 @@ TEST(FieldDisplay, NumbersAreShownToTheFieldsDecimals) {
       {1.5e-5, kSignificantDecimals, "0.000015"},
       // Zero, and what six places cannot show, in the exponent form.
       {0, kSignificantDecimals, "0"},
-      {-5.55112e-17, kSignificantDecimals, "-5.55112E-17"},
+      {-3.2e-7, kSignificantDecimals, "-3.2E-07"},
+      {1.5e-10, kSignificantDecimals, "1.5E-10"},
       {2.5e15, kSignificantDecimals, "2.5E+15"},
+      // The rounding noise of arithmetic around zero reads as the zero it stands for, either sign.
+      {-1.13686837721616e-13, kSignificantDecimals, "0"},
+      {-5.55112e-17, kSignificantDecimals, "0"},
+      {9.9e-11, kSignificantDecimals, "0"},
+      {-1.13686837721616e-13, 3, "0.000"},
       // Fixed places keep their zeros and round half away from zero.
       {0.12345, 3, "0.123"},
       {0, 3, "0.000"},

@@ -2,6 +2,7 @@
 // given, pages with shared ordinates, paste from every kind of clipboard text, resize, the chart, and
 // editing switched off and on.
 #include "EditorTestSupport.h"
+#include "TestSupport.h"
 #include "TextFit.h"
 
 #include <QComboBox>
@@ -370,27 +371,43 @@ TEST_F(EditorTest, OneEntryFillsTheSelectedBlockAndEveryChangeIsAnnounced) {
   EXPECT_EQ(back(1, 2, 1), 0) << "the block's first row keeps its other cells";
 }
 
+TEST(TableChartTicks, AreWholeStepsLabelledAtSixDigitsWithZeroAsZero) {
+  struct Case {
+    double from, to, step;
+    std::vector<const char*> labels;
+  } cases[] = {
+      // Adding 0.1 three times to -0.3 leaves 5.55112E-17 where the zero tick is.
+      {-0.3, 0.3, 0.1, {"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}},
+      {0, 14000, 2000, {"0", "2000", "4000", "6000", "8000", "10000", "12000", "14000"}},
+      {0.7, 0.9000000000000001, 0.1, {"0.7", "0.8", "0.9"}},
+      {0, 1, 0, {}},      // no step
+      {0, 1000, 1, {}},   // too many lines to draw
+  };
+  testing_support::DecimalSeparatorScope dot('.');
+  for (const Case& c : cases) {
+    std::vector<std::string> labels;
+    for (const TableChart::Tick& t : TableChart::Ticks(c.from, c.to, c.step)) labels.push_back(t.text.toStdString());
+    EXPECT_EQ(labels, std::vector<std::string>(c.labels.begin(), c.labels.end())) << c.from << " to " << c.to;
+  }
+}
+
+TEST_F(EditorTest, TheChartKeepsRoomForItsLastXLabel) {
+  TableChart chart;
+  chart.resize(320, 220);
+  chart.SetSeries({{{QPointF(0, -250000), QPointF(6000, 1000000), QPointF(13800, 250000)}, QColor()}});
+  const QImage picture = chart.grab().toImage();
+  // The last x label, "14000", is centred on the plot's right edge: nothing of it may reach the chart's edge.
+  for (int x = picture.width() - 3; x < picture.width(); ++x)
+    for (int y = 0; y < picture.height(); ++y)
+      ASSERT_EQ(picture.pixelColor(x, y), QColor(Qt::white)) << "painted at the right edge, x " << x << " y " << y;
+}
+
 }  // namespace
 
 namespace {
 
-TEST(TableChartTicks, LabelsCountFromTheAxisStartWithTheStepsDecimalsAndLeaveRoomBetween) {
+TEST(TableChartTicks, LabelsAreLeftOutWhereTheyWouldRunIntoEachOther) {
   using velmoraui::editors::TableChart;
-  struct Case {
-    double from, step;
-    int tick;
-    const char* shown;
-  };
-  // The sums a loop of steps would make: -0.3 + 3 x 0.1 is -5.55e-17, 0.1 x 3 is 0.30000000000000004.
-  const Case cases[] = {
-      {-0.3, 0.1, 3, "0.0"},  {0.0, 0.1, 3, "0.3"},     {-1.0, 0.2, 5, "0.0"},   {30, 10, 2, "50"},
-      {0, 0.05, 7, "0.35"},   {-2000, 500, 4, "0"},     {0.001, 0.001, 2, "0.003"},
-  };
-  for (const Case& c : cases) {
-    double sum = c.from;
-    for (int i = 0; i < c.tick; ++i) sum += c.step;
-    EXPECT_EQ(TableChart::TickLabel(sum, c.step).toStdString(), c.shown) << c.from << " + " << c.tick << " x " << c.step;
-  }
   // Labels 36 pixels long on ticks 10 apart: every fourth; on ticks 40 apart, every one.
   EXPECT_EQ(TableChart::LabelStride(36, 10, 20), 4);
   EXPECT_EQ(TableChart::LabelStride(36, 40, 20), 1);

@@ -440,6 +440,22 @@ TEST_F(TyreModelDialogTest, PasteFromTheCurrentRowDown) {
   }
 }
 
+TEST_F(TyreModelDialogTest, APastedValueIsShownRoundedAndKeptAsPasted) {
+  Choose(eMF50);
+  windows_.clipboard = "1867.44809139443\r-1.13686837721616E-13\rabc\r0.5";
+  CoefficientColumnModel& m = dialog_.Coefficients(eTableLateral);
+  dialog_.CoefficientView(eTableLateral).setCurrentIndex(m.index(0, 1));
+  QTest::keyClick(&dialog_.CoefficientView(eTableLateral), Qt::Key_V, Qt::ControlModifier);
+  const char* const shown[] = {"1867.45", "0", "abc", "0.5"};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(m.index(r, 1).data(Qt::DisplayRole).toString().toStdString(), shown[r]) << r;
+  // What an edit starts from, what a copy gives and what the import reads is the text as pasted.
+  EXPECT_EQ(m.index(0, 1).data(Qt::EditRole).toString().toStdString(), "1867.44809139443");
+  EXPECT_EQ(m.Value(1), "-1.13686837721616E-13");
+  Select(eTableLateral, 0, 1);
+  dialog_.GridCopy(eTableLateral);
+  EXPECT_EQ(windows_.clipboard, "1867.44809139443\r-1.13686837721616E-13");
+}
+
 TEST_F(TyreModelDialogTest, CountLinesOfClipboardTexts) {
   const std::pair<std::string, int32_t> cases[] = {
       {"", 0}, {"\n", 0}, {"a", 1}, {"a\r", 1}, {"a\rb", 2}, {"a\r\nb\r\n", 2}, {"\r\r", 2}, {"a\r\n", 1},

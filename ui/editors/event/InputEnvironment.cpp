@@ -18,6 +18,7 @@
 #include "editors/framework/PropertyModel.h"
 #include "editors/framework/SpinButton.h"
 #include "editors/framework/frmInput.h"
+#include "editors/framework/MLibInputForm.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
@@ -72,7 +73,7 @@ void InputEnvironment::Build() {
   air.Line({"RELATIVE HUMIDITY"});
   labDensity_ = new QLabel;
   labDensity_->setObjectName("labDensity");
-  labDensity_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  MLibInputForm::ValueFrameSet(*labDensity_);
   // Room for the density's three decimals and more digits than air ever has.
   labDensity_->setMinimumWidth(labDensity_->fontMetrics().horizontalAdvance(QStringLiteral("00000.000")) + 8);
   const int densityLine = air.Derived("Air density:", labDensity_);

@@ -2,6 +2,8 @@
 #include "editors/framework/MLibInputForm.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include <algorithm>
@@ -80,6 +82,13 @@ void Grid2DHeadersSet(GridModel& grid, int32_t dataColumns, int32_t dataRows, co
   grid.At(1, 0).bold = true;
   for (int32_t r = 2; r < grid.Rows(); ++r) grid.At(r, 0).bold = true;
   grid.At(2, 0).background = QColor(200, 200, 200);
+}
+
+void ValueFrameSet(QLabel& label) {
+  label.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  const QLineEdit box(label.parentWidget());
+  label.setMinimumHeight(box.sizeHint().height());
+  label.setAlignment((label.alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
 }
 
 std::string NoneToEmpty(const std::string& text) { return text == " none" || text == "none" ? std::string() : text; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QWidget;
 
 namespace velmora {
@@ -40,6 +41,10 @@ void Grid2DHeadersSet(GridModel& grid, int32_t dataColumns, int32_t dataRows, co
 
 /// " none" and "none" (a whole text) become empty; any other text is returned unchanged.
 std::string NoneToEmpty(const std::string& text);
+
+/// Frames a label that shows a value the editor derives (sunken panel) and makes it as high as an entry
+/// box, its text centred vertically, so that it reads as a box beside the entry boxes on its line.
+void ValueFrameSet(QLabel& label);
 
 /// Column widths after the minimums of `spec` [twips]: widths of the auto-sized columns, `fixedColumns`
 /// header columns; spec {-1, total}: every column at least total / data columns; otherwise pairs (column,

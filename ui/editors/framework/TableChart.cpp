@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/ComponentFields.h"
+
 namespace velmoraui::editors {
 
 namespace {
@@ -23,15 +25,6 @@ double NiceStep(double span) {
 }
 
 }  // namespace
-
-QString TableChart::TickLabel(double value, double step) {
-  if (!(step > 0) || !std::isfinite(step)) return QString::number(value, 'g', 6);
-  const double k = std::round(value / step);
-  if (std::fabs(value - k * step) <= 1e-9 * step) value = k * step;
-  if (std::fabs(value) < 1e-12 * step) value = 0;
-  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 9);
-  return QString::number(value, 'f', decimals);
-}
 
 int TableChart::LabelStride(double labelSize, double spacing, int ticks) {
   int stride = 1;
@@ -74,23 +67,22 @@ void TableChart::SetTitles(const QString& title, const QString& xTitle, const QS
 
 bool TableChart::SavePng(const QString& path) { return grab().save(path, "PNG"); }
 
+std::vector<TableChart::Tick> TableChart::Ticks(double from, double to, double step) {
+  std::vector<Tick> ticks;
+  if (!(step > 0) || !std::isfinite(from / step) || !std::isfinite(to / step) || (to - from) / step >= 100) return ticks;
+  // Each tick is a whole number of steps, so that the one at zero is 0 and not what adding steps leaves.
+  for (double k = std::round(from / step); k * step <= to + step * 1e-9; ++k) {
+    const double at = k * step;
+    ticks.push_back({at, QString::fromStdString(velmora::ShownNumberText(at, velmora::kSignificantDecimals))});
+  }
+  return ticks;
+}
+
 void TableChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QFontMetrics fm = painter.fontMetrics();
   const int th = fm.height();
-  const QRectF plot(QPointF(8 + th + 48, 8 + th + 4), QPointF(width() - 12, height() - 8 - 2 * th - 8));
-  painter.drawText(QRectF(0, 4, width(), th), Qt::AlignHCenter, title_);
-  QFont axisFont = painter.font();
-  axisFont.setPointSize(10);
-  painter.setFont(axisFont);
-  painter.drawText(QRectF(plot.left(), height() - th - 4, plot.width(), th), Qt::AlignHCenter, xTitle_);
-  painter.save();
-  painter.translate(6, plot.center().y());
-  painter.rotate(-90);
-  painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), th), Qt::AlignHCenter, yTitle_);
-  painter.restore();
-  if (plot.width() < 4 || plot.height() < 4) return;
 
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
   for (const Series& s : series_)
@@ -107,47 +99,65 @@ void TableChart::paintEvent(QPaintEvent*) {
   const double sx = NiceStep(x1 - x0), sy = NiceStep(y1 - y0);
   x0 = std::floor(x0 / sx) * sx, x1 = std::ceil(x1 / sx) * sx;
   y0 = std::floor(y0 / sy) * sy, y1 = std::ceil(y1 / sy) * sy;
+  const std::vector<Tick> xTicks = Ticks(x0, x1, sx), yTicks = Ticks(y0, y1, sy);
+
+  // The tick labels are in the axis font; the plot leaves room for the widest y label on its left and for
+  // half of the last x label, which is centred on the right edge.
+  QFont axisFont = painter.font();
+  axisFont.setPointSize(10);
+  const QFontMetrics axisMetrics(axisFont, this);
+  const int ath = axisMetrics.height();
+  int yLabelWidth = axisMetrics.horizontalAdvance(QStringLiteral("0"));
+  for (const Tick& t : yTicks) yLabelWidth = std::max(yLabelWidth, axisMetrics.horizontalAdvance(t.text));
+  const int lastXHalf = xTicks.empty() ? 0 : (axisMetrics.horizontalAdvance(xTicks.back().text) + 1) / 2;
+  const double left = 8 + th + 4 + yLabelWidth + 4;
+  const double right = width() - std::max(12, lastXHalf + 4);
+  const QRectF plot(QPointF(left, 8 + th + 4), QPointF(right, height() - 2 * ath - 10));
+  painter.drawText(QRectF(0, 4, width(), th), Qt::AlignHCenter, title_);
+  painter.setFont(axisFont);
+  painter.drawText(QRectF(plot.left(), height() - ath - 4, plot.width(), ath), Qt::AlignHCenter, xTitle_);
+  painter.save();
+  painter.translate(6, plot.center().y());
+  painter.rotate(-90);
+  painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), ath), Qt::AlignHCenter, yTitle_);
+  painter.restore();
+  if (plot.width() < 4 || plot.height() < 4) return;
+
   const auto map = [&](QPointF p) {
     return QPointF(plot.left() + (p.x() - x0) / (x1 - x0) * plot.width(),
                    plot.bottom() - (p.y() - y0) / (y1 - y0) * plot.height());
   };
 
-  const bool gridDrawable = std::isfinite((x1 - x0) / sx) && std::isfinite((y1 - y0) / sy) &&
-                            (x1 - x0) / sx < 100 && (y1 - y0) / sy < 100;
-  // Ticks counted from the axis start, so that no sum of steps leaves a remnant beside a round value (a
-  // tick at zero reads 0), labelled with the decimals of the step; a label that would run into the one
-  // before it is left out, every label of a kept stride drawn.
-  const int xTicks = gridDrawable ? static_cast<int>(std::lround((x1 - x0) / sx)) : -1;
-  const int yTicks = gridDrawable ? static_cast<int>(std::lround((y1 - y0) / sy)) : -1;
-  const QFontMetrics lfm = painter.fontMetrics();
-  const auto label = [](double v, double step) { return TickLabel(v, step); };
+  // A label that would run into the one before it is left out, every label of a kept stride drawn.
+  const QPen gridPen(QColor(200, 200, 200), 1);
   int xStride = 1;
-  if (xTicks > 0) {
-    double widest = 0;
-    for (int i = 0; i <= xTicks; ++i) widest = std::max<double>(widest, lfm.horizontalAdvance(label(x0 + i * sx, sx)));
-    xStride = LabelStride(widest + lfm.horizontalAdvance(QStringLiteral("  ")), plot.width() / xTicks, xTicks);
+  if (xTicks.size() > 1) {
+    int widest = 0;
+    for (const Tick& t : xTicks) widest = std::max(widest, axisMetrics.horizontalAdvance(t.text));
+    const int intervals = static_cast<int>(xTicks.size()) - 1;
+    xStride = LabelStride(widest + axisMetrics.horizontalAdvance(QStringLiteral("  ")), plot.width() / intervals, intervals);
   }
-  painter.setPen(QPen(QColor(200, 200, 200), 1));
-  for (int i = 0; i <= xTicks; ++i) {
-    const double x = x0 + i * sx;
-    const double px = map({x, y0}).x();
+  for (std::size_t i = 0; i < xTicks.size(); ++i) {
+    const Tick& t = xTicks[i];
+    const double px = map({t.at, y0}).x();
+    painter.setPen(gridPen);
     painter.drawLine(QPointF(px, plot.top()), QPointF(px, plot.bottom()));
-    if (i % xStride == 0) {
-      painter.setPen(Qt::black);
-      painter.drawText(QRectF(px - 40, plot.bottom() + 2, 80, th), Qt::AlignHCenter, label(x, sx));
-    }
-    painter.setPen(QPen(QColor(200, 200, 200), 1));
+    if (i % xStride != 0) continue;
+    painter.setPen(Qt::black);
+    const double w = axisMetrics.horizontalAdvance(t.text) + 2;
+    painter.drawText(QRectF(px - w / 2, plot.bottom() + 2, w, ath), Qt::AlignHCenter, t.text);
   }
-  const int yStride = yTicks > 0 ? LabelStride(th * 1.2, plot.height() / yTicks, yTicks) : 1;
-  for (int i = 0; i <= yTicks; ++i) {
-    const double y = y0 + i * sy;
-    const double py = map({x0, y}).y();
+  const int yIntervals = std::max(1, static_cast<int>(yTicks.size()) - 1);
+  const int yStride = LabelStride(ath * 1.2, plot.height() / yIntervals, yIntervals);
+  for (std::size_t i = 0; i < yTicks.size(); ++i) {
+    const Tick& t = yTicks[i];
+    const double py = map({x0, t.at}).y();
+    painter.setPen(gridPen);
     painter.drawLine(QPointF(plot.left(), py), QPointF(plot.right(), py));
-    if (i % yStride == 0) {
-      painter.setPen(Qt::black);
-      painter.drawText(QRectF(plot.left() - 52, py - th / 2.0, 48, th), Qt::AlignRight | Qt::AlignVCenter, label(y, sy));
-    }
-    painter.setPen(QPen(QColor(200, 200, 200), 1));
+    if (i % yStride != 0) continue;
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(plot.left() - 4 - yLabelWidth - 2, py - ath / 2.0, yLabelWidth + 2, ath),
+                     Qt::AlignRight | Qt::AlignVCenter, t.text);
   }
   painter.setPen(Qt::black);
   painter.drawRect(plot);

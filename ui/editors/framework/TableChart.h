@@ -15,9 +15,6 @@ class TableChart : public QWidget {
 public:
   explicit TableChart(QWidget* parent = nullptr);
 
-  /// A tick's label: its value with the decimals of the step, a value within a billionth of a step of its
-  /// multiple written as that multiple (a tick at zero reads "0").
-  static QString TickLabel(double value, double step);
   /// Every how many ticks a label is written, so that labels `labelSize` long [pixels] on ticks `spacing`
   /// apart do not run into each other.
   static int LabelStride(double labelSize, double spacing, int ticks);
@@ -41,6 +38,15 @@ public:
   const QString& YTitle() const noexcept { return yTitle_; }
   /// Writes the chart as a PNG picture; true when written.
   bool SavePng(const QString& path);
+
+  /// A grid line of an axis and its label.
+  struct Tick {
+    double at;
+    QString text;  ///< six significant digits, a tick at zero "0"
+  };
+  /// The ticks from `from` to `to` (each a multiple of `step`), every `step`; none when there would be 100
+  /// or more, or the step is not a positive finite number.
+  static std::vector<Tick> Ticks(double from, double to, double step);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -528,6 +529,23 @@ void frmInput::FileImport() {
 }
 
 void frmInput::HelpClicked() { env_.windows.HelpContextShow(this, helpContextId_); }
+
+void LayoutsRenew(QWidget& root) {
+  QList<QWidget*> widgets = root.findChildren<QWidget*>();
+  widgets.prepend(&root);
+  for (QWidget* w : widgets) {
+    if (QLayout* layout = w->layout()) layout->invalidate();
+    // Drops the size its parent's layout keeps for the widget, hidden or not.
+    w->updateGeometry();
+  }
+}
+
+void frmInput::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // After every widget has taken the new font (they are told one by one): a call posted now runs then.
+  if (event->type() == QEvent::FontChange)
+    QMetaObject::invokeMethod(this, [this] { LayoutsRenew(*this); }, Qt::QueuedConnection);
+}
 
 void frmInput::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {

@@ -27,6 +27,12 @@ struct EditorEnvironment;
 struct EditorRow;
 class IInputUI;
 
+/// Makes every layout under `root` take its widgets' sizes anew the next time it is laid out. A font change
+/// reaches the widgets of a page that is not showing, but the layout request it raises is not acted on
+/// while the page is hidden, so a layout there (a group box's) keeps the sizes its widgets had at the old
+/// font and cuts their texts once the page shows.
+void LayoutsRenew(QWidget& root);
+
 /// Input modes of frmInput::Raise.
 enum EInputMode : int32_t {
   eInputModePosition = 0,   ///< a component bound to a position of its module
@@ -92,6 +98,8 @@ public:
 protected:
   void done(int result) override;
   void keyPressEvent(QKeyEvent* event) override;
+  /// A font change lays out again every page, the ones not showing too (LayoutsRenew).
+  void changeEvent(QEvent* event) override;
 
 private:
   void UIBuildBasic(int32_t aeInputFormMode);

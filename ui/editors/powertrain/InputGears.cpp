@@ -16,6 +16,7 @@
 #include "editors/framework/PropertyModel.h"
 #include "editors/framework/SpinButton.h"
 #include "editors/framework/frmInput.h"
+#include "editors/framework/MLibInputForm.h"
 #include "platform/Error.h"
 #include "platform/NumberText.h"
 #include "powertrain/Gearbox.h"
@@ -126,7 +127,7 @@ void InputGears::Build() {
     spnOut_[k] = Spin(txtOut_[k], 1, minimum, maximum, parent);
     labRatio_[k] = new QLabel("1.0000", parent);
     labRatio_[k]->setObjectName(QString("labRatio%1").arg(k));
-    labRatio_[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    MLibInputForm::ValueFrameSet(*labRatio_[k]);
     labRatio_[k]->setMinimumWidth(labRatio_[k]->fontMetrics().horizontalAdvance("00000.0000") + 8);
     grid->addWidget(txtIn_[k], row, kIn, rows, 1);
     grid->addWidget(spnIn_[k], row, kInSpin, rows, 1);

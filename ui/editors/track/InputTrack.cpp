@@ -29,6 +29,7 @@
 #include "editors/framework/PropertyModel.h"
 #include "editors/framework/frmInput.h"
 #include "editors/framework/frmResizeTable.h"
+#include "editors/framework/MLibInputForm.h"
 #include "editors/track/EnergyFunction.h"
 #include "editors/track/FillDown.h"
 #include "editors/track/TrackGrid.h"
@@ -128,7 +129,7 @@ void InputTrack::Build() {
   PropertyGrid length(*form_, *frame, 1);
   labLength_ = new QLabel(frame);
   labLength_->setObjectName("labLength");
-  labLength_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  MLibInputForm::ValueFrameSet(*labLength_);
   const int actual = length.Derived("Actual lap length:", labLength_);
   labDistanceUnits_[0] = new QLabel("units", frame);
   length.Layout().addWidget(labDistanceUnits_[0], actual, length.UnitsColumn());

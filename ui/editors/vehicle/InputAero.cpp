@@ -60,7 +60,7 @@ const char* const kOffsetKeys[] = {"CLF WT OFFSET", "CLR WT OFFSET", "CD WT OFFS
 QLabel* TotalLabel(const char* name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  MLibInputForm::ValueFrameSet(*label);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(8, QLatin1Char('0'))) + 8);
   return label;

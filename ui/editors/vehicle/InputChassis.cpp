@@ -14,6 +14,7 @@
 #include "editors/framework/PropertyForm.h"
 #include "editors/framework/PropertyModel.h"
 #include "editors/framework/frmInput.h"
+#include "editors/framework/MLibInputForm.h"
 #include "foundation/ComponentFields.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsClasses.h"
@@ -42,7 +43,7 @@ const char* const kLiveKeys[] = {"CORNER MASS4",   "CORNER MASS5",   "CORNER MAS
 QLabel* ValueLabel(const QString& name) {
   auto* label = new QLabel("0");
   label->setObjectName(name);
-  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  MLibInputForm::ValueFrameSet(*label);
   label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('0'))) + 8);
   return label;
 }

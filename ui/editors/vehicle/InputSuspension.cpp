@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -71,7 +72,7 @@ std::size_t At(int position) { return static_cast<std::size_t>(position); }
 QLabel* ValueLabel(const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  MLibInputForm::ValueFrameSet(*label);
   label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('0'))) + 8);
   return label;
 }

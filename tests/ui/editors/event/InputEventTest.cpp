@@ -135,6 +135,25 @@ TEST_F(EventTest, EveryPageOfEitherModeFitsAtTheDefaultFontAndALargerOne) {
   }
 }
 
+TEST_F(EventTest, AFontChangeWhileTheEditorIsOpenLaysOutThePagesNotShowing) {
+  app_.AppMode = 4;
+  Open();
+  dialog_.show();
+  QApplication::processEvents();
+  // The solver page, whose advanced settings sit in a group box, is not the one showing when the font grows;
+  // the dialog keeps its size (no adjustSize), as a user sees it.
+  editor_testing::ScaledFont font(1.25);
+  QTabWidget& tabs = *dialog_.findChild<QTabWidget*>();
+  for (int i = 0; i < tabs.count(); ++i) {
+    if (!tabs.isTabEnabled(i) || !tabs.isTabVisible(i)) continue;
+    tabs.setCurrentIndex(i);
+    QApplication::processEvents();
+    editor_testing::SaveEditorPicture(dialog_, "InputEvent-font-changed-" + std::to_string(i));
+    for (const std::string& cut : editor_testing::text_fit::CutTexts(dialog_)) ADD_FAILURE() << "page " << i << ": " << cut;
+  }
+  dialog_.reject();
+}
+
 TEST_F(EventTest, BoxesAreReadTolerantlyWithWholeNumbersRounded) {
   InputEvent& e = Open();
   Type(e.SolverBox(InputEvent::eEquilibriumLoops), "2.6");

@@ -25,9 +25,11 @@
 #include <utility>
 
 #include "editors/framework/EditorEnvironment.h"
+#include "foundation/ComponentFields.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "shell/MMessage.h"
 #include "shell/widgets/MLibGUI.h"
 #include "shell/widgets/WindowServices.h"
@@ -96,7 +98,13 @@ QVariant CoefficientColumnModel::data(const QModelIndex& index, int role) const 
   if (!index.isValid() || index.row() >= Rows()) return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   const auto row = static_cast<std::size_t>(index.row());
-  return QString::fromStdString(index.column() == 0 ? names_[row] : values_[row]);
+  if (index.column() == 0) return QString::fromStdString(names_[row]);
+  // A value that reads as a number is shown to six significant digits; an edit, a copy and the import
+  // take the text as it was typed or pasted.
+  double value = 0;
+  if (role == Qt::DisplayRole && platform::TryParseNumber(values_[row], value))
+    return QString::fromStdString(velmora::ShownNumberText(value, velmora::kSignificantDecimals));
+  return QString::fromStdString(values_[row]);
 }
 
 bool CoefficientColumnModel::setData(const QModelIndex& index, const QVariant& value, int role) {

@@ -83,7 +83,8 @@ TEST_F(SweepCatalogueList, TheWholeCatalogueAsKept) {
   ASSERT_EQ(now.size(), kept.size());
   // Parameters whose rows were spelt by hand in the kept list and are made from their component's
   // declaration now: they gain the declaration's decimals, and nothing else of theirs may change.
-  const std::set<std::string> declaredSince = {};
+  const std::set<std::string> declaredSince = {"105", "106", "108", "110", "117", "202", "203",
+                                               "204", "205", "206", "302", "303"};
   for (std::size_t i = 0; i < now.size(); ++i) {
     std::vector<std::string> a = Columns(kept[i]);
     std::vector<std::string> b = Columns(now[i]);

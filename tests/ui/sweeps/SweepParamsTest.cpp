@@ -200,7 +200,11 @@ TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
                             Expected{"Track R", "R TRACK", "&Track:", C::Above(0)},
                             Expected{"Axle rotational inertia F", "I AXLE F", "&Axle rotational inertia:", C::AtLeast(0)},
                             Expected{"Total mass (Setup) RL", "CORNER MASS6", "&Total mass (Setup):", {}},
-                            Expected{"Fuel density", "FUEL DENSITY", "Fuel &density:", {}}}) {
+                            Expected{"Fuel density", "FUEL DENSITY", "Fuel &density:", {}},
+                            Expected{"% front braking", "PF BRAKING", "% fr&ont braking:", C::AboveUpTo(0, 1)},
+                            Expected{"Airbox efficiency", "AIRBOX EFF", "&Airbox efficiency:", C::Within(0, 1)},
+                            Expected{"Max rpm", "MAX RPM", "Ma&x rpm:", C::AtLeast(1)},
+                            Expected{"Mechanical efficiency", "P EFF", "Overall  &efficiency:", {}}}) {
     SCOPED_TRACE(e.name);
     const velmora::FieldInfo* f = Param(e.name).Field();
     ASSERT_NE(f, nullptr);

@@ -1,7 +1,9 @@
-// The catalogue's rows with their module access. A row of a component value the component declares
-// (FieldAccess.h) takes its units class from that declaration and reads and writes through it; the other
-// rows go through the modules' public accessors. The refresh that follows a write is the catalogue's
-// (SweepParams.cpp).
+// The catalogue's rows with their module access. A row of a value its component declares is made from
+// the declared field (its kind, units class and percentage, and the field hook that gives key, default,
+// check, decimals and caption) and reads and writes through the declaration, or, for the engine, through
+// the engine's accessor, which answers its external model's value while that model is used; the other
+// rows (files, components, values outside a component's declared data) go through the modules' accessors.
+// The refresh that follows a write is the catalogue's (SweepParams.cpp).
 #include "sweeps/core/SweepValueTable.h"
 
 #include <algorithm>
@@ -125,7 +127,7 @@ SweepValueRow DeclaredRow(int32_t number, const char* name, int32_t group, Reach
   const bool whole = info->kind == FieldKind::Integer;
   const bool percent = reach == Reach::kHeld && info->unitsClass == eUCScalar_percent;
   return SweepValueRow{number, name, group, whole ? eSweepWhole : eSweepReal, CatalogueClass(info->unitsClass),
-                       percent, get, set, nullptr, nullptr, field};
+                       percent, get, set, nullptr, nullptr, field, reach == Reach::kConverted};
 }
 
 // A number row of a component's declared value q (FieldAccess.h), read and written through its declaration

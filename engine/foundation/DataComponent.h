@@ -320,9 +320,13 @@ public:
   void SetDeclaredValue(const Q& q, int32_t index, double value, int32_t units) {
     q.Set(Self().data_, index, value, Units(), units);
   }
-  /// Element `index` as held, unconverted (the accessors that take no unit).
+  /// The value as held, unconverted (the accessors that take no unit); element `index` of an indexed quantity.
+  template <class Q>
+  decltype(auto) DeclaredHeld(const Q& q) const { return q.Held(Self().data_); }
   template <class Q>
   decltype(auto) DeclaredHeld(const Q& q, int32_t index) const { return q.Held(Self().data_, index); }
+  template <class Q>
+  void SetDeclaredHeld(const Q& q, double value) { q.SetHeld(Self().data_, value); }
   template <class Q, class T>
   void SetDeclaredHeld(const Q& q, int32_t index, T value) { q.SetHeld(Self().data_, index, std::move(value)); }
 

@@ -40,6 +40,9 @@ struct Quantity {
   void Set(D& d, double value, const UnitsConverter& converter, int32_t u) const {
     d.*member = units.In(converter, value, u);
   }
+  /// The value as held, unconverted.
+  const double& Held(const D& d) const { return d.*member; }
+  void SetHeld(D& d, double value) const { d.*member = value; }
 };
 
 /// Raises error 381 "Invalid position argument" (the accessors of positional values); `name` and `index`

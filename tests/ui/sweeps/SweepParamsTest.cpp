@@ -200,7 +200,11 @@ TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
                             Expected{"Track R", "R TRACK", "&Track:", C::Above(0)},
                             Expected{"Axle rotational inertia F", "I AXLE F", "&Axle rotational inertia:", C::AtLeast(0)},
                             Expected{"Total mass (Setup) RL", "CORNER MASS6", "&Total mass (Setup):", {}},
-                            Expected{"Fuel density", "FUEL DENSITY", "Fuel &density:", {}}}) {
+                            Expected{"Fuel density", "FUEL DENSITY", "Fuel &density:", {}},
+                            Expected{"% front braking", "PF BRAKING", "% fr&ont braking:", C::AboveUpTo(0, 1)},
+                            Expected{"Airbox efficiency", "AIRBOX EFF", "&Airbox efficiency:", C::Within(0, 1)},
+                            Expected{"Max rpm", "MAX RPM", "Ma&x rpm:", C::AtLeast(1)},
+                            Expected{"Mechanical efficiency", "P EFF", "Overall  &efficiency:", C::AboveUpTo(0, 1)}}) {
     SCOPED_TRACE(e.name);
     const velmora::FieldInfo* f = Param(e.name).Field();
     ASSERT_NE(f, nullptr);
@@ -213,6 +217,42 @@ TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
   }
   EXPECT_EQ(Param("Chassis module file").Field(), nullptr);
   EXPECT_EQ(Param("Drag modifier").Field(), nullptr);
+}
+
+// A parameter's values are shown to its field's decimals and checked against its field's bound, both in the
+// units the parameter gives its values in: a fraction held is bounded as a percentage.
+TEST_F(SweepParams, ValuesAreShownAndCheckedAsTheirFieldsDeclareThem) {
+  struct Case {
+    const char* name;
+    double value;
+    const char* shown;
+    const char* problem;  // "" when the field takes the value
+  };
+  const std::vector<Case> cases = {
+      {"Wheelbase", 2.5, "2.5", ""},
+      {"Wheelbase", 0, "0", "\"Wheelbase\" (WHEELBASE) must be greater than 0: the start is 0"},
+      {"Wheelbase", -1.23456789, "-1.23457", "\"Wheelbase\" (WHEELBASE) must be greater than 0: the start is -1.23457"},
+      {"% front braking", 100, "100", ""},
+      {"% front braking", 100.5, "100.5",
+       "\"% front braking\" (PF BRAKING) must be greater than 0 and at most 100: the start is 100.5"},
+      {"% front braking", 0.5, "0.5", ""},
+      {"Mechanical efficiency", 94.4, "94", ""},
+      {"Mechanical efficiency", 0, "0", "\"Mechanical efficiency\" (P EFF) must be greater than 0 and at most 100: "
+                                        "the start is 0"},
+      {"Min time in gear", 0.05, "0.050", ""},
+      {"Max rpm", 0, "0", "\"Max rpm\" (MAX RPM) must be at least 1: the start is 0"},
+      {"Max rpm", 1, "1", ""},
+      // Without a declaration: the number's own text, and no bound.
+      {"Fixed aero Cx", 0.123456789, "0.123456789", ""},
+      {"Fixed aero Cx", -1e9, "-1000000000", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
+    EXPECT_EQ(Param(c.name).NumberShown(c.value), c.shown);
+    EXPECT_EQ(Param(c.name).CheckProblem(c.value, "the start"), c.problem);
+  }
+  EXPECT_FALSE(Param("Fixed aero Cx").ShownCheck().Any());
+  EXPECT_FALSE(Param("Chassis module file").ShownCheck().Any());
 }
 
 TEST_F(SweepParams, PercentWholeNumberAndRefreshRules) {

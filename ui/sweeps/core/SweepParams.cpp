@@ -4,10 +4,12 @@
 #include <cmath>
 #include <optional>
 
+#include "foundation/ComponentFields.h"
 #include "foundation/DataComponent.h"
 #include "foundation/Positions.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
+#include "platform/NumberText.h"
 #include "shell/FileKinds.h"
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
@@ -144,6 +146,35 @@ std::string CSweepParam::UnitsName() const {
     case 446: return "deg/" + name;
     default: return name;
   }
+}
+
+std::string CSweepParam::NumberShown(double value) const {
+  const velmora::FieldInfo* field = Field();
+  return field != nullptr ? velmora::ShownNumberText(value, field->decimals) : platform::NumberText(value);
+}
+
+velmora::FieldCheck CSweepParam::ShownCheck() const {
+  const velmora::FieldInfo* field = Field();
+  if (field == nullptr || !field->check.Any()) return {};
+  const SweepValueRow& row = *Row();
+  // A bound is a held value: shown as Value shows one (a monotonic conversion keeps its side).
+  auto shown = [&](double held) {
+    if (row.percent) return held * 100.0;
+    if (!row.converted) return held;
+    velmora::UnitsConverter& units = UnitsOf(access_);
+    return velmora::UnitsRule{field->unitsClass, field->perUnit}.Out(units, held, units.Units(unitsType_));
+  };
+  velmora::FieldCheck check = field->check;
+  if (check.hasMin) check.min = shown(check.min);
+  if (check.hasMax) check.max = shown(check.max);
+  return check;
+}
+
+std::string CSweepParam::CheckProblem(double value, const std::string& what) const {
+  const velmora::FieldCheck check = ShownCheck();
+  if (check.Holds(value)) return std::string();
+  return "\"" + name_ + "\" (" + Field()->key + ") must be " + check.Text() + ": " + what + " is " +
+         NumberShown(value);
 }
 
 platform::Variant CSweepParam::Value() const {

@@ -21,6 +21,7 @@
 
 namespace velmora {
 class DataComponent;
+struct FieldCheck;
 struct FieldInfo;
 class UnitsConverter;
 }  // namespace velmora
@@ -76,6 +77,16 @@ public:
   /// check, decimals and caption as the component declares them (units class: UnitsType). None for the
   /// others (files, components, values the module computes or holds outside its declared data).
   const velmora::FieldInfo* Field() const;
+  /// A value of the parameter (in the units Value gives) as its declared field shows it, to the field's
+  /// decimals (ShownNumberText); the number's own text without a declaration.
+  std::string NumberShown(double value) const;
+  /// The declared field's check with its bounds in the units Value gives (the display unit, a percentage for
+  /// a fraction held); no bound without a declaration or where the field has none.
+  velmora::FieldCheck ShownCheck() const;
+  /// "" when the declared field's check takes `value` (in the units Value gives); else the refusal, naming
+  /// the parameter and its field: "\"Wheelbase\" (WHEELBASE) must be greater than 0: the start is -1".
+  /// `what` names the value ("the start").
+  std::string CheckProblem(double value, const std::string& what) const;
   /// Whether the parameter has a row that reaches its module's value (a number no row knows has none).
   bool HasRow() const { return Row() != nullptr; }
 

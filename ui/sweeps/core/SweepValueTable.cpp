@@ -1,7 +1,9 @@
-// The catalogue's rows with their module access. A row of a component value the component declares
-// (FieldAccess.h) takes its units class from that declaration and reads and writes through it; the other
-// rows go through the modules' public accessors. The refresh that follows a write is the catalogue's
-// (SweepParams.cpp).
+// The catalogue's rows with their module access. A row of a value its component declares is made from
+// the declared field (its kind, units class and percentage, and the field hook that gives key, default,
+// check, decimals and caption) and reads and writes through the declaration, or, for the engine, through
+// the engine's accessor, which answers its external model's value while that model is used; the other
+// rows (files, components, values outside a component's declared data) go through the modules' accessors.
+// The refresh that follows a write is the catalogue's (SweepParams.cpp).
 #include "sweeps/core/SweepValueTable.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "powertrain/Engine.h"
 #include "powertrain/Gearbox.h"
 #include "suspension/Suspension.h"
+#include "sweeps/core/SweepParams.h"
 #include "track/Environment.h"
 #include "track/Track.h"
 #include "vehicle/Aero.h"
@@ -69,6 +72,12 @@ const FieldInfo* DeclaredField(const Q& q) {
   static const typename C::Data probe{};
   return C::Fields().InfoOf(probe, &(probe.*q.member));
 }
+/// The declaration of a component's file field at a member of its data.
+template <class C, class T>
+const FieldInfo* DeclaredMember(T C::Data::*member) {
+  static const typename C::Data probe{};
+  return C::Fields().InfoOf(probe, &(probe.*member));
+}
 
 }  // namespace
 
@@ -83,7 +92,6 @@ const FieldInfo* DeclaredField(const Q& q) {
   }
 #define REAL(num, name, grp, units, getExpr, setStmt) VROW(num, name, grp, 1, units, false, getExpr, setStmt)
 #define PCT(num, name, grp, getExpr, setStmt) VROW(num, name, grp, 1, 4, true, getExpr, setStmt)
-#define WHOLE(num, name, grp, getExpr, setStmt) VROW(num, name, grp, 2, 0, false, getExpr, setStmt)
 #define MODFILE(num, name, grp, mod)                                                                \
   SweepValueRow {                                                                                   \
     num, name, grp, 3, 0, false, nullptr, nullptr,                                                  \
@@ -97,46 +105,70 @@ const FieldInfo* DeclaredField(const Q& q) {
         [](const ModuleRefs& m, const std::string& v) { setStmt; }                                   \
   }
 
-// The catalogue's units class of a declared value: its own, or the plain scalar class for one without.
-constexpr int32_t CatalogueClass(const UnitsRule& units) {
-  return units.unitsClass < 0 ? static_cast<int32_t>(eUCScalar_fp) : units.unitsClass;
+// The catalogue's units class of a declared field: its own, or the plain scalar class for one without.
+constexpr int32_t CatalogueClass(int32_t unitsClass) {
+  return unitsClass < 0 ? static_cast<int32_t>(eUCScalar_fp) : unitsClass;
 }
-constexpr bool ShownAsPercent(const UnitsRule& units) { return units.unitsClass == eUCScalar_percent; }
 
-// A real row of a component's declared value q (FieldAccess.h), read and written through its declaration
-// as the module's own accessor does: converted in the unit u (VALUE: element `at`; VALUE1: a single
-// value), or as held where the accessor takes no unit (HELD), a fraction shown in percent where its class
-// says so; NAMED: through the module's accessor, with the class and percent of the declared units.
-#define VALUE(num, name, grp, mod, q, at)                                                                    \
-  SweepValueRow {                                                                                           \
-    num, name, grp, 1, CatalogueClass((q).units), false,                                                    \
-        [](const ModuleRefs& m, int32_t u) -> double { return mod(m).DeclaredValue(q, at, u); },             \
-        [](const ModuleRefs& m, double v, int32_t u) { mod(m).SetDeclaredValue(q, at, v, u); }, nullptr, nullptr, \
-        [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q, at); }                                     \
-  }
-#define VALUE1(num, name, grp, mod, q)                                                                  \
-  SweepValueRow {                                                                                      \
-    num, name, grp, 1, CatalogueClass((q).units), false,                                               \
-        [](const ModuleRefs& m, int32_t u) -> double { return mod(m).DeclaredValue(q, u); },            \
-        [](const ModuleRefs& m, double v, int32_t u) { mod(m).SetDeclaredValue(q, v, u); }, nullptr, nullptr, \
-        [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q); }                                    \
-  }
-#define HELD(num, name, grp, mod, q, at)                                                                   \
-  SweepValueRow {                                                                                         \
-    num, name, grp, 1, CatalogueClass((q).units), ShownAsPercent((q).units),                              \
-        [](const ModuleRefs& m, int32_t) -> double { return mod(m).DeclaredHeld(q, at); },                 \
-        [](const ModuleRefs& m, double v, int32_t) { mod(m).SetDeclaredHeld(q, at, v); }, nullptr, nullptr, \
-        [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q, at); }                                   \
-  }
-#define TYRE_VALUE(num, name, position, q)                                                                \
-  SweepValueRow {                                                                                        \
-    num, name, 5, 1, CatalogueClass((q).units), false,                                                   \
-        [](const ModuleRefs& m, int32_t u) -> double { return Tyr(m, position).DeclaredValue(q, u); },     \
-        [](const ModuleRefs& m, double v, int32_t u) { Tyr(m, position).SetDeclaredValue(q, v, u); }, nullptr, \
-        nullptr, [] { return DeclaredField<Tyre>(q); }                                                    \
-  }
+/// How a declared row reaches its value: converted in the unit of the call (the accessor takes a unit), or
+/// as held (the accessor takes none), a fraction then shown in percent where the field's class says so.
+enum class Reach { kConverted, kHeld };
+
+/// A number row made from the component's declaration of its value: its kind (a whole number for an integer
+/// field), its units class and its percentage come from the declared field; the row keeps its number, name,
+/// group and how it reaches the value. A row whose value no declaration holds is a fault of this table.
+SweepValueRow DeclaredRow(int32_t number, const char* name, int32_t group, Reach reach,
+                          const FieldInfo* (*field)(), double (*get)(const ModuleRefs&, int32_t),
+                          void (*set)(const ModuleRefs&, double, int32_t)) {
+  const FieldInfo* info = field();
+  if (info == nullptr)
+    platform::Raise(platform::err::kInternalError, "SweepValueRows",
+                    std::string("No declared field holds the value of \"") + name + "\"");
+  const bool whole = info->kind == FieldKind::Integer;
+  const bool percent = reach == Reach::kHeld && info->unitsClass == eUCScalar_percent;
+  return SweepValueRow{number, name, group, whole ? eSweepWhole : eSweepReal, CatalogueClass(info->unitsClass),
+                       percent, get, set, nullptr, nullptr, field, reach == Reach::kConverted};
+}
+
+// A number row of a component's declared value q (FieldAccess.h), read and written through its declaration
+// as the module's own accessor does: converted in the unit u (VALUE: element `at`; VALUE1: a single value),
+// or as held where the accessor takes no unit (HELD: element `at`; HELD1: a single value); TYRE_VALUE: a
+// tyre's single value, converted.
+#define VALUE(num, name, grp, mod, q, at)                                                          \
+  DeclaredRow(                                                                                    \
+      num, name, grp, Reach::kConverted, [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q, at); }, \
+      [](const ModuleRefs& m, int32_t u) -> double { return mod(m).DeclaredValue(q, at, u); },    \
+      [](const ModuleRefs& m, double v, int32_t u) { mod(m).SetDeclaredValue(q, at, v, u); })
+#define VALUE1(num, name, grp, mod, q)                                                                     \
+  DeclaredRow(                                                                                            \
+      num, name, grp, Reach::kConverted, [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q); },     \
+      [](const ModuleRefs& m, int32_t u) -> double { return mod(m).DeclaredValue(q, u); },                \
+      [](const ModuleRefs& m, double v, int32_t u) { mod(m).SetDeclaredValue(q, v, u); })
+#define HELD(num, name, grp, mod, q, at)                                                                \
+  DeclaredRow(                                                                                         \
+      num, name, grp, Reach::kHeld, [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q, at); },   \
+      [](const ModuleRefs& m, int32_t) -> double { return mod(m).DeclaredHeld(q, at); },                \
+      [](const ModuleRefs& m, double v, int32_t) { mod(m).SetDeclaredHeld(q, at, v); })
+#define HELD1(num, name, grp, mod, q)                                                                   \
+  DeclaredRow(                                                                                         \
+      num, name, grp, Reach::kHeld, [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q); },       \
+      [](const ModuleRefs& m, int32_t) -> double { return mod(m).DeclaredHeld(q); },                    \
+      [](const ModuleRefs& m, double v, int32_t) { mod(m).SetDeclaredHeld(q, v); })
+#define TYRE_VALUE(num, name, position, q)                                                                   \
+  DeclaredRow(                                                                                              \
+      num, name, 5, Reach::kConverted, [] { return DeclaredField<Tyre>(q); },                               \
+      [](const ModuleRefs& m, int32_t u) -> double { return Tyr(m, position).DeclaredValue(q, u); },        \
+      [](const ModuleRefs& m, double v, int32_t u) { Tyr(m, position).SetDeclaredValue(q, v, u); })
+// An engine value: declared by the engine's file field at `member`, read and written through the engine's
+// accessor, which answers the external engine model's value while that model is in use.
+#define ENGINE_VALUE(num, name, reach, member, getExpr, setStmt)                                           \
+  DeclaredRow(                                                                                            \
+      num, name, 2, reach, [] { return DeclaredMember<velmora::Engine>(&velmora::Engine::Data::member); }, \
+      [](const ModuleRefs& m, [[maybe_unused]] int32_t u) -> double { return getExpr; },                   \
+      [](const ModuleRefs& m, [[maybe_unused]] double v, [[maybe_unused]] int32_t u) { setStmt; })
+// The catalogue's units class of a value its module holds outside its declared data, by its declared units.
 #define NAMED(num, name, grp, units, getExpr, setStmt) \
-  VROW(num, name, grp, 1, CatalogueClass(units), ShownAsPercent(units), getExpr, setStmt)
+  VROW(num, name, grp, 1, CatalogueClass((units).unitsClass), (units).unitsClass == eUCScalar_percent, getExpr, setStmt)
 
 const std::vector<SweepValueRow>& SweepValueRows() {
   static const std::vector<SweepValueRow> rows = {
@@ -167,7 +199,7 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       VALUE(128, "Unsprung mass (Setup) FL", 1, Cha, Chassis::kUnsprungMassSetup, ePosFL),
       VALUE(129, "Unsprung mass (Setup) RL", 1, Cha, Chassis::kUnsprungMassSetup, ePosRL),
       VALUE1(109, "Fuel density", 1, Cha, Chassis::kFuelDensity),
-      PCT(110, "% front fuel CG", 1, Cha(m).FuelMassPropFront(), Cha(m).SetFuelMassPropFront(v)),
+      HELD1(110, "% front fuel CG", 1, Cha, Chassis::kFuelMassPropFront),
       REAL(111, "Fuel vol offset (Grid-Setup)", 1, 0, Cha(m).FuelVolumeDelta(), Cha(m).SetFuelVolumeDelta(v)),
       VALUE(112, "Setup wheel radius F", 1, Cha, Chassis::kSetupWheelRadius, ePosF),
       VALUE(113, "Setup wheel radius R", 1, Cha, Chassis::kSetupWheelRadius, ePosR),
@@ -181,26 +213,26 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       VALUE(124, "Unsprung CG height F", 1, Cha, Chassis::kUnsprungMassCGHeight, ePosF),
       VALUE(125, "Unsprung CG height R", 1, Cha, Chassis::kUnsprungMassCGHeight, ePosR),
       VALUE1(130, "Wheelbase", 1, Cha, Chassis::kWheelbase),
-      PCT(105, "Min throttle under braking", 1, Cha(m).BrakingMinThrottle(), Cha(m).SetBrakingMinThrottle(v)),
-      PCT(117, "Throttle roll on rate", 1, Cha(m).ThrottleRollOnRate(), Cha(m).SetThrottleRollOnRate(v)),
-      PCT(106, "% front braking", 1, Cha(m).BrakingPropFront(), Cha(m).SetBrakingPropFront(v)),
+      HELD1(105, "Min throttle under braking", 1, Cha, Chassis::kBrakingMinThrottle),
+      HELD1(117, "Throttle roll on rate", 1, Cha, Chassis::kThrottleRollOnRate),
+      HELD1(106, "% front braking", 1, Cha, Chassis::kBrakingPropFront),
       VALUE1(104, "Max brake authority", 1, Cha, Chassis::kBrakingAuthorityMax),
       VALUE1(107, "Brake roll off rate", 1, Cha, Chassis::kBrakingRollOffRate),
-      PCT(108, "% front torque proportion", 1, Cha(m).CentreDiffTorqueSplitFixed(),
-          Cha(m).SetCentreDiffTorqueSplitFixed(v)),
+      HELD1(108, "% front torque proportion", 1, Cha, Chassis::kCentreDiffTorqueSplitFixed),
       // Engine
       MODFILE(201, "Engine module file", 2, Eng),
-      PCT(202, "Airbox efficiency", 2, Eng(m).AirboxEfficiency(), Eng(m).SetAirboxEfficiency(v)),
-      PCT(206, "Engine output modifier", 2, Eng(m).OutputModifier(), Eng(m).SetOutputModifier(v)),
-      NAMED(203, "Engine rotational inertia", 2, velmora::Engine::kInertiaEngine.units, Eng(m).InertiaEngine(u),
-            Eng(m).SetInertiaEngine(u, v)),
-      WHOLE(205, "Min rpm", 2, Eng(m).MinRpm(), Eng(m).SetMinRpm(static_cast<int32_t>(v))),
-      WHOLE(204, "Max rpm", 2, Eng(m).MaxRpm(), Eng(m).SetMaxRpm(static_cast<int32_t>(v))),
+      ENGINE_VALUE(202, "Airbox efficiency", Reach::kHeld, airboxEfficiency, Eng(m).AirboxEfficiency(),
+                   Eng(m).SetAirboxEfficiency(v)),
+      ENGINE_VALUE(206, "Engine output modifier", Reach::kHeld, outputModifier, Eng(m).OutputModifier(),
+                   Eng(m).SetOutputModifier(v)),
+      ENGINE_VALUE(203, "Engine rotational inertia", Reach::kConverted, inertiaEngine, Eng(m).InertiaEngine(u),
+                   Eng(m).SetInertiaEngine(u, v)),
+      ENGINE_VALUE(205, "Min rpm", Reach::kHeld, minRpm, Eng(m).MinRpm(), Eng(m).SetMinRpm(static_cast<int32_t>(v))),
+      ENGINE_VALUE(204, "Max rpm", Reach::kHeld, maxRpm, Eng(m).MaxRpm(), Eng(m).SetMaxRpm(static_cast<int32_t>(v))),
       // Gearbox
       MODFILE(301, "Gearbox module file", 3, Gbx),
-      NAMED(303, "Mechanical efficiency", 3, Gearbox::kMechanicalEfficiency.units, Gbx(m).MechanicalEfficiency(),
-            Gbx(m).SetMechanicalEfficiency(v)),
-      NAMED(302, "Min time in gear", 3, Gearbox::kChangeDelay.units, Gbx(m).ChangeDelay(), Gbx(m).SetChangeDelay(v)),
+      HELD1(303, "Mechanical efficiency", 3, Gbx, Gearbox::kMechanicalEfficiency),
+      HELD1(302, "Min time in gear", 3, Gbx, Gearbox::kChangeDelay),
       // Suspension
       MODFILE(401, "Suspension module file", 4, Sus),
       COMP(411, "Bump rubber component FL", 4, Sus(m).BumpRubberComponentName(ePosFL), Sus(m).SetBumpRubberComponentName(ePosFL, v)),
@@ -354,12 +386,13 @@ const std::vector<SweepValueRow>& SweepValueRows() {
 #undef VROW
 #undef REAL
 #undef PCT
-#undef WHOLE
 #undef MODFILE
 #undef COMP
 #undef VALUE
 #undef VALUE1
 #undef HELD
+#undef HELD1
+#undef ENGINE_VALUE
 #undef TYRE_VALUE
 #undef NAMED
 

@@ -32,6 +32,9 @@ struct SweepValueRow {
   /// The component's declaration of the value, where the row is a declared field (its key, default, check,
   /// decimals and caption); none for the others.
   const velmora::FieldInfo* (*field)() = nullptr;
+  /// A declared row's value is read and written in the unit of the call (converted by its field's units);
+  /// false: as held.
+  bool converted = false;
 };
 
 /// The rows in catalogue order.

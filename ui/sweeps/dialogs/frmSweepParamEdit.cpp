@@ -296,7 +296,8 @@ void frmSweepParamEdit::ParamChosen() {
 
 void frmSweepParamEdit::ShowRange(QLineEdit* box, double value) {
   const bool was = std::exchange(updating_, true);
-  box->setText(QString::fromStdString(platform::NumberText(value)));
+  const CSweepParam* param = editor_.working_.Param();
+  box->setText(QString::fromStdString(param != nullptr ? param->NumberShown(value) : platform::NumberText(value)));
   updating_ = was;
 }
 
@@ -471,6 +472,14 @@ bool frmSweepParamEdit::SettingsValidate(bool withMessage) {
     const double typed = NumberOf(*txtStep_);
     const double span = d.RangeEnd() - d.RangeStart();
     if (typed != 0 && span != 0 && (typed > 0) != (span > 0)) problems += std::string(kWrongSign) + "\r\n";
+  }
+  // A start or an end the parameter's field does not take is refused, naming the field.
+  if (range) {
+    for (const auto& [what, value] : {std::pair<const char*, double>{"the start", d.RangeStart()},
+                                      std::pair<const char*, double>{"the end", d.RangeEnd()}}) {
+      const std::string problem = d.Param()->CheckProblem(value, what);
+      if (!problem.empty()) problems += problem + "\r\n";
+    }
   }
   if (problems.empty()) return true;
   if (withMessage)

@@ -40,9 +40,10 @@ TEST_F(SweepDialogFit, TheParameterDialogFitsOnEachPanelWithEveryParameter) {
   for (const sweep_fit::Face& face : sweep_fit::Faces()) {
     SCOPED_TRACE(face.name);
     sweep_fit::FontScope font(face.points);
-    // The range panel with a step worked out to every digit it has.
+    // The range panel with a step worked out to every digit it has: a parameter without a declared field,
+    // whose numbers are shown in full (a declared one shows its field's decimals).
     CSweepControl range(&Params());
-    range.SetParam(Params().Item("Axle rotational inertia F"));
+    range.SetParam(Params().Item("Camber X stiffness F"));
     range.SetRangeAutoStep(true);
     range.SetRangeStart(-0.5);
     range.SetRangeEnd(1.5);

@@ -234,6 +234,58 @@ TEST_F(SweepParamEdit, AStepTypedAgainstTheRangeIsRefused) {
   }
 }
 
+TEST_F(SweepParamEdit, TheRangeIsShownToItsFieldsDecimalsAndRefusedOutsideItsCheck) {
+  // "Min time in gear" is declared to three decimals: the boxes show them, the dimension keeps its numbers.
+  {
+    auto dialog = Open(RangeState("Min time in gear", 0.2, 0.3, 0.05));
+    EXPECT_EQ(Text(*dialog->StartBox()), "0.200");
+    EXPECT_EQ(Text(*dialog->EndBox()), "0.300");
+    EXPECT_EQ(Text(*dialog->StepBox()), "0.050");
+    EXPECT_EQ(Text(*dialog->CountBox()), "3");
+    dialog->StepOption()->click();
+    Type(*dialog->CountBox(), "4");
+    EXPECT_EQ(Text(*dialog->StepBox()), "0.033");
+    EXPECT_DOUBLE_EQ(D().RangeStep(), 0.1 / 3);
+  }
+  // The wheelbase must be greater than 0, the front braking greater than 0 % and at most 100 %: a start or an
+  // end beyond is refused by Ok and by Save, naming the field; the dialog stays open.
+  struct Case {
+    const char* name;
+    double start, end, step;
+    const char* problem;  // "" when accepted
+  };
+  const std::vector<Case> cases = {
+      {"Wheelbase", -1, 2, 1, "\"Wheelbase\" (WHEELBASE) must be greater than 0: the start is -1\r\n"},
+      {"Wheelbase", 3, 0, 1.5, "\"Wheelbase\" (WHEELBASE) must be greater than 0: the end is 0\r\n"},
+      {"Wheelbase", 2, 3, 0.5, ""},
+      {"% front braking", 50, 110, 20,
+       "\"% front braking\" (PF BRAKING) must be greater than 0 and at most 100: the end is 110\r\n"},
+      {"% front braking", 40, 100, 20, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.start) + " to " + std::to_string(c.end));
+    services_->boxes.clear();
+    auto dialog = Open(RangeState(c.name, c.start, c.end, c.step));
+    const std::string path = ProjectFolder() + "/checked.spm";
+    std::filesystem::remove(path);
+    services_->fileAnswers.push_back(path);
+    QTest::mouseClick(dialog->SaveButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    if (*c.problem == '\0') {
+      EXPECT_TRUE(services_->boxes.empty());
+      EXPECT_TRUE(std::filesystem::exists(path));
+      EXPECT_FALSE(editor_->WasCancelled());
+    } else {
+      const std::string refusal = std::string("Sweep settings are invalid:\r\n") + c.problem;
+      EXPECT_EQ(services_->TakePrompts(), (std::vector<std::string>{refusal, refusal}));
+      EXPECT_FALSE(std::filesystem::exists(path));
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_TRUE(editor_->WasCancelled());
+    }
+    services_->fileAnswers.clear();
+  }
+}
+
 TEST_F(SweepParamEdit, ARangeTooLongForACountIsShownAndTheDimensionStaysAsItWas) {
   // 1e300 values do not fit a count: the edit is refused with a message, the dimension and its boxes as
   // they were; the dialog goes on.

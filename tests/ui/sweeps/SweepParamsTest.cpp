@@ -236,7 +236,8 @@ TEST_F(SweepParams, ValuesAreShownAndCheckedAsTheirFieldsDeclareThem) {
       {"% front braking", 100.5, "100.5",
        "\"% front braking\" (PF BRAKING) must be greater than 0 and at most 100: the start is 100.5"},
       {"% front braking", 0.5, "0.5", ""},
-      {"Mechanical efficiency", 94.4, "94", ""},
+      {"Mechanical efficiency", 94, "94", ""},
+      {"Mechanical efficiency", 94.4, "94.4", ""},  // the field's decimals would read another number
       {"Mechanical efficiency", 0, "0", "\"Mechanical efficiency\" (P EFF) must be greater than 0 and at most 100: "
                                         "the start is 0"},
       {"Min time in gear", 0.05, "0.050", ""},

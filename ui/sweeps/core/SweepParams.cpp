@@ -1,5 +1,6 @@
 #include "sweeps/core/SweepParams.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -150,7 +151,17 @@ std::string CSweepParam::UnitsName() const {
 
 std::string CSweepParam::NumberShown(double value) const {
   const velmora::FieldInfo* field = Field();
-  return field != nullptr ? velmora::ShownNumberText(value, field->decimals) : platform::NumberText(value);
+  if (field == nullptr) return platform::NumberText(value);
+  // A sweep's start, end and step are the user's own numbers, not the field's stored values: the field's
+  // decimals where they show the number as it is, else six significant digits, so that a step of 2.5 on a
+  // field of whole numbers does not read 3.
+  std::string text = velmora::ShownNumberText(value, field->decimals);
+  if (field->decimals != velmora::kSignificantDecimals) {
+    double back = 0;
+    if (!platform::TryParseNumber(text, back) || std::fabs(back - value) > 1e-9 * std::max(1.0, std::fabs(value)))
+      text = velmora::ShownNumberText(value, velmora::kSignificantDecimals);
+  }
+  return text;
 }
 
 velmora::FieldCheck CSweepParam::ShownCheck() const {

@@ -78,7 +78,8 @@ public:
   /// others (files, components, values the module computes or holds outside its declared data).
   const velmora::FieldInfo* Field() const;
   /// A value of the parameter (in the units Value gives) as its declared field shows it, to the field's
-  /// decimals (ShownNumberText); the number's own text without a declaration.
+  /// decimals (ShownNumberText) where those show it whole, else to six significant digits; the number's own
+  /// text without a declaration.
   std::string NumberShown(double value) const;
   /// The declared field's check with its bounds in the units Value gives (the display unit, a percentage for
   /// a fraction held); no bound without a declaration or where the field has none.

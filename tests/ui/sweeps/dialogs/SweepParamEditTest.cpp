@@ -244,7 +244,7 @@ TEST_F(SweepParamEdit, TheRangeIsShownToItsFieldsDecimalsAndRefusedOutsideItsChe
     EXPECT_EQ(Text(*dialog->CountBox()), "3");
     dialog->StepOption()->click();
     Type(*dialog->CountBox(), "4");
-    EXPECT_EQ(Text(*dialog->StepBox()), "0.033");
+    EXPECT_EQ(Text(*dialog->StepBox()), "0.0333333") << "a step the field's decimals would cut, at six digits";
     EXPECT_DOUBLE_EQ(D().RangeStep(), 0.1 / 3);
   }
   // The wheelbase must be greater than 0, the front braking greater than 0 % and at most 100 %: a start or an

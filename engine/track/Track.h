@@ -78,6 +78,10 @@ public:
   static constexpr int32_t kElementColumns = 16;
   /// The current file version.
   static constexpr std::string_view kFileVersion = "TRACK 2.10";
+  /// The most segments a lap is cut into: each segment holds a row of every result channel (about 2.4 KB
+  /// with its track record), so a million is gigabytes already; a resolution above it is refused by Refresh
+  /// before anything is made.
+  static constexpr int32_t kMaxSegments = 1'000'000;
 
   /// What the track file holds: the element table and the properties (internal units). The segments
   /// are derived by Refresh and stay outside, so a text taken in keeps them until the next Refresh.

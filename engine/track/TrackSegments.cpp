@@ -115,6 +115,10 @@ void Track::Refresh() {
   if (data_.resolution < 0)
     platform::Raise(err::kArgumentOutOfRange, kSource,
                     "The track cannot be cut into segments: its resolution is " + std::to_string(data_.resolution));
+  if (data_.resolution > kMaxSegments)
+    platform::Raise(err::kArgumentOutOfRange, kSource,
+                    "The track cannot be cut into segments: its resolution is " + std::to_string(data_.resolution) +
+                        ", more than the " + std::to_string(kMaxSegments) + " segments a lap may hold");
   if (data_.startElement < 1 || data_.startElement > n)
     platform::Raise(platform::err::kSubscriptOutOfRange, kSource,
                     "The start element " + std::to_string(data_.startElement) + " is not one of the track's " +
@@ -154,7 +158,13 @@ void Track::Refresh() {
       perElement[static_cast<std::size_t>(e)] = count;
       total += count;
     }
-    if (total > 2147483646) platform::Raise(platform::err::kOverflow, kSource);
+    // An element shorter than the target length still takes a segment, so a table of many short elements
+    // can ask for more than its resolution.
+    if (total > kMaxSegments)
+      platform::Raise(err::kArgumentOutOfRange, kSource,
+                      "The track cannot be cut into segments: its " + std::to_string(n) + " elements at resolution " +
+                          std::to_string(data_.resolution) + " make " + std::to_string(total) + " segments, more than the " +
+                          std::to_string(kMaxSegments) + " a lap may hold");
     segmentCount = static_cast<int32_t>(total);
     segments.assign(static_cast<std::size_t>(segmentCount) + 1, TrackPiece{});
 

@@ -192,6 +192,11 @@ TEST(TrackSegmentation, RefreshesThatCannotCutTheLapChangeNothing) {
   const Case cases[] = {
       {"resolution 0", {{100, 0}, {0, 0}}, 0, 1, platform::err::kDivisionByZero, "resolution is 0"},
       {"negative resolution", {{100, 0}, {0, 0}}, -5, 1, velmora::err::kArgumentOutOfRange, "resolution is -5"},
+      // A file's resolution of a quarter of a billion asked for tens of gigabytes of segments.
+      {"resolution beyond a lap's segments", {{100, 0}, {0, 0}}, 256450717, 1, velmora::err::kArgumentOutOfRange,
+       "resolution is 256450717, more than the 1000000 segments"},
+      {"resolution at a lap's segments", {{100, 0}, {0, 0}}, Track::kMaxSegments + 1, 1,
+       velmora::err::kArgumentOutOfRange, "more than the 1000000 segments"},
       {"start beyond the last element", {{100, 0}, {0, 0}}, 10, 3, 9, "start element 3"},
       {"start element 0", {{100, 0}, {0, 0}}, 10, 0, 9, "start element 0"},
       {"first element ends at the origin", {{0, 0}, {100, 0}}, 10, 1, velmora::err::kDerivedTablesFailed,

@@ -182,23 +182,24 @@ TEST_F(GridTest, EditablePageValuesShowRoundedAndGiveBackTheNumberOrTheTypedText
   EXPECT_EQ(box.itemText(2).toStdString(), "1013.25");
   EXPECT_EQ(line.text().toStdString(), "44.3578");
   // With the focus the box holds the full number, which an edit starts from; without it, rounded again.
-  QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
-  QApplication::sendEvent(&line, &in);
+  // The focus events go to the box, its line's focus proxy, as a click or Tab sends them.
+  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(&box, &in);
   EXPECT_EQ(line.text().toStdString(), "44.3577552645399");
-  QApplication::sendEvent(&line, &out);
+  QApplication::sendEvent(&box, &out);
   EXPECT_EQ(line.text().toStdString(), "44.3578");
   grid_.SelectPage(1);
-  QApplication::sendEvent(&line, &in);
-  QApplication::sendEvent(&line, &out);
+  QApplication::sendEvent(&box, &in);
+  QApplication::sendEvent(&box, &out);
   platform::DoubleArray back = grid_.DataTableGet();
   EXPECT_TRUE(back == t) << "page values not edited come back as given";
   EXPECT_FALSE(grid_.IsEdited());
   // An edit from the full text: the typed text is read, the other pages keep their numbers.
-  QApplication::sendEvent(&line, &in);
+  QApplication::sendEvent(&box, &in);
   EXPECT_EQ(line.text().toStdString(), "0.3");
   line.setText("0.35");
   emit line.textEdited("0.35");
-  QApplication::sendEvent(&line, &out);
+  QApplication::sendEvent(&box, &out);
   EXPECT_EQ(line.text().toStdString(), "0.35") << "an edited entry shows what was typed";
   back = grid_.DataTableGet();
   EXPECT_TRUE(grid_.IsEdited());

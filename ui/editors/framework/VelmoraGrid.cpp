@@ -106,6 +106,8 @@ VelmoraGrid::VelmoraGrid(EditorEnvironment& env, QWidget* parent) : QWidget(pare
     busy_ = false;
     edited_ = true;
   });
+  // The box takes the focus for its line (its focus proxy) and hands it the focus events unfiltered.
+  cboPageEditable_->installEventFilter(this);
   cboPageEditable_->lineEdit()->installEventFilter(this);
   // The page's label and list above the table (a table of pages only), the table below them.
   auto* layout = new QVBoxLayout(this);
@@ -516,7 +518,7 @@ bool VelmoraGrid::eventFilter(QObject* watched, QEvent* event) {
   // The editable page box shows its entry rounded; while it has the focus an entry not yet changed reads at
   // full precision, so that an edit starts from the number itself. Left unchanged, it shows rounded again.
   QLineEdit* line = cboPageEditable_->lineEdit();
-  if (watched == line && type_ == eTableTypeEditablePages &&
+  if ((watched == cboPageEditable_ || watched == line) && type_ == eTableTypeEditablePages &&
       (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     const int i = cboPageEditable_->currentIndex();
     if (i >= 0 && cboPageEditable_->itemText(i) == cboPageEditable_->itemData(i, kShownTextRole).toString()) {

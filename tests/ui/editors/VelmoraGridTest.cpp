@@ -5,7 +5,9 @@
 #include "TestSupport.h"
 #include "TextFit.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +164,48 @@ TEST_F(GridTest, PagesKeepTheirEditsAndShareTheirOrdinates) {
   EXPECT_EQ(back(0, 0, 2), 250);
   EXPECT_EQ(back(0, 0, 1), 100);
   EXPECT_EQ(back(0, 0, 3), 300);
+}
+
+TEST_F(GridTest, EditablePageValuesShowRoundedAndGiveBackTheNumberOrTheTypedText) {
+  grid_.Init(eTableTypeEditablePages, nullptr, true, "Slip", velmora::eUCScalar_fp, "Load", velmora::eUCScalar_fp,
+             {{"Camber", 0}, {"", velmora::eUCAngle}, {"Force", 0}, {"", velmora::eUCScalar_fp}});
+  platform::DoubleArray t = Pages(1, 1, 3);
+  t(0, 0, 1) = 44.3577552645399;
+  t(0, 0, 2) = 0.1 + 0.2;  // 0.30000000000000004: fifteen digits read back as 0.3 would lose it
+  t(0, 0, 3) = 1013.25;
+  grid_.DataTableLet(t);
+  QComboBox& box = grid_.PageBoxEditable();
+  QLineEdit& line = *box.lineEdit();
+  ASSERT_EQ(box.count(), 3);
+  EXPECT_EQ(box.itemText(0).toStdString(), "44.3578");
+  EXPECT_EQ(box.itemText(1).toStdString(), "0.3");
+  EXPECT_EQ(box.itemText(2).toStdString(), "1013.25");
+  EXPECT_EQ(line.text().toStdString(), "44.3578");
+  // With the focus the box holds the full number, which an edit starts from; without it, rounded again.
+  // The focus events go to the box, its line's focus proxy, as a click or Tab sends them.
+  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(&box, &in);
+  EXPECT_EQ(line.text().toStdString(), "44.3577552645399");
+  QApplication::sendEvent(&box, &out);
+  EXPECT_EQ(line.text().toStdString(), "44.3578");
+  grid_.SelectPage(1);
+  QApplication::sendEvent(&box, &in);
+  QApplication::sendEvent(&box, &out);
+  platform::DoubleArray back = grid_.DataTableGet();
+  EXPECT_TRUE(back == t) << "page values not edited come back as given";
+  EXPECT_FALSE(grid_.IsEdited());
+  // An edit from the full text: the typed text is read, the other pages keep their numbers.
+  QApplication::sendEvent(&box, &in);
+  EXPECT_EQ(line.text().toStdString(), "0.3");
+  line.setText("0.35");
+  emit line.textEdited("0.35");
+  QApplication::sendEvent(&box, &out);
+  EXPECT_EQ(line.text().toStdString(), "0.35") << "an edited entry shows what was typed";
+  back = grid_.DataTableGet();
+  EXPECT_TRUE(grid_.IsEdited());
+  EXPECT_EQ(back(0, 0, 2), 0.35);
+  EXPECT_EQ(back(0, 0, 1), t(0, 0, 1));
+  EXPECT_EQ(back(0, 0, 3), t(0, 0, 3));
 }
 
 TEST_F(GridTest, NamedPagesShowEachPagesOwnQuantity) {

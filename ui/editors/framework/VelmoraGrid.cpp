@@ -2,6 +2,7 @@
 #include "editors/framework/VelmoraGrid.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "editors/framework/MLibInputForm.h"
 #include "editors/framework/TableChart.h"
 #include "editors/framework/frmResizeTable.h"
+#include "foundation/ComponentFields.h"
 #include "foundation/UnitsClasses.h"
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
@@ -35,7 +37,10 @@ namespace {
 
 constexpr int kTwips = 15;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+/// A page entry's text as filled (six significant digits; the entry is unchanged while its text is this).
 constexpr int kShownTextRole = Qt::UserRole + 1;
+/// A page entry's number at full precision, the text an edit of the entry starts from.
+constexpr int kHeldTextRole = Qt::UserRole + 2;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -101,6 +106,9 @@ VelmoraGrid::VelmoraGrid(EditorEnvironment& env, QWidget* parent) : QWidget(pare
     busy_ = false;
     edited_ = true;
   });
+  // The box takes the focus for its line (its focus proxy) and hands it the focus events unfiltered.
+  cboPageEditable_->installEventFilter(this);
+  cboPageEditable_->lineEdit()->installEventFilter(this);
   // The page's label and list above the table (a table of pages only), the table below them.
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -287,9 +295,12 @@ void VelmoraGrid::FillPageBox() {
   box->clear();
   const int32_t last = table_.Rank() == 3 ? table_.UBound(3) : firstPage_ - 1;
   for (int32_t p = firstPage_; p <= last; ++p) {
-    const QString text = type_ == eTableTypeEditablePages ? Q(platform::NumberText(table_(0, 0, p))) : QString::number(p);
-    box->addItem(text, p);
-    box->setItemData(box->count() - 1, text, kShownTextRole);
+    const bool numbered = type_ == eTableTypeEditablePages;
+    const QString shown = numbered ? Q(velmora::ShownNumberText(table_(0, 0, p), velmora::kSignificantDecimals))
+                                   : QString::number(p);
+    box->addItem(shown, p);
+    box->setItemData(box->count() - 1, shown, kShownTextRole);
+    box->setItemData(box->count() - 1, numbered ? Q(platform::NumberText(table_(0, 0, p))) : shown, kHeldTextRole);
   }
   box->setCurrentIndex(box->count() > 0 ? 0 : -1);
   currentPage_ = box->count() > 0 ? firstPage_ : -1;
@@ -501,6 +512,25 @@ void VelmoraGrid::OnCellEdited(int row, int column) {
     }
   }
   AfterShow();
+}
+
+bool VelmoraGrid::eventFilter(QObject* watched, QEvent* event) {
+  // The editable page box shows its entry rounded; while it has the focus an entry not yet changed reads at
+  // full precision, so that an edit starts from the number itself. Left unchanged, it shows rounded again.
+  QLineEdit* line = cboPageEditable_->lineEdit();
+  if ((watched == cboPageEditable_ || watched == line) && type_ == eTableTypeEditablePages &&
+      (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    const int i = cboPageEditable_->currentIndex();
+    if (i >= 0 && cboPageEditable_->itemText(i) == cboPageEditable_->itemData(i, kShownTextRole).toString()) {
+      const QString shown = cboPageEditable_->itemText(i);
+      const QString held = cboPageEditable_->itemData(i, kHeldTextRole).toString();
+      if (event->type() == QEvent::FocusIn && line->text() == shown)
+        line->setText(held);
+      else if (event->type() == QEvent::FocusOut && line->text() == held)
+        line->setText(shown);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void VelmoraGrid::SelectPage(int32_t pageIndex) {

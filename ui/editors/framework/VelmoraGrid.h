@@ -3,7 +3,9 @@
 // and units, percentages shown multiplied by 100, numbers shown to six significant digits (a cell's text,
 // which an edit starts from and a copy gives, keeps 15), a chart of the table, and copy, paste and resize.
 // A cell left unchanged gives back exactly the number it was given (whatever the percent scaling);
-// a changed one is read once from its text.
+// a changed one is read once from its text. The editable page box shows its page values the same way:
+// six significant digits in the list and the box, the full number while the box has the focus (an edit
+// starts from it), the given number back for an entry not edited and the typed text read for one edited.
 #pragma once
 
 #include <QWidget>
@@ -83,6 +85,9 @@ public:
   int32_t CurrentPage() const noexcept { return currentPage_; }
   /// Selects a page in the visible page box as a click does (the edits of the page left are kept).
   void SelectPage(int32_t pageIndex);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   struct Column {

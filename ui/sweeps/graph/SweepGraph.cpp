@@ -42,7 +42,26 @@ bool ShapeIsPlottable(const platform::DoubleArray& data, const platform::Variant
   return info.LBound(2) == 1 && (info.UBound(2) == 3 || info.UBound(2) == 5);
 }
 
-/// The automatic range of values [display units] that are not all gaps: ten nice steps covering them.
+/// The range of a flat series at `v` [display units]: ten nice steps centred on the step nearest to it, so
+/// that its trace stands across the middle of the plot. The step is the first nice step not below a
+/// millionth of the value (0.01 up to 10,000), so that the ends stay apart at any size. False when the
+/// range cannot be held.
+bool FlatRange(double v, double& min, double& max) {
+  if (!std::isfinite(v)) return false;
+  const double least = std::abs(v) * 1e-6;
+  int32_t k = 1;
+  while (k < 20 * 311 && plot::NiceStep(k) < least) ++k;
+  const double step = plot::NiceStep(k);
+  const double centre = std::round(v / step) * step;
+  const double a = centre - 5 * step, b = centre + 5 * step;
+  if (!std::isfinite(a) || !std::isfinite(b) || !(a < v && v < b)) return false;
+  min = a;
+  max = b;
+  return true;
+}
+
+/// The automatic range of values [display units] that are not all gaps: ten nice steps covering them; a
+/// series of one value stands in the middle of its range (FlatRange).
 void AutomaticRange(const std::vector<double>& values, double factor, double& min, double& max) {
   double lo = INFINITY, hi = -INFINITY;
   for (double v : values) {
@@ -51,6 +70,7 @@ void AutomaticRange(const std::vector<double>& values, double factor, double& mi
     hi = std::max(hi, v * factor);
   }
   if (lo > hi) lo = hi = 0;
+  else if (lo == hi && FlatRange(lo, min, max)) return;
   double a = 0, b = 0;
   if (!plot::AutoRange(lo, hi, a, b)) {
     if (!plot::AutoRange(0, 0, a, b)) return;

@@ -133,8 +133,15 @@ TEST_F(SweepGraphModel, AutomaticRangesCoverTheValuesInTenNiceSteps) {
   const std::vector<Case> cases = {
       {{3, 50, 97}, kScalar, 0, 100},
       {{95, 100, 106}, kScalar, 94.8, 106.8},
-      {{12.5, 12.5}, kScalar, 12.5, 12.6},
-      {{0, 0, 0}, kScalar, 0, 0.1},
+      // A flat series stands in the middle: ten steps centred on the step nearest to it, the step growing
+      // with the value so that the ends stay apart.
+      {{12.5, 12.5}, kScalar, 12.45, 12.55},
+      {{0, 0, 0}, kScalar, -0.05, 0.05},
+      {{83.456, 83.456, 83.456}, kScalar, 83.41, 83.51},
+      {{-7, -7}, kScalar, -7.05, -6.95},
+      {{kGap, 40, 40}, kScalar, 39.95, 40.05},
+      {{25, 25}, kSpeed, 89.95, 90.05},
+      {{2.5e7, 2.5e7}, kScalar, 2.5e7 - 125, 2.5e7 + 125},
       // One step up (1.2 to 1.3) would end at 1.69, below the top value: the steps go on up to 1.4.
       {{0.5, 1.0, 1.7}, kScalar, 0.42, 1.82},
       // Points not recorded take no part; a trace of gaps alone gets the range of 0.
@@ -154,6 +161,15 @@ TEST_F(SweepGraphModel, AutomaticRangesCoverTheValuesInTenNiceSteps) {
     EXPECT_NEAR(graph_.Channel(2).max, c.max, 1e-9) << platform::NumberText(c.values.back());
     EXPECT_DOUBLE_EQ(graph_.Channel(1).min, 0) << "a given range is kept";
     EXPECT_DOUBLE_EQ(graph_.Channel(1).max, 100);
+  }
+  // Where a hundredth is below the value's precision the flat range still has two ends, the value between.
+  for (const double v : {1e17, -3e200, 1e300}) {
+    const Plot p = Make({{"P", "P", kScalar, {0, 1}, 0, 100}, {"Q", "Q", kScalar, {v, v}, 0, 0}});
+    graph_.DisplayPlot(p.data, p.info, 1, true);
+    const double lo = graph_.Channel(2).min, hi = graph_.Channel(2).max;
+    EXPECT_LT(lo, v);
+    EXPECT_GT(hi, v);
+    EXPECT_NEAR((v - lo) / (hi - lo), 0.5, 0.1) << platform::NumberText(v);
   }
   // A minimum not below the maximum asks for an automatic range too.
   const Plot p = Make({{"P", "P", kScalar, {0, 1}, 5, 5}, {"Q", "Q", kScalar, {3, 97}, 9, 1}});

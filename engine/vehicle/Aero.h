@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
+#include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
 #include "vehicle/AeroTrimSet.h"
 #include "vehicle/AeroVariable.h"
@@ -109,6 +111,12 @@ public:
   };
   /// The aero file's fields.
   static const FieldList<Data>& Fields();
+  /// The modifiers, held as factors and shown in percent, as their accessors, the file's fields and the
+  /// sweep catalogue reach them; the accessors take no unit.
+  static constexpr Quantity<Data> kDownforceModifier{&Data::downforceModifier, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kDownforceModifierFront{&Data::downforceModifierFront, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kDownforceModifierRear{&Data::downforceModifierRear, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kDragModifier{&Data::dragModifier, {eUCScalar_percent}};
 
   /// A fixed-aero module with empty components, refreshed.
   Aero();
@@ -134,17 +142,17 @@ public:
   double RefArea() const noexcept { return altAeroUse_ ? 1.0 : data_.refArea; }
   void SetRefArea(double value) noexcept { data_.refArea = value; }
   /// Factor on the front and rear downforce coefficients.
-  double DownforceModifier() const noexcept { return data_.downforceModifier; }
-  void SetDownforceModifier(double value) noexcept { data_.downforceModifier = value; }
+  double DownforceModifier() const noexcept { return kDownforceModifier.Held(data_); }
+  void SetDownforceModifier(double value) noexcept { kDownforceModifier.SetHeld(data_, value); }
   /// Factor on the front downforce coefficient.
-  double DownforceModifierFront() const noexcept { return data_.downforceModifierFront; }
-  void SetDownforceModifierFront(double value) noexcept { data_.downforceModifierFront = value; }
+  double DownforceModifierFront() const noexcept { return kDownforceModifierFront.Held(data_); }
+  void SetDownforceModifierFront(double value) noexcept { kDownforceModifierFront.SetHeld(data_, value); }
   /// Factor on the rear downforce coefficient.
-  double DownforceModifierRear() const noexcept { return data_.downforceModifierRear; }
-  void SetDownforceModifierRear(double value) noexcept { data_.downforceModifierRear = value; }
+  double DownforceModifierRear() const noexcept { return kDownforceModifierRear.Held(data_); }
+  void SetDownforceModifierRear(double value) noexcept { kDownforceModifierRear.SetHeld(data_, value); }
   /// Factor on the drag coefficient.
-  double DragModifier() const noexcept { return data_.dragModifier; }
-  void SetDragModifier(double value) noexcept { data_.dragModifier = value; }
+  double DragModifier() const noexcept { return kDragModifier.Held(data_); }
+  void SetDragModifier(double value) noexcept { kDragModifier.SetHeld(data_, value); }
   /// Wind-tunnel offset of the drag coefficient.
   double WTOffsetCx() const noexcept { return data_.wtOffsetCx; }
   void SetWTOffsetCx(double value) noexcept { data_.wtOffsetCx = value; }

@@ -92,13 +92,13 @@ const FieldList<Aero::Data>& Aero::Fields() {
       F::Number("PCF", &Data::fixedBalance).Compare(3).AbsentReads(50).Caption("% F:"),
       F::Number("REFAREA", &Data::refArea).Compare(3).AbsentReads(1).Caption("Reference area:").Decimals(3)
           .UnitsLabel("m^2").Check(C::Above(0)),
-      F::Number("CL MOD", &Data::downforceModifier).Units(eUCScalar_percent).Compare(5).AbsentReads(0).FileScale(100)
+      F::Number("CL MOD", kDownforceModifier).Compare(5).AbsentReads(0).FileScale(100)
           .Caption("Cz:"),
-      F::Number("CLF MOD", &Data::downforceModifierFront).Units(eUCScalar_percent).Compare(5).FileScale(100)
+      F::Number("CLF MOD", kDownforceModifierFront).Compare(5).FileScale(100)
           .Caption("Czf:"),
-      F::Number("CLR MOD", &Data::downforceModifierRear).Units(eUCScalar_percent).Compare(5).FileScale(100)
+      F::Number("CLR MOD", kDownforceModifierRear).Compare(5).FileScale(100)
           .Caption("Czr:"),
-      F::Number("CD MOD", &Data::dragModifier).Units(eUCScalar_percent).Compare(5).AbsentReads(0).FileScale(100)
+      F::Number("CD MOD", kDragModifier).Compare(5).AbsentReads(0).FileScale(100)
           .Caption("Cx:"),
       F::Number("CLF WT OFFSET", &Data::wtOffsetCzf).Compare(5).Caption("Czf:"),
       F::Number("CLR WT OFFSET", &Data::wtOffsetCzr).Compare(5).Caption("Czr:"),

@@ -204,7 +204,9 @@ TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
                             Expected{"% front braking", "PF BRAKING", "% fr&ont braking:", C::AboveUpTo(0, 1)},
                             Expected{"Airbox efficiency", "AIRBOX EFF", "&Airbox efficiency:", C::Within(0, 1)},
                             Expected{"Max rpm", "MAX RPM", "Ma&x rpm:", C::AtLeast(1)},
-                            Expected{"Mechanical efficiency", "P EFF", "Overall  &efficiency:", C::AboveUpTo(0, 1)}}) {
+                            Expected{"Mechanical efficiency", "P EFF", "Overall  &efficiency:", C::AboveUpTo(0, 1)},
+                            Expected{"Downforce modifier front", "CLF MOD", "Czf:", {}},
+                            Expected{"Drag modifier", "CD MOD", "Cx:", {}}}) {
     SCOPED_TRACE(e.name);
     const velmora::FieldInfo* f = Param(e.name).Field();
     ASSERT_NE(f, nullptr);
@@ -216,7 +218,7 @@ TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
     }
   }
   EXPECT_EQ(Param("Chassis module file").Field(), nullptr);
-  EXPECT_EQ(Param("Drag modifier").Field(), nullptr);
+  EXPECT_EQ(Param("Fixed aero %F").Field(), nullptr);
 }
 
 // A parameter's values are shown to its field's decimals and checked against its field's bound, both in the

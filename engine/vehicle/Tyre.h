@@ -93,6 +93,10 @@ public:
   /// The fixed values with units, as their accessors and the file's fields reach them.
   static constexpr Quantity<Data> kSpringRate{&Data::springRate, {eUCSpringRate}};
   static constexpr Quantity<Data> kRollingRadius{&Data::rollingRadius, {eUCDisplacement}};
+  /// The fixed longitudinal slip and the cornering stiffness modifier, held as fractions and shown in
+  /// percent; their accessors take no unit.
+  static constexpr Quantity<Data> kSlipRatioFixed{&Data::slipRatioFixed, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kSlipAngleModifier{&Data::slipAngleModifier, {eUCScalar_percent}};
 
   /// A tyre at its defaults: no corner, no side, no owner, not in external use.
   Tyre();
@@ -212,11 +216,11 @@ public:
   double RollingResistanceCoeff() const noexcept { return data_.rollingResistanceCoeff; }
   void SetRollingResistanceCoeff(double value) noexcept { data_.rollingResistanceCoeff = value; }
   /// The longitudinal slip ratio the model uses.
-  double SlipRatioFixed() const noexcept { return data_.slipRatioFixed; }
-  void SetSlipRatioFixed(double value) noexcept { data_.slipRatioFixed = value; }
+  double SlipRatioFixed() const noexcept { return kSlipRatioFixed.Held(data_); }
+  void SetSlipRatioFixed(double value) noexcept { kSlipRatioFixed.SetHeld(data_, value); }
   /// Factor on the slip-angle ordinates of the lateral data.
-  double SlipAngleModifier() const noexcept { return data_.slipAngleModifier; }
-  void SetSlipAngleModifier(double value) noexcept { data_.slipAngleModifier = value; }
+  double SlipAngleModifier() const noexcept { return kSlipAngleModifier.Held(data_); }
+  void SetSlipAngleModifier(double value) noexcept { kSlipAngleModifier.SetHeld(data_, value); }
   /// Fixed rolling radius [mm]; under partial external use the library's rolling radius.
   double RollingRadius(int32_t aeUnitsName = eUCDisplacement_mm) const;
   void SetRollingRadius(double value, int32_t aeUnitsName = eUCDisplacement_mm);

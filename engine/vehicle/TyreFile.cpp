@@ -431,9 +431,9 @@ const FieldList<Tyre::Data>& Tyre::Fields() {
                 }),
       F::Number("ROLLING RESISTANCE COEFF", &Data::rollingResistanceCoeff).Compare(5)
           .Caption("Rolling resistance &coefficient: ").Check(C::Below(0.1)),
-      F::Number("SLIP RATIO REF", &Data::slipRatioFixed).Units(eUCScalar_percent).Compare(5)
+      F::Number("SLIP RATIO REF", kSlipRatioFixed).Compare(5)
           .Caption("L&ongitudinal slip:").Check(C::AtLeast(0)),
-      F::Number("SLIP ANGLE MODIFIER", &Data::slipAngleModifier).Units(eUCScalar_percent).Compare(5)
+      F::Number("SLIP ANGLE MODIFIER", kSlipAngleModifier).Compare(5)
           .Caption("Cornering stiffness &modifier:").Check(C::Above(0)),
       // Custom: a 3-D table shaped by the counts written before it.
       F::Custom("LATERAL FORCE SLIP ANGLE COUNT", WriteLateralForce, ReadLateralForce,

@@ -84,7 +84,9 @@ TEST_F(SweepCatalogueList, TheWholeCatalogueAsKept) {
   // Parameters whose rows were spelt by hand in the kept list and are made from their component's
   // declaration now: they gain the declaration's decimals, and nothing else of theirs may change.
   const std::set<std::string> declaredSince = {"4",   "5",   "6",   "7",   "105", "106", "108", "110",
-                                               "117", "202", "203", "204", "205", "206", "302", "303"};
+                                               "117", "202", "203", "204", "205", "206", "302", "303",
+                                               "502", "505", "530", "531", "532", "533", "534", "535",
+                                               "536", "537"};
   for (std::size_t i = 0; i < now.size(); ++i) {
     std::vector<std::string> a = Columns(kept[i]);
     std::vector<std::string> b = Columns(now[i]);

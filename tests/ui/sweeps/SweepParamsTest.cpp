@@ -206,7 +206,9 @@ TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
                             Expected{"Max rpm", "MAX RPM", "Ma&x rpm:", C::AtLeast(1)},
                             Expected{"Mechanical efficiency", "P EFF", "Overall  &efficiency:", C::AboveUpTo(0, 1)},
                             Expected{"Downforce modifier front", "CLF MOD", "Czf:", {}},
-                            Expected{"Drag modifier", "CD MOD", "Cx:", {}}}) {
+                            Expected{"Drag modifier", "CD MOD", "Cx:", {}},
+                            Expected{"Overall grip modifier", "GRIP MOD", "Overall &grip modifier:", C::Above(0)},
+                            Expected{"Tyre longitudinal slip FR", "SLIP RATIO REF", "L&ongitudinal slip:", C::AtLeast(0)}}) {
     SCOPED_TRACE(e.name);
     const velmora::FieldInfo* f = Param(e.name).Field();
     ASSERT_NE(f, nullptr);
@@ -245,6 +247,8 @@ TEST_F(SweepParams, ValuesAreShownAndCheckedAsTheirFieldsDeclareThem) {
       {"Min time in gear", 0.05, "0.050", ""},
       {"Max rpm", 0, "0", "\"Max rpm\" (MAX RPM) must be at least 1: the start is 0"},
       {"Max rpm", 1, "1", ""},
+      {"Cornering drag", 12.5, "12.5", ""},
+      {"Cornering drag", 150, "150.0", "\"Cornering drag\" (CORNER DRAG) must be from 0 to 100: the start is 150.0"},
       // Without a declaration: the number's own text, and no bound.
       {"Fixed aero Cx", 0.123456789, "0.123456789", ""},
       {"Fixed aero Cx", -1e9, "-1000000000", ""},
@@ -301,6 +305,12 @@ TEST_F(SweepParams, EachRowReadsItsOwnCornerAndFiles) {
   M().TyreSet()->Tyres(velmora::ePosRL).SetSpringRate(321.5);
   EXPECT_DOUBLE_EQ(Param("Tyre rate RL").Value().ToDouble(), M().TyreSet()->Tyres(velmora::ePosRL).SpringRate(program_->Units().Units(21)));
   EXPECT_NE(Param("Tyre rate FL").Value().ToDouble(), Param("Tyre rate RL").Value().ToDouble());
+  // A tyre's value held as a fraction: written in percent to its own corner only.
+  const double slipFR = M().TyreSet()->Tyres(velmora::ePosFR).SlipRatioFixed();
+  Param("Tyre longitudinal slip RR").SetValue(platform::Variant(7.5));
+  EXPECT_DOUBLE_EQ(M().TyreSet()->Tyres(velmora::ePosRR).SlipRatioFixed(), 0.075);
+  EXPECT_DOUBLE_EQ(M().TyreSet()->Tyres(velmora::ePosFR).SlipRatioFixed(), slipFR);
+  EXPECT_DOUBLE_EQ(Param("Tyre longitudinal slip RR").Value().ToDouble(), 7.5);
   EXPECT_EQ(Param("Chassis module file").Value().ToString(), M().Chassis()->Filepath());
   EXPECT_EQ(Param("Tyre component RR").Value().ToString(), M().TyreSet()->TyreComponentName(velmora::ePosRR));
   EXPECT_EQ(Param("Bump rubber component FL").Value().ToString(), "rubber");

@@ -132,8 +132,8 @@ SweepValueRow DeclaredRow(int32_t number, const char* name, int32_t group, Reach
 
 // A number row of a component's declared value q (FieldAccess.h), read and written through its declaration
 // as the module's own accessor does: converted in the unit u (VALUE: element `at`; VALUE1: a single value),
-// or as held where the accessor takes no unit (HELD: element `at`; HELD1: a single value); TYRE_VALUE: a
-// tyre's single value, converted.
+// or as held where the accessor takes no unit (HELD: element `at`; HELD1: a single value); TYRE_VALUE and
+// TYRE_HELD: a tyre's single value, converted or as held.
 #define VALUE(num, name, grp, mod, q, at)                                                          \
   DeclaredRow(                                                                                    \
       num, name, grp, Reach::kConverted, [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q, at); }, \
@@ -159,6 +159,11 @@ SweepValueRow DeclaredRow(int32_t number, const char* name, int32_t group, Reach
       num, name, 5, Reach::kConverted, [] { return DeclaredField<Tyre>(q); },                               \
       [](const ModuleRefs& m, int32_t u) -> double { return Tyr(m, position).DeclaredValue(q, u); },        \
       [](const ModuleRefs& m, double v, int32_t u) { Tyr(m, position).SetDeclaredValue(q, v, u); })
+#define TYRE_HELD(num, name, position, q)                                                                \
+  DeclaredRow(                                                                                           \
+      num, name, 5, Reach::kHeld, [] { return DeclaredField<Tyre>(q); },                                 \
+      [](const ModuleRefs& m, int32_t) -> double { return Tyr(m, position).DeclaredHeld(q); },           \
+      [](const ModuleRefs& m, double v, int32_t) { Tyr(m, position).SetDeclaredHeld(q, v); })
 // An engine value: declared by the engine's file field at `member`, read and written through the engine's
 // accessor, which answers the external engine model's value while that model is in use.
 #define ENGINE_VALUE(num, name, reach, member, getExpr, setStmt)                                           \
@@ -331,20 +336,20 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       COMP(513, "Tyre component RR", 5, Tys(m).TyreComponentName(ePosRR), Tys(m).SetTyreComponentName(ePosRR, v)),
       HELD(503, "Axle grip modifier F", 5, Tys, TyreSet::kGripModifierAxle, ePosF),
       HELD(504, "Axle grip modifier R", 5, Tys, TyreSet::kGripModifierAxle, ePosR),
-      PCT(502, "Cornering drag", 5, Tys(m).CorneringDragFactor(), Tys(m).SetCorneringDragFactor(v)),
-      PCT(505, "Overall grip modifier", 5, Tys(m).GripModifierGlobal(), Tys(m).SetGripModifierGlobal(v)),
+      HELD1(502, "Cornering drag", 5, Tys, TyreSet::kCorneringDragFactor),
+      HELD1(505, "Overall grip modifier", 5, Tys, TyreSet::kGripModifierGlobal),
       HELD(506, "Toe in FL", 5, Tys, TyreSet::kToeIn, ePosFL),
       HELD(507, "Toe in FR", 5, Tys, TyreSet::kToeIn, ePosFR),
       HELD(508, "Toe in RL", 5, Tys, TyreSet::kToeIn, ePosRL),
       HELD(509, "Toe in RR", 5, Tys, TyreSet::kToeIn, ePosRR),
-      PCT(530, "Tyre cornering stiffness modifier FL", 5, Tyr(m, ePosFL).SlipAngleModifier(), Tyr(m, ePosFL).SetSlipAngleModifier(v)),
-      PCT(531, "Tyre cornering stiffness modifier FR", 5, Tyr(m, ePosFR).SlipAngleModifier(), Tyr(m, ePosFR).SetSlipAngleModifier(v)),
-      PCT(532, "Tyre cornering stiffness modifier RL", 5, Tyr(m, ePosRL).SlipAngleModifier(), Tyr(m, ePosRL).SetSlipAngleModifier(v)),
-      PCT(533, "Tyre cornering stiffness modifier RR", 5, Tyr(m, ePosRR).SlipAngleModifier(), Tyr(m, ePosRR).SetSlipAngleModifier(v)),
-      PCT(534, "Tyre longitudinal slip FL", 5, Tyr(m, ePosFL).SlipRatioFixed(), Tyr(m, ePosFL).SetSlipRatioFixed(v)),
-      PCT(535, "Tyre longitudinal slip FR", 5, Tyr(m, ePosFR).SlipRatioFixed(), Tyr(m, ePosFR).SetSlipRatioFixed(v)),
-      PCT(536, "Tyre longitudinal slip RL", 5, Tyr(m, ePosRL).SlipRatioFixed(), Tyr(m, ePosRL).SetSlipRatioFixed(v)),
-      PCT(537, "Tyre longitudinal slip RR", 5, Tyr(m, ePosRR).SlipRatioFixed(), Tyr(m, ePosRR).SetSlipRatioFixed(v)),
+      TYRE_HELD(530, "Tyre cornering stiffness modifier FL", ePosFL, Tyre::kSlipAngleModifier),
+      TYRE_HELD(531, "Tyre cornering stiffness modifier FR", ePosFR, Tyre::kSlipAngleModifier),
+      TYRE_HELD(532, "Tyre cornering stiffness modifier RL", ePosRL, Tyre::kSlipAngleModifier),
+      TYRE_HELD(533, "Tyre cornering stiffness modifier RR", ePosRR, Tyre::kSlipAngleModifier),
+      TYRE_HELD(534, "Tyre longitudinal slip FL", ePosFL, Tyre::kSlipRatioFixed),
+      TYRE_HELD(535, "Tyre longitudinal slip FR", ePosFR, Tyre::kSlipRatioFixed),
+      TYRE_HELD(536, "Tyre longitudinal slip RL", ePosRL, Tyre::kSlipRatioFixed),
+      TYRE_HELD(537, "Tyre longitudinal slip RR", ePosRR, Tyre::kSlipRatioFixed),
       REAL(514, "Tyre loss coefficient FL", 5, 0, Tyr(m, ePosFL).FELossCoefficient(), Tyr(m, ePosFL).SetFELossCoefficient(v)),
       REAL(515, "Tyre loss coefficient FR", 5, 0, Tyr(m, ePosFR).FELossCoefficient(), Tyr(m, ePosFR).SetFELossCoefficient(v)),
       REAL(516, "Tyre loss coefficient RL", 5, 0, Tyr(m, ePosRL).FELossCoefficient(), Tyr(m, ePosRL).SetFELossCoefficient(v)),
@@ -394,6 +399,7 @@ const std::vector<SweepValueRow>& SweepValueRows() {
 #undef HELD1
 #undef ENGINE_VALUE
 #undef TYRE_VALUE
+#undef TYRE_HELD
 #undef NAMED
 
 const SweepValueRow* SweepValueRowOf(int32_t number) {

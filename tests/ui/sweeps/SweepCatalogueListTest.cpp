@@ -86,7 +86,7 @@ TEST_F(SweepCatalogueList, TheWholeCatalogueAsKept) {
   const std::set<std::string> declaredSince = {"4",   "5",   "6",   "7",   "105", "106", "108", "110",
                                                "117", "202", "203", "204", "205", "206", "302", "303",
                                                "502", "505", "530", "531", "532", "533", "534", "535",
-                                               "536", "537"};
+                                               "536", "537", "604"};
   for (std::size_t i = 0; i < now.size(); ++i) {
     std::vector<std::string> a = Columns(kept[i]);
     std::vector<std::string> b = Columns(now[i]);

@@ -248,6 +248,7 @@ TEST_F(SweepParams, ValuesAreShownAndCheckedAsTheirFieldsDeclareThem) {
       {"Max rpm", 0, "0", "\"Max rpm\" (MAX RPM) must be at least 1: the start is 0"},
       {"Max rpm", 1, "1", ""},
       {"Cornering drag", 12.5, "12.5", ""},
+      {"Relative Humidity", 101, "101", "\"Relative Humidity\" (RELATIVE HUMIDITY) must be from 0 to 100: the start is 101"},
       {"Cornering drag", 150, "150.0", "\"Cornering drag\" (CORNER DRAG) must be from 0 to 100: the start is 150.0"},
       // Without a declaration: the number's own text, and no bound.
       {"Fixed aero Cx", 0.123456789, "0.123456789", ""},

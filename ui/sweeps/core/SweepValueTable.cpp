@@ -91,7 +91,6 @@ const FieldInfo* DeclaredMember(T C::Data::*member) {
         nullptr                                                                                             \
   }
 #define REAL(num, name, grp, units, getExpr, setStmt) VROW(num, name, grp, 1, units, false, getExpr, setStmt)
-#define PCT(num, name, grp, getExpr, setStmt) VROW(num, name, grp, 1, 4, true, getExpr, setStmt)
 #define MODFILE(num, name, grp, mod)                                                                \
   SweepValueRow {                                                                                   \
     num, name, grp, 3, 0, false, nullptr, nullptr,                                                  \
@@ -378,7 +377,7 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       MODFILE(601, "Environment module file", 6, Env),
       VALUE1(602, "Altitude", 6, Env, Environment::kAltitude),
       VALUE1(603, "Pressure", 6, Env, Environment::kPressure),
-      PCT(604, "Relative Humidity", 6, Env(m).RelativeHumidity(), Env(m).SetRelativeHumidity(v)),
+      HELD1(604, "Relative Humidity", 6, Env, Environment::kRelativeHumidity),
       VALUE1(605, "Temperature", 6, Env, Environment::kTemperature),
       REAL(606, "Wind Direction", 6, 6, Env(m).WindDirection(), Env(m).SetWindDirection(v)),
       VALUE1(607, "Wind Speed", 6, Env, Environment::kWindSpeed),
@@ -390,7 +389,6 @@ const std::vector<SweepValueRow>& SweepValueRows() {
 
 #undef VROW
 #undef REAL
-#undef PCT
 #undef MODFILE
 #undef COMP
 #undef VALUE

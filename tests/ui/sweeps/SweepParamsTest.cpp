@@ -208,7 +208,9 @@ TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
                             Expected{"Downforce modifier front", "CLF MOD", "Czf:", {}},
                             Expected{"Drag modifier", "CD MOD", "Cx:", {}},
                             Expected{"Overall grip modifier", "GRIP MOD", "Overall &grip modifier:", C::Above(0)},
-                            Expected{"Tyre longitudinal slip FR", "SLIP RATIO REF", "L&ongitudinal slip:", C::AtLeast(0)}}) {
+                            Expected{"Tyre longitudinal slip FR", "SLIP RATIO REF", "L&ongitudinal slip:", C::AtLeast(0)},
+                            Expected{"Wind tunnel offset Czr", "CLR WT OFFSET", "Czr:", {}},
+                            Expected{"Tyre shape factor RR", "SHAPE FACTOR", "&Shape factor:", C::Above(0)}}) {
     SCOPED_TRACE(e.name);
     const velmora::FieldInfo* f = Param(e.name).Field();
     ASSERT_NE(f, nullptr);
@@ -251,15 +253,19 @@ TEST_F(SweepParams, ValuesAreShownAndCheckedAsTheirFieldsDeclareThem) {
       {"Relative Humidity", 101, "101", "\"Relative Humidity\" (RELATIVE HUMIDITY) must be from 0 to 100: the start is 101"},
       {"Cornering drag", 150, "150.0", "\"Cornering drag\" (CORNER DRAG) must be from 0 to 100: the start is 150.0"},
       // Without a declaration: the number's own text, and no bound.
-      {"Fixed aero Cx", 0.123456789, "0.123456789", ""},
-      {"Fixed aero Cx", -1e9, "-1000000000", ""},
+      {"Fixed aero Cx", 0, "0", "\"Fixed aero Cx\" (CD) must be greater than 0: the start is 0"},
+      {"Tyre rolling resistance coefficient RL", 0.1, "0.1",
+       "\"Tyre rolling resistance coefficient RL\" (ROLLING RESISTANCE COEFF) must be less than 0.1: the start is 0.1"},
+      {"Anti-squat angle", -2.5, "-2.5", ""},
+      {"Fixed aero %F", 0.123456789, "0.123456789", ""},
+      {"Fixed aero %F", -1e9, "-1000000000", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
     EXPECT_EQ(Param(c.name).NumberShown(c.value), c.shown);
     EXPECT_EQ(Param(c.name).CheckProblem(c.value, "the start"), c.problem);
   }
-  EXPECT_FALSE(Param("Fixed aero Cx").ShownCheck().Any());
+  EXPECT_FALSE(Param("Fixed aero %F").ShownCheck().Any());
   EXPECT_FALSE(Param("Chassis module file").ShownCheck().Any());
 }
 

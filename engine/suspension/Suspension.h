@@ -117,7 +117,9 @@ public:
                                                      positions::Axle};
   /// Degrees per millimetre: per unit of the displacement class.
   static constexpr Quantity<Data> kRackRatio{&Data::rackRatio, {eUCDisplacement, true}};
-  /// The fixed anti-rise and anti-squat angles [deg]; their accessors take no unit.
+  /// The fixed anti-dive, anti-lift, anti-rise and anti-squat angles [deg]; their accessors take no unit.
+  static constexpr Quantity<Data> kAntiDiveFixed{&Data::antiDiveFixed, {eUCAngle}};
+  static constexpr Quantity<Data> kAntiLiftFixed{&Data::antiLiftFixed, {eUCAngle}};
   static constexpr Quantity<Data> kAntiRiseFixed{&Data::antiRiseFixed, {eUCAngle}};
   static constexpr Quantity<Data> kAntiSquatFixed{&Data::antiSquatFixed, {eUCAngle}};
 
@@ -135,11 +137,11 @@ public:
   // --- fixed characteristics ---------------------------------------------------------------------
 
   /// Front anti-dive angle [deg] (braking forces at the contact patch), with fixed characteristics.
-  double AntiDiveFixed() const noexcept { return data_.antiDiveFixed; }
-  void SetAntiDiveFixed(double value) noexcept { data_.antiDiveFixed = value; }
+  double AntiDiveFixed() const noexcept { return kAntiDiveFixed.Held(data_); }
+  void SetAntiDiveFixed(double value) noexcept { kAntiDiveFixed.SetHeld(data_, value); }
   /// Front anti-lift angle [deg] (acceleration forces at the hub), with fixed characteristics.
-  double AntiLiftFixed() const noexcept { return data_.antiLiftFixed; }
-  void SetAntiLiftFixed(double value) noexcept { data_.antiLiftFixed = value; }
+  double AntiLiftFixed() const noexcept { return kAntiLiftFixed.Held(data_); }
+  void SetAntiLiftFixed(double value) noexcept { kAntiLiftFixed.SetHeld(data_, value); }
   /// Rear anti-rise angle [deg] (braking forces at the contact patch), with fixed characteristics.
   double AntiRiseFixed() const noexcept { return kAntiRiseFixed.Held(data_); }
   void SetAntiRiseFixed(double value) noexcept { kAntiRiseFixed.SetHeld(data_, value); }

@@ -318,6 +318,26 @@ TEST_F(SweepParams, EachRowReadsItsOwnCornerAndFiles) {
   EXPECT_DOUBLE_EQ(M().TyreSet()->Tyres(velmora::ePosRR).SlipRatioFixed(), 0.075);
   EXPECT_DOUBLE_EQ(M().TyreSet()->Tyres(velmora::ePosFR).SlipRatioFixed(), slipFR);
   EXPECT_DOUBLE_EQ(Param("Tyre longitudinal slip RR").Value().ToDouble(), 7.5);
+  // An axle's compliance stiffness is its own element of the axis table: its own field, its own value.
+  std::set<std::string> stiffnessKeys;
+  for (const char* name : {"Camber Y stiffness F", "Camber Y stiffness R", "Toe Y stiffness R", "Toe Z stiffness R"}) {
+    ASSERT_NE(Param(name).Field(), nullptr) << name;
+    stiffnessKeys.insert(Param(name).Field()->key);
+  }
+  EXPECT_EQ(stiffnessKeys.size(), 4u) << "two rows found the same field";
+  velmora::Suspension& sus = *M().Suspension();
+  const int32_t perDeg = velmora::eUCAngularSpringRate_N_per_deg;
+  const double camberYR = sus.CamberStiffnessForce(1, velmora::ePosR, perDeg);
+  const double toeYF = sus.ToeStiffnessForce(1, velmora::ePosF, perDeg);
+  const double toeZR = sus.ToeStiffnessForce(2, velmora::ePosR, perDeg);
+  const double toeYR = sus.ToeStiffnessForce(1, velmora::ePosR, perDeg);
+  const double shown = Param("Toe Y stiffness R").Value().ToDouble();
+  Param("Toe Y stiffness R").SetValue(platform::Variant(shown + 123.0));
+  EXPECT_NEAR(Param("Toe Y stiffness R").Value().ToDouble(), shown + 123.0, 1e-9 * (1 + std::fabs(shown)));
+  EXPECT_GT(sus.ToeStiffnessForce(1, velmora::ePosR, perDeg), toeYR);
+  EXPECT_DOUBLE_EQ(sus.ToeStiffnessForce(1, velmora::ePosF, perDeg), toeYF);
+  EXPECT_DOUBLE_EQ(sus.ToeStiffnessForce(2, velmora::ePosR, perDeg), toeZR);
+  EXPECT_DOUBLE_EQ(sus.CamberStiffnessForce(1, velmora::ePosR, perDeg), camberYR);
   EXPECT_EQ(Param("Chassis module file").Value().ToString(), M().Chassis()->Filepath());
   EXPECT_EQ(Param("Tyre component RR").Value().ToString(), M().TyreSet()->TyreComponentName(velmora::ePosRR));
   EXPECT_EQ(Param("Bump rubber component FL").Value().ToString(), "rubber");

@@ -1,8 +1,10 @@
 // The catalogue's rows with their module access. A row of a value its component declares is made from
 // the declared field (its kind, units class and percentage, and the field hook that gives key, default,
-// check, decimals and caption) and reads and writes through the declaration, or, for the engine, through
-// the engine's accessor, which answers its external model's value while that model is used; the other
-// rows (files, components, values outside a component's declared data) go through the modules' accessors.
+// check, decimals and caption) and reads and writes through the declaration, or through the module's
+// accessor where that answers more than the declared value (the engine and a tyre's rolling radius answer
+// their external models' values while those are used; a suspension axle's compliance stiffness is an
+// element of a table of force axes); the other rows (files, components, and the aero balance and wind
+// direction, whose rows give a units class their fields do not declare) go through the modules' accessors.
 // The refresh that follows a write is the catalogue's (SweepParams.cpp).
 #include "sweeps/core/SweepValueTable.h"
 
@@ -170,9 +172,24 @@ SweepValueRow DeclaredRow(int32_t number, const char* name, int32_t group, Reach
       num, name, 2, reach, [] { return DeclaredMember<velmora::Engine>(&velmora::Engine::Data::member); }, \
       [](const ModuleRefs& m, [[maybe_unused]] int32_t u) -> double { return getExpr; },                   \
       [](const ModuleRefs& m, [[maybe_unused]] double v, [[maybe_unused]] int32_t u) { setStmt; })
-// The catalogue's units class of a value its module holds outside its declared data, by its declared units.
-#define NAMED(num, name, grp, units, getExpr, setStmt) \
-  VROW(num, name, grp, 1, CatalogueClass((units).unitsClass), (units).unitsClass == eUCScalar_percent, getExpr, setStmt)
+// A suspension axle's compliance stiffness for force axis `axis` (Camber or Toe): declared by the entry at
+// its element of the axis table, read and written through the suspension's accessor, converted.
+#define STIFFNESS_FORCE(num, name, what, table, axis, position)                                             \
+  DeclaredRow(                                                                                             \
+      num, name, 4, Reach::kConverted,                                                                     \
+      [] {                                                                                                 \
+        static const Suspension::Data probe{};                                                             \
+        return Suspension::Fields().InfoOf(probe, &probe.table[axis][static_cast<std::size_t>(position)]); \
+      },                                                                                                   \
+      [](const ModuleRefs& m, int32_t u) -> double { return Sus(m).what##StiffnessForce(axis, position, u); }, \
+      [](const ModuleRefs& m, double v, int32_t u) { Sus(m).Set##what##StiffnessForce(axis, position, v, u); })
+// A tyre's rolling radius: declared by the tyre file's field, read through the tyre's accessor, which answers
+// the external library's radius while the tyre is partly in external use.
+#define TYRE_ROLLING_RADIUS(num, name, position)                                                             \
+  DeclaredRow(                                                                                              \
+      num, name, 5, Reach::kConverted, [] { return DeclaredField<Tyre>(Tyre::kRollingRadius); },            \
+      [](const ModuleRefs& m, int32_t u) -> double { return Tyr(m, position).RollingRadius(u); },          \
+      [](const ModuleRefs& m, double v, int32_t u) { Tyr(m, position).SetRollingRadius(v, u); })
 
 const std::vector<SweepValueRow>& SweepValueRows() {
   static const std::vector<SweepValueRow> rows = {
@@ -249,8 +266,8 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       COMP(469, "Variable susp component FR", 4, Sus(m).SuspVariableComponentName(ePosFR), Sus(m).SetSuspVariableComponentName(ePosFR, v)),
       COMP(470, "Variable susp component RL", 4, Sus(m).SuspVariableComponentName(ePosRL), Sus(m).SetSuspVariableComponentName(ePosRL, v)),
       COMP(471, "Variable susp component RR", 4, Sus(m).SuspVariableComponentName(ePosRR), Sus(m).SetSuspVariableComponentName(ePosRR, v)),
-      REAL(402, "Anti-dive angle", 4, 6, Sus(m).AntiDiveFixed(), Sus(m).SetAntiDiveFixed(v)),
-      REAL(403, "Anti-life angle", 4, 6, Sus(m).AntiLiftFixed(), Sus(m).SetAntiLiftFixed(v)),
+      HELD1(402, "Anti-dive angle", 4, Sus, Suspension::kAntiDiveFixed),
+      HELD1(403, "Anti-life angle", 4, Sus, Suspension::kAntiLiftFixed),
       HELD1(404, "Anti-rise angle", 4, Sus, Suspension::kAntiRiseFixed),
       HELD1(405, "Anti-squat angle", 4, Sus, Suspension::kAntiSquatFixed),
       VALUE(408, "ARB rate F", 4, Sus, Suspension::kARBTorsionalRate, ePosF),
@@ -259,12 +276,12 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       VALUE(407, "ARB ratio R", 4, Sus, Suspension::kARBRatio, ePosR),
       VALUE(432, "Camber Mz stiffness F", 4, Sus, Suspension::kCamberStiffnessMoment, ePosF),
       VALUE(433, "Camber Mz stiffness R", 4, Sus, Suspension::kCamberStiffnessMoment, ePosR),
-      NAMED(426, "Camber X stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(0, ePosF, u), Sus(m).SetCamberStiffnessForce(0, ePosF, v, u)),
-      NAMED(427, "Camber X stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(0, ePosR, u), Sus(m).SetCamberStiffnessForce(0, ePosR, v, u)),
-      NAMED(428, "Camber Y stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(1, ePosF, u), Sus(m).SetCamberStiffnessForce(1, ePosF, v, u)),
-      NAMED(429, "Camber Y stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(1, ePosR, u), Sus(m).SetCamberStiffnessForce(1, ePosR, v, u)),
-      NAMED(430, "Camber Z stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(2, ePosF, u), Sus(m).SetCamberStiffnessForce(2, ePosF, v, u)),
-      NAMED(431, "Camber Z stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(2, ePosR, u), Sus(m).SetCamberStiffnessForce(2, ePosR, v, u)),
+      STIFFNESS_FORCE(426, "Camber X stiffness F", Camber, camberStiffnessForce, 0, ePosF),
+      STIFFNESS_FORCE(427, "Camber X stiffness R", Camber, camberStiffnessForce, 0, ePosR),
+      STIFFNESS_FORCE(428, "Camber Y stiffness F", Camber, camberStiffnessForce, 1, ePosF),
+      STIFFNESS_FORCE(429, "Camber Y stiffness R", Camber, camberStiffnessForce, 1, ePosR),
+      STIFFNESS_FORCE(430, "Camber Z stiffness F", Camber, camberStiffnessForce, 2, ePosF),
+      STIFFNESS_FORCE(431, "Camber Z stiffness R", Camber, camberStiffnessForce, 2, ePosR),
       VALUE(434, "Damper preload FL", 4, Sus, Suspension::kDamperPreload, ePosFL),
       VALUE(435, "Damper preload FR", 4, Sus, Suspension::kDamperPreload, ePosFR),
       VALUE(436, "Damper preload RL", 4, Sus, Suspension::kDamperPreload, ePosRL),
@@ -311,12 +328,12 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       HELD(425, "Static camber RR", 4, Sus, Suspension::kCamberSetup, ePosRR),
       VALUE(478, "Toe Mz stiffness F", 4, Sus, Suspension::kToeStiffnessMoment, ePosF),
       VALUE(479, "Toe Mz stiffness R", 4, Sus, Suspension::kToeStiffnessMoment, ePosR),
-      NAMED(472, "Toe X stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(0, ePosF, u), Sus(m).SetToeStiffnessForce(0, ePosF, v, u)),
-      NAMED(473, "Toe X stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(0, ePosR, u), Sus(m).SetToeStiffnessForce(0, ePosR, v, u)),
-      NAMED(474, "Toe Y stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(1, ePosF, u), Sus(m).SetToeStiffnessForce(1, ePosF, v, u)),
-      NAMED(475, "Toe Y stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(1, ePosR, u), Sus(m).SetToeStiffnessForce(1, ePosR, v, u)),
-      NAMED(476, "Toe Z stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(2, ePosF, u), Sus(m).SetToeStiffnessForce(2, ePosF, v, u)),
-      NAMED(477, "Toe Z stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(2, ePosR, u), Sus(m).SetToeStiffnessForce(2, ePosR, v, u)),
+      STIFFNESS_FORCE(472, "Toe X stiffness F", Toe, toeStiffnessForce, 0, ePosF),
+      STIFFNESS_FORCE(473, "Toe X stiffness R", Toe, toeStiffnessForce, 0, ePosR),
+      STIFFNESS_FORCE(474, "Toe Y stiffness F", Toe, toeStiffnessForce, 1, ePosF),
+      STIFFNESS_FORCE(475, "Toe Y stiffness R", Toe, toeStiffnessForce, 1, ePosR),
+      STIFFNESS_FORCE(476, "Toe Z stiffness F", Toe, toeStiffnessForce, 2, ePosF),
+      STIFFNESS_FORCE(477, "Toe Z stiffness R", Toe, toeStiffnessForce, 2, ePosR),
       HELD(481, "Velocity ratio FL", 4, Sus, Suspension::kVelocityRatioFixed, ePosFL),
       HELD(480, "Velocity ratio FC", 4, Sus, Suspension::kVelocityRatioFixed, ePosF),
       HELD(482, "Velocity ratio FR", 4, Sus, Suspension::kVelocityRatioFixed, ePosFR),
@@ -361,10 +378,10 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       TYRE_VALUE(539, "Tyre rate FR", ePosFR, Tyre::kSpringRate),
       TYRE_VALUE(540, "Tyre rate RL", ePosRL, Tyre::kSpringRate),
       TYRE_VALUE(541, "Tyre rate RR", ePosRR, Tyre::kSpringRate),
-      NAMED(522, "Tyre rolling radius FL", 5, Tyre::kRollingRadius.units, Tyr(m, ePosFL).RollingRadius(u), Tyr(m, ePosFL).SetRollingRadius(v, u)),
-      NAMED(523, "Tyre rolling radius FR", 5, Tyre::kRollingRadius.units, Tyr(m, ePosFR).RollingRadius(u), Tyr(m, ePosFR).SetRollingRadius(v, u)),
-      NAMED(524, "Tyre rolling radius RL", 5, Tyre::kRollingRadius.units, Tyr(m, ePosRL).RollingRadius(u), Tyr(m, ePosRL).SetRollingRadius(v, u)),
-      NAMED(525, "Tyre rolling radius RR", 5, Tyre::kRollingRadius.units, Tyr(m, ePosRR).RollingRadius(u), Tyr(m, ePosRR).SetRollingRadius(v, u)),
+      TYRE_ROLLING_RADIUS(522, "Tyre rolling radius FL", ePosFL),
+      TYRE_ROLLING_RADIUS(523, "Tyre rolling radius FR", ePosFR),
+      TYRE_ROLLING_RADIUS(524, "Tyre rolling radius RL", ePosRL),
+      TYRE_ROLLING_RADIUS(525, "Tyre rolling radius RR", ePosRR),
       TYRE_HELD(526, "Tyre rolling resistance coefficient FL", ePosFL, Tyre::kRollingResistanceCoeff),
       TYRE_HELD(527, "Tyre rolling resistance coefficient FR", ePosFR, Tyre::kRollingResistanceCoeff),
       TYRE_HELD(528, "Tyre rolling resistance coefficient RL", ePosRL, Tyre::kRollingResistanceCoeff),
@@ -394,7 +411,8 @@ const std::vector<SweepValueRow>& SweepValueRows() {
 #undef ENGINE_VALUE
 #undef TYRE_VALUE
 #undef TYRE_HELD
-#undef NAMED
+#undef STIFFNESS_FORCE
+#undef TYRE_ROLLING_RADIUS
 
 const SweepValueRow* SweepValueRowOf(int32_t number) {
   static const std::unordered_map<int32_t, const SweepValueRow*> byNumber = [] {

@@ -117,6 +117,11 @@ public:
                                                      positions::Axle};
   /// Degrees per millimetre: per unit of the displacement class.
   static constexpr Quantity<Data> kRackRatio{&Data::rackRatio, {eUCDisplacement, true}};
+  /// The fixed anti-dive, anti-lift, anti-rise and anti-squat angles [deg]; their accessors take no unit.
+  static constexpr Quantity<Data> kAntiDiveFixed{&Data::antiDiveFixed, {eUCAngle}};
+  static constexpr Quantity<Data> kAntiLiftFixed{&Data::antiLiftFixed, {eUCAngle}};
+  static constexpr Quantity<Data> kAntiRiseFixed{&Data::antiRiseFixed, {eUCAngle}};
+  static constexpr Quantity<Data> kAntiSquatFixed{&Data::antiSquatFixed, {eUCAngle}};
 
   /// The suspension file's fields: the module's own, then 12 for each of corners 4 to 6 and 11 for
   /// corner 7, then 17 for each axle, and the spring and anti-roll bar names while an inventory is named.
@@ -132,17 +137,17 @@ public:
   // --- fixed characteristics ---------------------------------------------------------------------
 
   /// Front anti-dive angle [deg] (braking forces at the contact patch), with fixed characteristics.
-  double AntiDiveFixed() const noexcept { return data_.antiDiveFixed; }
-  void SetAntiDiveFixed(double value) noexcept { data_.antiDiveFixed = value; }
+  double AntiDiveFixed() const noexcept { return kAntiDiveFixed.Held(data_); }
+  void SetAntiDiveFixed(double value) noexcept { kAntiDiveFixed.SetHeld(data_, value); }
   /// Front anti-lift angle [deg] (acceleration forces at the hub), with fixed characteristics.
-  double AntiLiftFixed() const noexcept { return data_.antiLiftFixed; }
-  void SetAntiLiftFixed(double value) noexcept { data_.antiLiftFixed = value; }
+  double AntiLiftFixed() const noexcept { return kAntiLiftFixed.Held(data_); }
+  void SetAntiLiftFixed(double value) noexcept { kAntiLiftFixed.SetHeld(data_, value); }
   /// Rear anti-rise angle [deg] (braking forces at the contact patch), with fixed characteristics.
-  double AntiRiseFixed() const noexcept { return data_.antiRiseFixed; }
-  void SetAntiRiseFixed(double value) noexcept { data_.antiRiseFixed = value; }
+  double AntiRiseFixed() const noexcept { return kAntiRiseFixed.Held(data_); }
+  void SetAntiRiseFixed(double value) noexcept { kAntiRiseFixed.SetHeld(data_, value); }
   /// Rear anti-squat angle [deg] (acceleration forces at the hub), with fixed characteristics.
-  double AntiSquatFixed() const noexcept { return data_.antiSquatFixed; }
-  void SetAntiSquatFixed(double value) noexcept { data_.antiSquatFixed = value; }
+  double AntiSquatFixed() const noexcept { return kAntiSquatFixed.Held(data_); }
+  void SetAntiSquatFixed(double value) noexcept { kAntiSquatFixed.SetHeld(data_, value); }
   /// True: fixed values; false: the ride-height-dependent geometry tables of the corners.
   bool IsFixedCharacteristics() const noexcept { return data_.isFixedCharacteristics; }
   void SetIsFixedCharacteristics(bool value) noexcept { data_.isFixedCharacteristics = value; }

@@ -152,13 +152,13 @@ std::vector<F::Entry> Declare(DeclaredKeys& keys, bool axleKeysForCorners) {
                     .Caption(toeCaptions[3]));
   }
   const C anti = C::Within(-89, 89);
-  v.push_back(F::Number("ANTI DIVE", &Data::antiDiveFixed).Units(eUCAngle).Compare(3)
+  v.push_back(F::Number("ANTI DIVE", Suspension::kAntiDiveFixed).Compare(3)
                   .Caption("A&nti-dive angle (Reference):").Check(anti));
-  v.push_back(F::Number("ANTI LIFT", &Data::antiLiftFixed).Units(eUCAngle).Compare(3)
+  v.push_back(F::Number("ANTI LIFT", Suspension::kAntiLiftFixed).Compare(3)
                   .Caption("Anti-lif&t angle (Reference):").Check(anti));
-  v.push_back(F::Number("ANTI RISE", &Data::antiRiseFixed).Units(eUCAngle).Compare(3)
+  v.push_back(F::Number("ANTI RISE", Suspension::kAntiRiseFixed).Compare(3)
                   .Caption("A&nti-rise angle (Reference):").Check(anti));
-  v.push_back(F::Number("ANTI SQUAT", &Data::antiSquatFixed).Units(eUCAngle).Compare(3)
+  v.push_back(F::Number("ANTI SQUAT", Suspension::kAntiSquatFixed).Compare(3)
                   .Caption("Anti-s&quat angle (Reference):").Check(anti));
   v.push_back(Position("RC HEIGHT F", Suspension::kRollCentreHeightRef, ePosF).Compare(3)
                   .Caption("Roll cen&tre height (Reference):"));

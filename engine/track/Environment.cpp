@@ -61,7 +61,7 @@ const FieldList<Environment::Data>& Environment::Fields() {
       F::Number("ALTITUDE", kAltitude).NotCompared().Caption("&Elevation:"),
       F::Number("PRESSURE", kPressure).Compare(3).AbsentReads(0).Caption("P&ressure:").Check(FieldCheck::Above(0)),
       F::Number("TEMPERATURE", kTemperature).Compare(3).AbsentReads(0).Caption("&Temperature:"),
-      F::Number("RELATIVE HUMIDITY", &Data::relativeHumidity).Units(eUCScalar_percent).Compare(5)
+      F::Number("RELATIVE HUMIDITY", kRelativeHumidity).Compare(5)
           .Caption("Relative H&umidity:").Check(FieldCheck::Within(0, 1)),
       F::Number("DIRECTION", &Data::windDirection).Compare(3).Caption("D&irection:").UnitsLabel("degrees")
           .Tip("Counter-clockwise from North on the Track map"),

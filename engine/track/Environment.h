@@ -37,6 +37,8 @@ public:
   static constexpr Quantity<Data> kPressure{&Data::pressure, {eUCPressure}};
   static constexpr Quantity<Data> kTemperature{&Data::temperature, {eUCTemperature}};
   static constexpr Quantity<Data> kWindSpeed{&Data::windSpeed, {eUCSpeed}};
+  /// Held as a fraction and shown in percent; its accessors take no unit.
+  static constexpr Quantity<Data> kRelativeHumidity{&Data::relativeHumidity, {eUCScalar_percent}};
 
   /// A new environment at the defaults (15 °C, 1013.25 mbar, dry, still air), refreshed.
   Environment();
@@ -60,9 +62,9 @@ public:
   /// Sets the air temperature, given in a temperature unit (default [°C]).
   void SetTemperature(double arTemperature, int32_t aeUnitsName = eUCTemperature_degC);
   /// Relative humidity [fraction, 0 to 1].
-  double RelativeHumidity() const noexcept { return data_.relativeHumidity; }
+  double RelativeHumidity() const noexcept { return kRelativeHumidity.Held(data_); }
   /// Sets the relative humidity [fraction, 0 to 1].
-  void SetRelativeHumidity(double arRelativeHumidity) noexcept { data_.relativeHumidity = arRelativeHumidity; }
+  void SetRelativeHumidity(double arRelativeHumidity) noexcept { kRelativeHumidity.SetHeld(data_, arRelativeHumidity); }
   /// Wind speed in the given speed unit (default [m/s]).
   double WindSpeed(int32_t aeUnitsName = eUCSpeed_m_per_s) const;
   /// Sets the wind speed, given in a speed unit (default [m/s]).

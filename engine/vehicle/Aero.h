@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "foundation/DataComponent.h"
+#include "foundation/FieldAccess.h"
+#include "foundation/UnitsClasses.h"
 #include "platform/SafeArray.h"
 #include "vehicle/AeroTrimSet.h"
 #include "vehicle/AeroVariable.h"
@@ -109,6 +111,20 @@ public:
   };
   /// The aero file's fields.
   static const FieldList<Data>& Fields();
+  /// The modifiers, held as factors and shown in percent, as their accessors, the file's fields and the
+  /// sweep catalogue reach them; the accessors take no unit.
+  static constexpr Quantity<Data> kDownforceModifier{&Data::downforceModifier, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kDownforceModifierFront{&Data::downforceModifierFront, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kDownforceModifierRear{&Data::downforceModifierRear, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kDragModifier{&Data::dragModifier, {eUCScalar_percent}};
+  /// The fixed coefficients and the wind-tunnel offsets, held and given as they are, and the front wing
+  /// angle [deg], whose accessors take no unit.
+  static constexpr Quantity<Data> kFixedCz{&Data::fixedCz};
+  static constexpr Quantity<Data> kFixedCx{&Data::fixedCx};
+  static constexpr Quantity<Data> kWTOffsetCx{&Data::wtOffsetCx};
+  static constexpr Quantity<Data> kWTOffsetCzf{&Data::wtOffsetCzf};
+  static constexpr Quantity<Data> kWTOffsetCzr{&Data::wtOffsetCzr};
+  static constexpr Quantity<Data> kFrontWingAngle{&Data::frontWingAngle, {eUCAngle}};
 
   /// A fixed-aero module with empty components, refreshed.
   Aero();
@@ -122,11 +138,11 @@ public:
   bool IsFixedAero() const noexcept { return data_.isFixedAero; }
   void SetIsFixedAero(bool value) noexcept { data_.isFixedAero = value; }
   /// Downforce coefficient of fixed aero (positive values give downforce).
-  double FixedCz() const noexcept { return data_.fixedCz; }
-  void SetFixedCz(double value) noexcept { data_.fixedCz = value; }
+  double FixedCz() const noexcept { return kFixedCz.Held(data_); }
+  void SetFixedCz(double value) noexcept { kFixedCz.SetHeld(data_, value); }
   /// Drag coefficient of fixed aero.
-  double FixedCx() const noexcept { return data_.fixedCx; }
-  void SetFixedCx(double value) noexcept { data_.fixedCx = value; }
+  double FixedCx() const noexcept { return kFixedCx.Held(data_); }
+  void SetFixedCx(double value) noexcept { kFixedCx.SetHeld(data_, value); }
   /// Front share of the downforce of fixed aero [%].
   double FixedBalance() const noexcept { return data_.fixedBalance; }
   void SetFixedBalance(double value) noexcept { data_.fixedBalance = value; }
@@ -134,29 +150,29 @@ public:
   double RefArea() const noexcept { return altAeroUse_ ? 1.0 : data_.refArea; }
   void SetRefArea(double value) noexcept { data_.refArea = value; }
   /// Factor on the front and rear downforce coefficients.
-  double DownforceModifier() const noexcept { return data_.downforceModifier; }
-  void SetDownforceModifier(double value) noexcept { data_.downforceModifier = value; }
+  double DownforceModifier() const noexcept { return kDownforceModifier.Held(data_); }
+  void SetDownforceModifier(double value) noexcept { kDownforceModifier.SetHeld(data_, value); }
   /// Factor on the front downforce coefficient.
-  double DownforceModifierFront() const noexcept { return data_.downforceModifierFront; }
-  void SetDownforceModifierFront(double value) noexcept { data_.downforceModifierFront = value; }
+  double DownforceModifierFront() const noexcept { return kDownforceModifierFront.Held(data_); }
+  void SetDownforceModifierFront(double value) noexcept { kDownforceModifierFront.SetHeld(data_, value); }
   /// Factor on the rear downforce coefficient.
-  double DownforceModifierRear() const noexcept { return data_.downforceModifierRear; }
-  void SetDownforceModifierRear(double value) noexcept { data_.downforceModifierRear = value; }
+  double DownforceModifierRear() const noexcept { return kDownforceModifierRear.Held(data_); }
+  void SetDownforceModifierRear(double value) noexcept { kDownforceModifierRear.SetHeld(data_, value); }
   /// Factor on the drag coefficient.
-  double DragModifier() const noexcept { return data_.dragModifier; }
-  void SetDragModifier(double value) noexcept { data_.dragModifier = value; }
+  double DragModifier() const noexcept { return kDragModifier.Held(data_); }
+  void SetDragModifier(double value) noexcept { kDragModifier.SetHeld(data_, value); }
   /// Wind-tunnel offset of the drag coefficient.
-  double WTOffsetCx() const noexcept { return data_.wtOffsetCx; }
-  void SetWTOffsetCx(double value) noexcept { data_.wtOffsetCx = value; }
+  double WTOffsetCx() const noexcept { return kWTOffsetCx.Held(data_); }
+  void SetWTOffsetCx(double value) noexcept { kWTOffsetCx.SetHeld(data_, value); }
   /// Wind-tunnel offset of the front downforce coefficient.
-  double WTOffsetCzf() const noexcept { return data_.wtOffsetCzf; }
-  void SetWTOffsetCzf(double value) noexcept { data_.wtOffsetCzf = value; }
+  double WTOffsetCzf() const noexcept { return kWTOffsetCzf.Held(data_); }
+  void SetWTOffsetCzf(double value) noexcept { kWTOffsetCzf.SetHeld(data_, value); }
   /// Wind-tunnel offset of the rear downforce coefficient.
-  double WTOffsetCzr() const noexcept { return data_.wtOffsetCzr; }
-  void SetWTOffsetCzr(double value) noexcept { data_.wtOffsetCzr = value; }
+  double WTOffsetCzr() const noexcept { return kWTOffsetCzr.Held(data_); }
+  void SetWTOffsetCzr(double value) noexcept { kWTOffsetCzr.SetHeld(data_, value); }
   /// Front wing angle [deg], handed to the aero map for its front-wing deltas.
-  double FrontWingAngle() const noexcept { return data_.frontWingAngle; }
-  void SetFrontWingAngle(double value) noexcept { data_.frontWingAngle = value; }
+  double FrontWingAngle() const noexcept { return kFrontWingAngle.Held(data_); }
+  void SetFrontWingAngle(double value) noexcept { kFrontWingAngle.SetHeld(data_, value); }
   /// File title (no folder, no extension) of the aero map in the project folder.
   const std::string& AeroVariableComponentName() const noexcept { return data_.aeroVariableName; }
   /// Stores the aero map's file title ("none", " none" and a lone CR store ""); a change marks the map

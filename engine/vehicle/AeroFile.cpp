@@ -87,23 +87,23 @@ const FieldList<Aero::Data>& Aero::Fields() {
   static const F fields{
       F::Text("AEROMAP", &Data::aeroVariableName).Caption("Variable aero component:"),
       F::Flag("FIXEDAERO", &Data::isFixedAero).Caption("Fixed"),
-      F::Number("CL", &Data::fixedCz).Compare(5).AbsentReads(1).Caption("Cz:"),
-      F::Number("CD", &Data::fixedCx).Compare(5).AbsentReads(1).Caption("Cx:").Check(C::Above(0)),
+      F::Number("CL", kFixedCz).Compare(5).AbsentReads(1).Caption("Cz:"),
+      F::Number("CD", kFixedCx).Compare(5).AbsentReads(1).Caption("Cx:").Check(C::Above(0)),
       F::Number("PCF", &Data::fixedBalance).Compare(3).AbsentReads(50).Caption("% F:"),
       F::Number("REFAREA", &Data::refArea).Compare(3).AbsentReads(1).Caption("Reference area:").Decimals(3)
           .UnitsLabel("m^2").Check(C::Above(0)),
-      F::Number("CL MOD", &Data::downforceModifier).Units(eUCScalar_percent).Compare(5).AbsentReads(0).FileScale(100)
+      F::Number("CL MOD", kDownforceModifier).Compare(5).AbsentReads(0).FileScale(100)
           .Caption("Cz:"),
-      F::Number("CLF MOD", &Data::downforceModifierFront).Units(eUCScalar_percent).Compare(5).FileScale(100)
+      F::Number("CLF MOD", kDownforceModifierFront).Compare(5).FileScale(100)
           .Caption("Czf:"),
-      F::Number("CLR MOD", &Data::downforceModifierRear).Units(eUCScalar_percent).Compare(5).FileScale(100)
+      F::Number("CLR MOD", kDownforceModifierRear).Compare(5).FileScale(100)
           .Caption("Czr:"),
-      F::Number("CD MOD", &Data::dragModifier).Units(eUCScalar_percent).Compare(5).AbsentReads(0).FileScale(100)
+      F::Number("CD MOD", kDragModifier).Compare(5).AbsentReads(0).FileScale(100)
           .Caption("Cx:"),
-      F::Number("CLF WT OFFSET", &Data::wtOffsetCzf).Compare(5).Caption("Czf:"),
-      F::Number("CLR WT OFFSET", &Data::wtOffsetCzr).Compare(5).Caption("Czr:"),
-      F::Number("CD WT OFFSET", &Data::wtOffsetCx).Compare(5).Caption("Cx:"),
-      F::Number("FW ANGLE", &Data::frontWingAngle).Units(eUCAngle).Compare(3).Caption("Front wing angle:"),
+      F::Number("CLF WT OFFSET", kWTOffsetCzf).Compare(5).Caption("Czf:"),
+      F::Number("CLR WT OFFSET", kWTOffsetCzr).Compare(5).Caption("Czr:"),
+      F::Number("CD WT OFFSET", kWTOffsetCx).Compare(5).Caption("Cx:"),
+      F::Number("FW ANGLE", kFrontWingAngle).Compare(3).Caption("Front wing angle:"),
       F::Text("TRIM FILE", &Data::aeroTrimSetName).Caption("Aero &Trim component:"),
       // Custom: the list and grid selections, each a count and then one numbered field per item.
       F::Custom("TRIM ITEMS", WriteTrimSelections, ReadTrimSelections, TrimSelectionsDiffer),

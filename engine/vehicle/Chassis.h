@@ -97,6 +97,8 @@ public:
   static constexpr Quantity<Data> kFuelDensity{&Data::fuelDensity, {eUCMass}};
   static constexpr Quantity<Data> kSprungMassCGHeightRef{&Data::sprungMassCGHeightRef, {eUCDisplacement}};
   static constexpr Quantity<Data> kWheelbase{&Data::wheelbase, {eUCDisplacement}};
+  /// A volume, held and given as it is.
+  static constexpr Quantity<Data> kFuelVolumeDelta{&Data::fuelVolumeDelta};
   /// The fractions, shown in percent; their accessors take no unit.
   static constexpr Quantity<Data> kBrakingMinThrottle{&Data::brakingMinThrottle, {eUCScalar_percent}};
   static constexpr Quantity<Data> kBrakingPropFront{&Data::brakingPropFront, {eUCScalar_percent}};
@@ -151,8 +153,8 @@ public:
   double FuelMassPropFront() const noexcept { return data_.fuelMassPropFront; }
   void SetFuelMassPropFront(double value) noexcept { data_.fuelMassPropFront = value; }
   /// Fuel volume as run minus as set up [volume unit of FuelDensity, never converted].
-  double FuelVolumeDelta() const noexcept { return data_.fuelVolumeDelta; }
-  void SetFuelVolumeDelta(double value) noexcept { data_.fuelVolumeDelta = value; }
+  double FuelVolumeDelta() const noexcept { return kFuelVolumeDelta.Held(data_); }
+  void SetFuelVolumeDelta(double value) noexcept { kFuelVolumeDelta.SetHeld(data_, value); }
   /// Anti-lock braking fitted.
   bool IsABS() const noexcept { return data_.isABS; }
   void SetIsABS(bool value) noexcept { data_.isABS = value; }

@@ -84,7 +84,7 @@ const FieldList<Chassis::Data>& Chassis::Fields() {
       F::Number("FUEL DENSITY", kFuelDensity).Compare(3).AbsentReads(0).Since("3.1").Caption("Fuel &density:")
           .UnitsLabel("%u/vol").Check(C::AtLeast(0)),
       F::Number("PF FUEL", kFuelMassPropFront).Compare(5).Caption("% front fuel &CG:").UnitsLabel(""),
-      F::Number("FUEL VOL", &Data::fuelVolumeDelta).Compare(3).Caption("Fuel vol &offset (Grid-Setup):").UnitsLabel("vol"),
+      F::Number("FUEL VOL", kFuelVolumeDelta).Compare(3).Caption("Fuel vol &offset (Grid-Setup):").UnitsLabel("vol"),
       // The lateral distances are held as their absolute values.
       F::Number("RH_POINT_X F", kRHMeasurementPointX, ePosF).Compare(3).Caption("Ride height point distance from &axle:")
           .Tip("Longitudinal distance from front axle, positive forwards"),

@@ -93,6 +93,14 @@ public:
   /// The fixed values with units, as their accessors and the file's fields reach them.
   static constexpr Quantity<Data> kSpringRate{&Data::springRate, {eUCSpringRate}};
   static constexpr Quantity<Data> kRollingRadius{&Data::rollingRadius, {eUCDisplacement}};
+  /// The fixed longitudinal slip and the cornering stiffness modifier, held as fractions and shown in
+  /// percent; their accessors take no unit.
+  static constexpr Quantity<Data> kSlipRatioFixed{&Data::slipRatioFixed, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kSlipAngleModifier{&Data::slipAngleModifier, {eUCScalar_percent}};
+  /// The fixed-model coefficients, held and given as they are.
+  static constexpr Quantity<Data> kFELossCoefficient{&Data::feLossCoefficient};
+  static constexpr Quantity<Data> kFEShapeFactorFixed{&Data::feShapeFactorFixed};
+  static constexpr Quantity<Data> kRollingResistanceCoeff{&Data::rollingResistanceCoeff};
 
   /// A tyre at its defaults: no corner, no side, no owner, not in external use.
   Tyre();
@@ -188,11 +196,11 @@ public:
   // --- coefficients and switches ----------------------------------------------------------------
 
   /// Exponent of the grip scaling outside the load range of the lateral-force table.
-  double FELossCoefficient() const noexcept { return data_.feLossCoefficient; }
-  void SetFELossCoefficient(double value) noexcept { data_.feLossCoefficient = value; }
+  double FELossCoefficient() const noexcept { return kFELossCoefficient.Held(data_); }
+  void SetFELossCoefficient(double value) noexcept { kFELossCoefficient.SetHeld(data_, value); }
   /// The fixed friction-ellipse shape factor.
-  double FEShapeFactorFixed() const noexcept { return data_.feShapeFactorFixed; }
-  void SetFEShapeFactorFixed(double value) noexcept { data_.feShapeFactorFixed = value; }
+  double FEShapeFactorFixed() const noexcept { return kFEShapeFactorFixed.Held(data_); }
+  void SetFEShapeFactorFixed(double value) noexcept { kFEShapeFactorFixed.SetHeld(data_, value); }
   /// True: the fixed shape factor applies; false: the shape-factor table.
   bool IsFixedFEShapeFactor() const noexcept { return data_.isFixedFEShapeFactor; }
   void SetIsFixedFEShapeFactor(bool value) noexcept { data_.isFixedFEShapeFactor = value; }
@@ -209,14 +217,14 @@ public:
   const std::string& LoadedRadiusComponentName() const noexcept { return data_.loadedRadiusComponentName; }
   void SetLoadedRadiusComponentName(std::string value) { data_.loadedRadiusComponentName = std::move(value); }
   /// Rolling resistance force per unit of vertical load.
-  double RollingResistanceCoeff() const noexcept { return data_.rollingResistanceCoeff; }
-  void SetRollingResistanceCoeff(double value) noexcept { data_.rollingResistanceCoeff = value; }
+  double RollingResistanceCoeff() const noexcept { return kRollingResistanceCoeff.Held(data_); }
+  void SetRollingResistanceCoeff(double value) noexcept { kRollingResistanceCoeff.SetHeld(data_, value); }
   /// The longitudinal slip ratio the model uses.
-  double SlipRatioFixed() const noexcept { return data_.slipRatioFixed; }
-  void SetSlipRatioFixed(double value) noexcept { data_.slipRatioFixed = value; }
+  double SlipRatioFixed() const noexcept { return kSlipRatioFixed.Held(data_); }
+  void SetSlipRatioFixed(double value) noexcept { kSlipRatioFixed.SetHeld(data_, value); }
   /// Factor on the slip-angle ordinates of the lateral data.
-  double SlipAngleModifier() const noexcept { return data_.slipAngleModifier; }
-  void SetSlipAngleModifier(double value) noexcept { data_.slipAngleModifier = value; }
+  double SlipAngleModifier() const noexcept { return kSlipAngleModifier.Held(data_); }
+  void SetSlipAngleModifier(double value) noexcept { kSlipAngleModifier.SetHeld(data_, value); }
   /// Fixed rolling radius [mm]; under partial external use the library's rolling radius.
   double RollingRadius(int32_t aeUnitsName = eUCDisplacement_mm) const;
   void SetRollingRadius(double value, int32_t aeUnitsName = eUCDisplacement_mm);

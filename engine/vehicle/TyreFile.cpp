@@ -412,9 +412,9 @@ const FieldList<Tyre::Data>& Tyre::Fields() {
   // while it is fixed); the slip ratio and the slip angle modifier are fractions shown in percent. A
   // flag's caption names its "on" choice.
   static const F fields{
-      F::Number("LOSS COEFF", &Data::feLossCoefficient).Compare(5).Caption("&Loss coefficient:").Check(C::AtMost(0)),
+      F::Number("LOSS COEFF", kFELossCoefficient).Compare(5).Caption("&Loss coefficient:").Check(C::AtMost(0)),
       F::Flag("FIXED SHAPE FACTOR", &Data::isFixedFEShapeFactor).Caption("Fixed"),
-      F::Number("SHAPE FACTOR", &Data::feShapeFactorFixed).Compare(5).Caption("&Shape factor:").Check(C::Above(0)),
+      F::Number("SHAPE FACTOR", kFEShapeFactorFixed).Compare(5).Caption("&Shape factor:").Check(C::Above(0)),
       // Read by ReadFields once the lateral-force table, whose counts it may follow, is read.
       F::Custom("SHAPE FACTOR VERTICAL LOAD COUNT", WriteShapeFactor, [](Data&, const ReadContext&) {},
                 [](const Data& a, const Data& b) {
@@ -429,11 +429,11 @@ const FieldList<Tyre::Data>& Tyre::Fields() {
                 [](const Data& a, const Data& b) {
                   return !a.isFixedSpringRate && TablesDiffer(a.loadedRadius, b.loadedRadius, 3);
                 }),
-      F::Number("ROLLING RESISTANCE COEFF", &Data::rollingResistanceCoeff).Compare(5)
+      F::Number("ROLLING RESISTANCE COEFF", kRollingResistanceCoeff).Compare(5)
           .Caption("Rolling resistance &coefficient: ").Check(C::Below(0.1)),
-      F::Number("SLIP RATIO REF", &Data::slipRatioFixed).Units(eUCScalar_percent).Compare(5)
+      F::Number("SLIP RATIO REF", kSlipRatioFixed).Compare(5)
           .Caption("L&ongitudinal slip:").Check(C::AtLeast(0)),
-      F::Number("SLIP ANGLE MODIFIER", &Data::slipAngleModifier).Units(eUCScalar_percent).Compare(5)
+      F::Number("SLIP ANGLE MODIFIER", kSlipAngleModifier).Compare(5)
           .Caption("Cornering stiffness &modifier:").Check(C::Above(0)),
       // Custom: a 3-D table shaped by the counts written before it.
       F::Custom("LATERAL FORCE SLIP ANGLE COUNT", WriteLateralForce, ReadLateralForce,

@@ -299,9 +299,9 @@ const FieldList<TyreSet::Data>& TyreSet::Fields() {
   static const F fields{
       // Drag and the overall grip modifier are held as fractions, written and shown in percent; the checks
       // are the bounds Validate applies.
-      F::Number("CORNER DRAG", &Data::corneringDragFactor).Units(eUCScalar_percent).Compare(5).FileScale(100)
+      F::Number("CORNER DRAG", kCorneringDragFactor).Compare(5).FileScale(100)
           .Caption("&Cornering drag:").Decimals(1).Check(C::Within(0, 1)),
-      F::Number("GRIP MOD", &Data::gripModifierGlobal).Units(eUCScalar_percent).Compare(5).FileScale(100)
+      F::Number("GRIP MOD", kGripModifierGlobal).Compare(5).FileScale(100)
           .Caption("Overall &grip modifier:").Decimals(1).Check(C::Above(0)),
       F::Number("GRIP MOD AXLE 1", kGripModifierAxle, ePosF).Compare(5).Caption("&Axle grip modifier:")
           .Check(C::Above(0)),

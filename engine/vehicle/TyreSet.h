@@ -41,6 +41,10 @@ public:
   };
   /// The tyre-set file's fields.
   static const FieldList<Data>& Fields();
+  /// Cornering drag and the overall grip modifier, held as fractions and shown in percent, as their
+  /// accessors, the file's fields and the sweep catalogue reach them; the accessors take no unit.
+  static constexpr Quantity<Data> kCorneringDragFactor{&Data::corneringDragFactor, {eUCScalar_percent}};
+  static constexpr Quantity<Data> kGripModifierGlobal{&Data::gripModifierGlobal, {eUCScalar_percent}};
   /// The axles' grip modifiers (F, R) and the corners' toe-in (FL to RR), as their accessors reach them.
   static constexpr IndexedQuantity<Data, double, 2> kGripModifierAxle{
       &Data::gripModifierAxle, {eUCScalar_percent}, positions::Axle, RaiseInvalidPosition, "", nullptr, 1};
@@ -65,14 +69,14 @@ public:
   // --- properties -------------------------------------------------------------------------------
 
   /// Drag added in corners (fraction).
-  double CorneringDragFactor() const noexcept { return data_.corneringDragFactor; }
-  void SetCorneringDragFactor(double value) noexcept { data_.corneringDragFactor = value; }
+  double CorneringDragFactor() const noexcept { return kCorneringDragFactor.Held(data_); }
+  void SetCorneringDragFactor(double value) noexcept { kCorneringDragFactor.SetHeld(data_, value); }
   /// Grip factor of an axle (1 front, 2 rear); error 381 for another position.
   double GripModifierAxle(int32_t anPosition) const;
   void SetGripModifierAxle(int32_t anPosition, double value);
   /// Grip factor of the whole car.
-  double GripModifierGlobal() const noexcept { return data_.gripModifierGlobal; }
-  void SetGripModifierGlobal(double value) noexcept { data_.gripModifierGlobal = value; }
+  double GripModifierGlobal() const noexcept { return kGripModifierGlobal.Held(data_); }
+  void SetGripModifierGlobal(double value) noexcept { kGripModifierGlobal.SetHeld(data_, value); }
   /// Toe-in [deg] of a corner (4 to 7); error 381 for another position.
   double ToeIn(int32_t anPosition) const;
   void SetToeIn(int32_t anPosition, double value);

@@ -83,8 +83,14 @@ TEST_F(SweepCatalogueList, TheWholeCatalogueAsKept) {
   ASSERT_EQ(now.size(), kept.size());
   // Parameters whose rows were spelt by hand in the kept list and are made from their component's
   // declaration now: they gain the declaration's decimals, and nothing else of theirs may change.
-  const std::set<std::string> declaredSince = {"105", "106", "108", "110", "117", "202", "203",
-                                               "204", "205", "206", "302", "303"};
+  const std::set<std::string> declaredSince = {"4", "5", "6", "7", "9", "10", "11", "12", "13", "14", "105",
+                                               "106", "108", "110", "111", "117", "202", "203", "204", "205",
+                                               "206", "302", "303", "402", "403", "404", "405", "426", "427",
+                                               "428", "429", "430", "431", "472", "473", "474", "475", "476",
+                                               "477", "502", "505", "514", "515", "516", "517", "518", "519",
+                                               "520", "521", "522", "523", "524", "525", "526", "527", "528",
+                                               "529", "530", "531", "532", "533", "534", "535", "536", "537",
+                                               "604"};
   for (std::size_t i = 0; i < now.size(); ++i) {
     std::vector<std::string> a = Columns(kept[i]);
     std::vector<std::string> b = Columns(now[i]);

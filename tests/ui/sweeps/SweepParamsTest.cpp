@@ -204,7 +204,13 @@ TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
                             Expected{"% front braking", "PF BRAKING", "% fr&ont braking:", C::AboveUpTo(0, 1)},
                             Expected{"Airbox efficiency", "AIRBOX EFF", "&Airbox efficiency:", C::Within(0, 1)},
                             Expected{"Max rpm", "MAX RPM", "Ma&x rpm:", C::AtLeast(1)},
-                            Expected{"Mechanical efficiency", "P EFF", "Overall  &efficiency:", C::AboveUpTo(0, 1)}}) {
+                            Expected{"Mechanical efficiency", "P EFF", "Overall  &efficiency:", C::AboveUpTo(0, 1)},
+                            Expected{"Downforce modifier front", "CLF MOD", "Czf:", {}},
+                            Expected{"Drag modifier", "CD MOD", "Cx:", {}},
+                            Expected{"Overall grip modifier", "GRIP MOD", "Overall &grip modifier:", C::Above(0)},
+                            Expected{"Tyre longitudinal slip FR", "SLIP RATIO REF", "L&ongitudinal slip:", C::AtLeast(0)},
+                            Expected{"Wind tunnel offset Czr", "CLR WT OFFSET", "Czr:", {}},
+                            Expected{"Tyre shape factor RR", "SHAPE FACTOR", "&Shape factor:", C::Above(0)}}) {
     SCOPED_TRACE(e.name);
     const velmora::FieldInfo* f = Param(e.name).Field();
     ASSERT_NE(f, nullptr);
@@ -216,7 +222,7 @@ TEST_F(SweepParams, DeclaredFieldsCarryTheComponentsDeclaration) {
     }
   }
   EXPECT_EQ(Param("Chassis module file").Field(), nullptr);
-  EXPECT_EQ(Param("Drag modifier").Field(), nullptr);
+  EXPECT_EQ(Param("Fixed aero %F").Field(), nullptr);
 }
 
 // A parameter's values are shown to its field's decimals and checked against its field's bound, both in the
@@ -243,16 +249,23 @@ TEST_F(SweepParams, ValuesAreShownAndCheckedAsTheirFieldsDeclareThem) {
       {"Min time in gear", 0.05, "0.050", ""},
       {"Max rpm", 0, "0", "\"Max rpm\" (MAX RPM) must be at least 1: the start is 0"},
       {"Max rpm", 1, "1", ""},
+      {"Cornering drag", 12.5, "12.5", ""},
+      {"Relative Humidity", 101, "101", "\"Relative Humidity\" (RELATIVE HUMIDITY) must be from 0 to 100: the start is 101"},
+      {"Cornering drag", 150, "150.0", "\"Cornering drag\" (CORNER DRAG) must be from 0 to 100: the start is 150.0"},
       // Without a declaration: the number's own text, and no bound.
-      {"Fixed aero Cx", 0.123456789, "0.123456789", ""},
-      {"Fixed aero Cx", -1e9, "-1000000000", ""},
+      {"Fixed aero Cx", 0, "0", "\"Fixed aero Cx\" (CD) must be greater than 0: the start is 0"},
+      {"Tyre rolling resistance coefficient RL", 0.1, "0.1",
+       "\"Tyre rolling resistance coefficient RL\" (ROLLING RESISTANCE COEFF) must be less than 0.1: the start is 0.1"},
+      {"Anti-squat angle", -2.5, "-2.5", ""},
+      {"Fixed aero %F", 0.123456789, "0.123456789", ""},
+      {"Fixed aero %F", -1e9, "-1000000000", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
     EXPECT_EQ(Param(c.name).NumberShown(c.value), c.shown);
     EXPECT_EQ(Param(c.name).CheckProblem(c.value, "the start"), c.problem);
   }
-  EXPECT_FALSE(Param("Fixed aero Cx").ShownCheck().Any());
+  EXPECT_FALSE(Param("Fixed aero %F").ShownCheck().Any());
   EXPECT_FALSE(Param("Chassis module file").ShownCheck().Any());
 }
 
@@ -299,6 +312,32 @@ TEST_F(SweepParams, EachRowReadsItsOwnCornerAndFiles) {
   M().TyreSet()->Tyres(velmora::ePosRL).SetSpringRate(321.5);
   EXPECT_DOUBLE_EQ(Param("Tyre rate RL").Value().ToDouble(), M().TyreSet()->Tyres(velmora::ePosRL).SpringRate(program_->Units().Units(21)));
   EXPECT_NE(Param("Tyre rate FL").Value().ToDouble(), Param("Tyre rate RL").Value().ToDouble());
+  // A tyre's value held as a fraction: written in percent to its own corner only.
+  const double slipFR = M().TyreSet()->Tyres(velmora::ePosFR).SlipRatioFixed();
+  Param("Tyre longitudinal slip RR").SetValue(platform::Variant(7.5));
+  EXPECT_DOUBLE_EQ(M().TyreSet()->Tyres(velmora::ePosRR).SlipRatioFixed(), 0.075);
+  EXPECT_DOUBLE_EQ(M().TyreSet()->Tyres(velmora::ePosFR).SlipRatioFixed(), slipFR);
+  EXPECT_DOUBLE_EQ(Param("Tyre longitudinal slip RR").Value().ToDouble(), 7.5);
+  // An axle's compliance stiffness is its own element of the axis table: its own field, its own value.
+  std::set<std::string> stiffnessKeys;
+  for (const char* name : {"Camber Y stiffness F", "Camber Y stiffness R", "Toe Y stiffness R", "Toe Z stiffness R"}) {
+    ASSERT_NE(Param(name).Field(), nullptr) << name;
+    stiffnessKeys.insert(Param(name).Field()->key);
+  }
+  EXPECT_EQ(stiffnessKeys.size(), 4u) << "two rows found the same field";
+  velmora::Suspension& sus = *M().Suspension();
+  const int32_t perDeg = velmora::eUCAngularSpringRate_N_per_deg;
+  const double camberYR = sus.CamberStiffnessForce(1, velmora::ePosR, perDeg);
+  const double toeYF = sus.ToeStiffnessForce(1, velmora::ePosF, perDeg);
+  const double toeZR = sus.ToeStiffnessForce(2, velmora::ePosR, perDeg);
+  const double toeYR = sus.ToeStiffnessForce(1, velmora::ePosR, perDeg);
+  const double shown = Param("Toe Y stiffness R").Value().ToDouble();
+  Param("Toe Y stiffness R").SetValue(platform::Variant(shown + 123.0));
+  EXPECT_NEAR(Param("Toe Y stiffness R").Value().ToDouble(), shown + 123.0, 1e-9 * (1 + std::fabs(shown)));
+  EXPECT_GT(sus.ToeStiffnessForce(1, velmora::ePosR, perDeg), toeYR);
+  EXPECT_DOUBLE_EQ(sus.ToeStiffnessForce(1, velmora::ePosF, perDeg), toeYF);
+  EXPECT_DOUBLE_EQ(sus.ToeStiffnessForce(2, velmora::ePosR, perDeg), toeZR);
+  EXPECT_DOUBLE_EQ(sus.CamberStiffnessForce(1, velmora::ePosR, perDeg), camberYR);
   EXPECT_EQ(Param("Chassis module file").Value().ToString(), M().Chassis()->Filepath());
   EXPECT_EQ(Param("Tyre component RR").Value().ToString(), M().TyreSet()->TyreComponentName(velmora::ePosRR));
   EXPECT_EQ(Param("Bump rubber component FL").Value().ToString(), "rubber");

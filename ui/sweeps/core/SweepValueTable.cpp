@@ -1,8 +1,10 @@
 // The catalogue's rows with their module access. A row of a value its component declares is made from
 // the declared field (its kind, units class and percentage, and the field hook that gives key, default,
-// check, decimals and caption) and reads and writes through the declaration, or, for the engine, through
-// the engine's accessor, which answers its external model's value while that model is used; the other
-// rows (files, components, values outside a component's declared data) go through the modules' accessors.
+// check, decimals and caption) and reads and writes through the declaration, or through the module's
+// accessor where that answers more than the declared value (the engine and a tyre's rolling radius answer
+// their external models' values while those are used; a suspension axle's compliance stiffness is an
+// element of a table of force axes); the other rows (files, components, and the aero balance and wind
+// direction, whose rows give a units class their fields do not declare) go through the modules' accessors.
 // The refresh that follows a write is the catalogue's (SweepParams.cpp).
 #include "sweeps/core/SweepValueTable.h"
 
@@ -91,7 +93,6 @@ const FieldInfo* DeclaredMember(T C::Data::*member) {
         nullptr                                                                                             \
   }
 #define REAL(num, name, grp, units, getExpr, setStmt) VROW(num, name, grp, 1, units, false, getExpr, setStmt)
-#define PCT(num, name, grp, getExpr, setStmt) VROW(num, name, grp, 1, 4, true, getExpr, setStmt)
 #define MODFILE(num, name, grp, mod)                                                                \
   SweepValueRow {                                                                                   \
     num, name, grp, 3, 0, false, nullptr, nullptr,                                                  \
@@ -132,8 +133,8 @@ SweepValueRow DeclaredRow(int32_t number, const char* name, int32_t group, Reach
 
 // A number row of a component's declared value q (FieldAccess.h), read and written through its declaration
 // as the module's own accessor does: converted in the unit u (VALUE: element `at`; VALUE1: a single value),
-// or as held where the accessor takes no unit (HELD: element `at`; HELD1: a single value); TYRE_VALUE: a
-// tyre's single value, converted.
+// or as held where the accessor takes no unit (HELD: element `at`; HELD1: a single value); TYRE_VALUE and
+// TYRE_HELD: a tyre's single value, converted or as held.
 #define VALUE(num, name, grp, mod, q, at)                                                          \
   DeclaredRow(                                                                                    \
       num, name, grp, Reach::kConverted, [] { return DeclaredField<ComponentOf<decltype(&mod)>>(q, at); }, \
@@ -159,6 +160,11 @@ SweepValueRow DeclaredRow(int32_t number, const char* name, int32_t group, Reach
       num, name, 5, Reach::kConverted, [] { return DeclaredField<Tyre>(q); },                               \
       [](const ModuleRefs& m, int32_t u) -> double { return Tyr(m, position).DeclaredValue(q, u); },        \
       [](const ModuleRefs& m, double v, int32_t u) { Tyr(m, position).SetDeclaredValue(q, v, u); })
+#define TYRE_HELD(num, name, position, q)                                                                \
+  DeclaredRow(                                                                                           \
+      num, name, 5, Reach::kHeld, [] { return DeclaredField<Tyre>(q); },                                 \
+      [](const ModuleRefs& m, int32_t) -> double { return Tyr(m, position).DeclaredHeld(q); },           \
+      [](const ModuleRefs& m, double v, int32_t) { Tyr(m, position).SetDeclaredHeld(q, v); })
 // An engine value: declared by the engine's file field at `member`, read and written through the engine's
 // accessor, which answers the external engine model's value while that model is in use.
 #define ENGINE_VALUE(num, name, reach, member, getExpr, setStmt)                                           \
@@ -166,9 +172,24 @@ SweepValueRow DeclaredRow(int32_t number, const char* name, int32_t group, Reach
       num, name, 2, reach, [] { return DeclaredMember<velmora::Engine>(&velmora::Engine::Data::member); }, \
       [](const ModuleRefs& m, [[maybe_unused]] int32_t u) -> double { return getExpr; },                   \
       [](const ModuleRefs& m, [[maybe_unused]] double v, [[maybe_unused]] int32_t u) { setStmt; })
-// The catalogue's units class of a value its module holds outside its declared data, by its declared units.
-#define NAMED(num, name, grp, units, getExpr, setStmt) \
-  VROW(num, name, grp, 1, CatalogueClass((units).unitsClass), (units).unitsClass == eUCScalar_percent, getExpr, setStmt)
+// A suspension axle's compliance stiffness for force axis `axis` (Camber or Toe): declared by the entry at
+// its element of the axis table, read and written through the suspension's accessor, converted.
+#define STIFFNESS_FORCE(num, name, what, table, axis, position)                                             \
+  DeclaredRow(                                                                                             \
+      num, name, 4, Reach::kConverted,                                                                     \
+      [] {                                                                                                 \
+        static const Suspension::Data probe{};                                                             \
+        return Suspension::Fields().InfoOf(probe, &probe.table[axis][static_cast<std::size_t>(position)]); \
+      },                                                                                                   \
+      [](const ModuleRefs& m, int32_t u) -> double { return Sus(m).what##StiffnessForce(axis, position, u); }, \
+      [](const ModuleRefs& m, double v, int32_t u) { Sus(m).Set##what##StiffnessForce(axis, position, v, u); })
+// A tyre's rolling radius: declared by the tyre file's field, read through the tyre's accessor, which answers
+// the external library's radius while the tyre is partly in external use.
+#define TYRE_ROLLING_RADIUS(num, name, position)                                                             \
+  DeclaredRow(                                                                                              \
+      num, name, 5, Reach::kConverted, [] { return DeclaredField<Tyre>(Tyre::kRollingRadius); },            \
+      [](const ModuleRefs& m, int32_t u) -> double { return Tyr(m, position).RollingRadius(u); },          \
+      [](const ModuleRefs& m, double v, int32_t u) { Tyr(m, position).SetRollingRadius(v, u); })
 
 const std::vector<SweepValueRow>& SweepValueRows() {
   static const std::vector<SweepValueRow> rows = {
@@ -177,17 +198,17 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       COMP(2, "Aero Trim component", 0, Aer(m).AeroTrimSetComponentName(), Aer(m).SetAeroTrimSetComponentName(v)),
       COMP(3, "Variable aero component", 0, Aer(m).AeroVariableComponentName(),
            Aer(m).SetAeroVariableComponentName(v)),
-      PCT(4, "Downforce modifier overall", 0, Aer(m).DownforceModifier(), Aer(m).SetDownforceModifier(v)),
-      PCT(5, "Downforce modifier front", 0, Aer(m).DownforceModifierFront(), Aer(m).SetDownforceModifierFront(v)),
-      PCT(6, "Downforce modifier rear", 0, Aer(m).DownforceModifierRear(), Aer(m).SetDownforceModifierRear(v)),
-      PCT(7, "Drag modifier", 0, Aer(m).DragModifier(), Aer(m).SetDragModifier(v)),
+      HELD1(4, "Downforce modifier overall", 0, Aer, Aero::kDownforceModifier),
+      HELD1(5, "Downforce modifier front", 0, Aer, Aero::kDownforceModifierFront),
+      HELD1(6, "Downforce modifier rear", 0, Aer, Aero::kDownforceModifierRear),
+      HELD1(7, "Drag modifier", 0, Aer, Aero::kDragModifier),
       REAL(8, "Fixed aero %F", 0, 4, Aer(m).FixedBalance(), Aer(m).SetFixedBalance(v)),
-      REAL(9, "Fixed aero Cx", 0, 0, Aer(m).FixedCx(), Aer(m).SetFixedCx(v)),
-      REAL(10, "Fixed aero Cz", 0, 0, Aer(m).FixedCz(), Aer(m).SetFixedCz(v)),
-      REAL(11, "Front wing angle", 0, 6, Aer(m).FrontWingAngle(), Aer(m).SetFrontWingAngle(v)),
-      REAL(12, "Wind tunnel offset Cx", 0, 0, Aer(m).WTOffsetCx(), Aer(m).SetWTOffsetCx(v)),
-      REAL(13, "Wind tunnel offset Czf", 0, 0, Aer(m).WTOffsetCzf(), Aer(m).SetWTOffsetCzf(v)),
-      REAL(14, "Wind tunnel offset Czr", 0, 0, Aer(m).WTOffsetCzr(), Aer(m).SetWTOffsetCzr(v)),
+      HELD1(9, "Fixed aero Cx", 0, Aer, Aero::kFixedCx),
+      HELD1(10, "Fixed aero Cz", 0, Aer, Aero::kFixedCz),
+      HELD1(11, "Front wing angle", 0, Aer, Aero::kFrontWingAngle),
+      HELD1(12, "Wind tunnel offset Cx", 0, Aer, Aero::kWTOffsetCx),
+      HELD1(13, "Wind tunnel offset Czf", 0, Aer, Aero::kWTOffsetCzf),
+      HELD1(14, "Wind tunnel offset Czr", 0, Aer, Aero::kWTOffsetCzr),
       // Chassis
       MODFILE(101, "Chassis module file", 1, Cha),
       VALUE(102, "Axle rotational inertia F", 1, Cha, Chassis::kAxleInertia, ePosF),
@@ -200,7 +221,7 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       VALUE(129, "Unsprung mass (Setup) RL", 1, Cha, Chassis::kUnsprungMassSetup, ePosRL),
       VALUE1(109, "Fuel density", 1, Cha, Chassis::kFuelDensity),
       HELD1(110, "% front fuel CG", 1, Cha, Chassis::kFuelMassPropFront),
-      REAL(111, "Fuel vol offset (Grid-Setup)", 1, 0, Cha(m).FuelVolumeDelta(), Cha(m).SetFuelVolumeDelta(v)),
+      HELD1(111, "Fuel vol offset (Grid-Setup)", 1, Cha, Chassis::kFuelVolumeDelta),
       VALUE(112, "Setup wheel radius F", 1, Cha, Chassis::kSetupWheelRadius, ePosF),
       VALUE(113, "Setup wheel radius R", 1, Cha, Chassis::kSetupWheelRadius, ePosR),
       VALUE(115, "Sprung mass offset (Grid-Setup) F", 1, Cha, Chassis::kSprungMassDelta, ePosF),
@@ -245,22 +266,22 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       COMP(469, "Variable susp component FR", 4, Sus(m).SuspVariableComponentName(ePosFR), Sus(m).SetSuspVariableComponentName(ePosFR, v)),
       COMP(470, "Variable susp component RL", 4, Sus(m).SuspVariableComponentName(ePosRL), Sus(m).SetSuspVariableComponentName(ePosRL, v)),
       COMP(471, "Variable susp component RR", 4, Sus(m).SuspVariableComponentName(ePosRR), Sus(m).SetSuspVariableComponentName(ePosRR, v)),
-      REAL(402, "Anti-dive angle", 4, 6, Sus(m).AntiDiveFixed(), Sus(m).SetAntiDiveFixed(v)),
-      REAL(403, "Anti-life angle", 4, 6, Sus(m).AntiLiftFixed(), Sus(m).SetAntiLiftFixed(v)),
-      REAL(404, "Anti-rise angle", 4, 6, Sus(m).AntiRiseFixed(), Sus(m).SetAntiRiseFixed(v)),
-      REAL(405, "Anti-squat angle", 4, 6, Sus(m).AntiSquatFixed(), Sus(m).SetAntiSquatFixed(v)),
+      HELD1(402, "Anti-dive angle", 4, Sus, Suspension::kAntiDiveFixed),
+      HELD1(403, "Anti-life angle", 4, Sus, Suspension::kAntiLiftFixed),
+      HELD1(404, "Anti-rise angle", 4, Sus, Suspension::kAntiRiseFixed),
+      HELD1(405, "Anti-squat angle", 4, Sus, Suspension::kAntiSquatFixed),
       VALUE(408, "ARB rate F", 4, Sus, Suspension::kARBTorsionalRate, ePosF),
       VALUE(409, "ARB rate R", 4, Sus, Suspension::kARBTorsionalRate, ePosR),
       VALUE(406, "ARB ratio F", 4, Sus, Suspension::kARBRatio, ePosF),
       VALUE(407, "ARB ratio R", 4, Sus, Suspension::kARBRatio, ePosR),
       VALUE(432, "Camber Mz stiffness F", 4, Sus, Suspension::kCamberStiffnessMoment, ePosF),
       VALUE(433, "Camber Mz stiffness R", 4, Sus, Suspension::kCamberStiffnessMoment, ePosR),
-      NAMED(426, "Camber X stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(0, ePosF, u), Sus(m).SetCamberStiffnessForce(0, ePosF, v, u)),
-      NAMED(427, "Camber X stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(0, ePosR, u), Sus(m).SetCamberStiffnessForce(0, ePosR, v, u)),
-      NAMED(428, "Camber Y stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(1, ePosF, u), Sus(m).SetCamberStiffnessForce(1, ePosF, v, u)),
-      NAMED(429, "Camber Y stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(1, ePosR, u), Sus(m).SetCamberStiffnessForce(1, ePosR, v, u)),
-      NAMED(430, "Camber Z stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(2, ePosF, u), Sus(m).SetCamberStiffnessForce(2, ePosF, v, u)),
-      NAMED(431, "Camber Z stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).CamberStiffnessForce(2, ePosR, u), Sus(m).SetCamberStiffnessForce(2, ePosR, v, u)),
+      STIFFNESS_FORCE(426, "Camber X stiffness F", Camber, camberStiffnessForce, 0, ePosF),
+      STIFFNESS_FORCE(427, "Camber X stiffness R", Camber, camberStiffnessForce, 0, ePosR),
+      STIFFNESS_FORCE(428, "Camber Y stiffness F", Camber, camberStiffnessForce, 1, ePosF),
+      STIFFNESS_FORCE(429, "Camber Y stiffness R", Camber, camberStiffnessForce, 1, ePosR),
+      STIFFNESS_FORCE(430, "Camber Z stiffness F", Camber, camberStiffnessForce, 2, ePosF),
+      STIFFNESS_FORCE(431, "Camber Z stiffness R", Camber, camberStiffnessForce, 2, ePosR),
       VALUE(434, "Damper preload FL", 4, Sus, Suspension::kDamperPreload, ePosFL),
       VALUE(435, "Damper preload FR", 4, Sus, Suspension::kDamperPreload, ePosFR),
       VALUE(436, "Damper preload RL", 4, Sus, Suspension::kDamperPreload, ePosRL),
@@ -307,12 +328,12 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       HELD(425, "Static camber RR", 4, Sus, Suspension::kCamberSetup, ePosRR),
       VALUE(478, "Toe Mz stiffness F", 4, Sus, Suspension::kToeStiffnessMoment, ePosF),
       VALUE(479, "Toe Mz stiffness R", 4, Sus, Suspension::kToeStiffnessMoment, ePosR),
-      NAMED(472, "Toe X stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(0, ePosF, u), Sus(m).SetToeStiffnessForce(0, ePosF, v, u)),
-      NAMED(473, "Toe X stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(0, ePosR, u), Sus(m).SetToeStiffnessForce(0, ePosR, v, u)),
-      NAMED(474, "Toe Y stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(1, ePosF, u), Sus(m).SetToeStiffnessForce(1, ePosF, v, u)),
-      NAMED(475, "Toe Y stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(1, ePosR, u), Sus(m).SetToeStiffnessForce(1, ePosR, v, u)),
-      NAMED(476, "Toe Z stiffness F", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(2, ePosF, u), Sus(m).SetToeStiffnessForce(2, ePosF, v, u)),
-      NAMED(477, "Toe Z stiffness R", 4, Suspension::kStiffnessForceUnits, Sus(m).ToeStiffnessForce(2, ePosR, u), Sus(m).SetToeStiffnessForce(2, ePosR, v, u)),
+      STIFFNESS_FORCE(472, "Toe X stiffness F", Toe, toeStiffnessForce, 0, ePosF),
+      STIFFNESS_FORCE(473, "Toe X stiffness R", Toe, toeStiffnessForce, 0, ePosR),
+      STIFFNESS_FORCE(474, "Toe Y stiffness F", Toe, toeStiffnessForce, 1, ePosF),
+      STIFFNESS_FORCE(475, "Toe Y stiffness R", Toe, toeStiffnessForce, 1, ePosR),
+      STIFFNESS_FORCE(476, "Toe Z stiffness F", Toe, toeStiffnessForce, 2, ePosF),
+      STIFFNESS_FORCE(477, "Toe Z stiffness R", Toe, toeStiffnessForce, 2, ePosR),
       HELD(481, "Velocity ratio FL", 4, Sus, Suspension::kVelocityRatioFixed, ePosFL),
       HELD(480, "Velocity ratio FC", 4, Sus, Suspension::kVelocityRatioFixed, ePosF),
       HELD(482, "Velocity ratio FR", 4, Sus, Suspension::kVelocityRatioFixed, ePosFR),
@@ -331,49 +352,45 @@ const std::vector<SweepValueRow>& SweepValueRows() {
       COMP(513, "Tyre component RR", 5, Tys(m).TyreComponentName(ePosRR), Tys(m).SetTyreComponentName(ePosRR, v)),
       HELD(503, "Axle grip modifier F", 5, Tys, TyreSet::kGripModifierAxle, ePosF),
       HELD(504, "Axle grip modifier R", 5, Tys, TyreSet::kGripModifierAxle, ePosR),
-      PCT(502, "Cornering drag", 5, Tys(m).CorneringDragFactor(), Tys(m).SetCorneringDragFactor(v)),
-      PCT(505, "Overall grip modifier", 5, Tys(m).GripModifierGlobal(), Tys(m).SetGripModifierGlobal(v)),
+      HELD1(502, "Cornering drag", 5, Tys, TyreSet::kCorneringDragFactor),
+      HELD1(505, "Overall grip modifier", 5, Tys, TyreSet::kGripModifierGlobal),
       HELD(506, "Toe in FL", 5, Tys, TyreSet::kToeIn, ePosFL),
       HELD(507, "Toe in FR", 5, Tys, TyreSet::kToeIn, ePosFR),
       HELD(508, "Toe in RL", 5, Tys, TyreSet::kToeIn, ePosRL),
       HELD(509, "Toe in RR", 5, Tys, TyreSet::kToeIn, ePosRR),
-      PCT(530, "Tyre cornering stiffness modifier FL", 5, Tyr(m, ePosFL).SlipAngleModifier(), Tyr(m, ePosFL).SetSlipAngleModifier(v)),
-      PCT(531, "Tyre cornering stiffness modifier FR", 5, Tyr(m, ePosFR).SlipAngleModifier(), Tyr(m, ePosFR).SetSlipAngleModifier(v)),
-      PCT(532, "Tyre cornering stiffness modifier RL", 5, Tyr(m, ePosRL).SlipAngleModifier(), Tyr(m, ePosRL).SetSlipAngleModifier(v)),
-      PCT(533, "Tyre cornering stiffness modifier RR", 5, Tyr(m, ePosRR).SlipAngleModifier(), Tyr(m, ePosRR).SetSlipAngleModifier(v)),
-      PCT(534, "Tyre longitudinal slip FL", 5, Tyr(m, ePosFL).SlipRatioFixed(), Tyr(m, ePosFL).SetSlipRatioFixed(v)),
-      PCT(535, "Tyre longitudinal slip FR", 5, Tyr(m, ePosFR).SlipRatioFixed(), Tyr(m, ePosFR).SetSlipRatioFixed(v)),
-      PCT(536, "Tyre longitudinal slip RL", 5, Tyr(m, ePosRL).SlipRatioFixed(), Tyr(m, ePosRL).SetSlipRatioFixed(v)),
-      PCT(537, "Tyre longitudinal slip RR", 5, Tyr(m, ePosRR).SlipRatioFixed(), Tyr(m, ePosRR).SetSlipRatioFixed(v)),
-      REAL(514, "Tyre loss coefficient FL", 5, 0, Tyr(m, ePosFL).FELossCoefficient(), Tyr(m, ePosFL).SetFELossCoefficient(v)),
-      REAL(515, "Tyre loss coefficient FR", 5, 0, Tyr(m, ePosFR).FELossCoefficient(), Tyr(m, ePosFR).SetFELossCoefficient(v)),
-      REAL(516, "Tyre loss coefficient RL", 5, 0, Tyr(m, ePosRL).FELossCoefficient(), Tyr(m, ePosRL).SetFELossCoefficient(v)),
-      REAL(517, "Tyre loss coefficient RR", 5, 0, Tyr(m, ePosRR).FELossCoefficient(), Tyr(m, ePosRR).SetFELossCoefficient(v)),
-      REAL(518, "Tyre shape factor FL", 5, 0, Tyr(m, ePosFL).FEShapeFactorFixed(), Tyr(m, ePosFL).SetFEShapeFactorFixed(v)),
-      REAL(519, "Tyre shape factor FR", 5, 0, Tyr(m, ePosFR).FEShapeFactorFixed(), Tyr(m, ePosFR).SetFEShapeFactorFixed(v)),
-      REAL(520, "Tyre shape factor RL", 5, 0, Tyr(m, ePosRL).FEShapeFactorFixed(), Tyr(m, ePosRL).SetFEShapeFactorFixed(v)),
-      REAL(521, "Tyre shape factor RR", 5, 0, Tyr(m, ePosRR).FEShapeFactorFixed(), Tyr(m, ePosRR).SetFEShapeFactorFixed(v)),
+      TYRE_HELD(530, "Tyre cornering stiffness modifier FL", ePosFL, Tyre::kSlipAngleModifier),
+      TYRE_HELD(531, "Tyre cornering stiffness modifier FR", ePosFR, Tyre::kSlipAngleModifier),
+      TYRE_HELD(532, "Tyre cornering stiffness modifier RL", ePosRL, Tyre::kSlipAngleModifier),
+      TYRE_HELD(533, "Tyre cornering stiffness modifier RR", ePosRR, Tyre::kSlipAngleModifier),
+      TYRE_HELD(534, "Tyre longitudinal slip FL", ePosFL, Tyre::kSlipRatioFixed),
+      TYRE_HELD(535, "Tyre longitudinal slip FR", ePosFR, Tyre::kSlipRatioFixed),
+      TYRE_HELD(536, "Tyre longitudinal slip RL", ePosRL, Tyre::kSlipRatioFixed),
+      TYRE_HELD(537, "Tyre longitudinal slip RR", ePosRR, Tyre::kSlipRatioFixed),
+      TYRE_HELD(514, "Tyre loss coefficient FL", ePosFL, Tyre::kFELossCoefficient),
+      TYRE_HELD(515, "Tyre loss coefficient FR", ePosFR, Tyre::kFELossCoefficient),
+      TYRE_HELD(516, "Tyre loss coefficient RL", ePosRL, Tyre::kFELossCoefficient),
+      TYRE_HELD(517, "Tyre loss coefficient RR", ePosRR, Tyre::kFELossCoefficient),
+      TYRE_HELD(518, "Tyre shape factor FL", ePosFL, Tyre::kFEShapeFactorFixed),
+      TYRE_HELD(519, "Tyre shape factor FR", ePosFR, Tyre::kFEShapeFactorFixed),
+      TYRE_HELD(520, "Tyre shape factor RL", ePosRL, Tyre::kFEShapeFactorFixed),
+      TYRE_HELD(521, "Tyre shape factor RR", ePosRR, Tyre::kFEShapeFactorFixed),
       TYRE_VALUE(538, "Tyre rate FL", ePosFL, Tyre::kSpringRate),
       TYRE_VALUE(539, "Tyre rate FR", ePosFR, Tyre::kSpringRate),
       TYRE_VALUE(540, "Tyre rate RL", ePosRL, Tyre::kSpringRate),
       TYRE_VALUE(541, "Tyre rate RR", ePosRR, Tyre::kSpringRate),
-      NAMED(522, "Tyre rolling radius FL", 5, Tyre::kRollingRadius.units, Tyr(m, ePosFL).RollingRadius(u), Tyr(m, ePosFL).SetRollingRadius(v, u)),
-      NAMED(523, "Tyre rolling radius FR", 5, Tyre::kRollingRadius.units, Tyr(m, ePosFR).RollingRadius(u), Tyr(m, ePosFR).SetRollingRadius(v, u)),
-      NAMED(524, "Tyre rolling radius RL", 5, Tyre::kRollingRadius.units, Tyr(m, ePosRL).RollingRadius(u), Tyr(m, ePosRL).SetRollingRadius(v, u)),
-      NAMED(525, "Tyre rolling radius RR", 5, Tyre::kRollingRadius.units, Tyr(m, ePosRR).RollingRadius(u), Tyr(m, ePosRR).SetRollingRadius(v, u)),
-      REAL(526, "Tyre rolling resistance coefficient FL", 5, 0, Tyr(m, ePosFL).RollingResistanceCoeff(),
-           Tyr(m, ePosFL).SetRollingResistanceCoeff(v)),
-      REAL(527, "Tyre rolling resistance coefficient FR", 5, 0, Tyr(m, ePosFR).RollingResistanceCoeff(),
-           Tyr(m, ePosFR).SetRollingResistanceCoeff(v)),
-      REAL(528, "Tyre rolling resistance coefficient RL", 5, 0, Tyr(m, ePosRL).RollingResistanceCoeff(),
-           Tyr(m, ePosRL).SetRollingResistanceCoeff(v)),
-      REAL(529, "Tyre rolling resistance coefficient RR", 5, 0, Tyr(m, ePosRR).RollingResistanceCoeff(),
-           Tyr(m, ePosRR).SetRollingResistanceCoeff(v)),
+      TYRE_ROLLING_RADIUS(522, "Tyre rolling radius FL", ePosFL),
+      TYRE_ROLLING_RADIUS(523, "Tyre rolling radius FR", ePosFR),
+      TYRE_ROLLING_RADIUS(524, "Tyre rolling radius RL", ePosRL),
+      TYRE_ROLLING_RADIUS(525, "Tyre rolling radius RR", ePosRR),
+      TYRE_HELD(526, "Tyre rolling resistance coefficient FL", ePosFL, Tyre::kRollingResistanceCoeff),
+      TYRE_HELD(527, "Tyre rolling resistance coefficient FR", ePosFR, Tyre::kRollingResistanceCoeff),
+      TYRE_HELD(528, "Tyre rolling resistance coefficient RL", ePosRL, Tyre::kRollingResistanceCoeff),
+      TYRE_HELD(529, "Tyre rolling resistance coefficient RR", ePosRR, Tyre::kRollingResistanceCoeff),
       // Environment
       MODFILE(601, "Environment module file", 6, Env),
       VALUE1(602, "Altitude", 6, Env, Environment::kAltitude),
       VALUE1(603, "Pressure", 6, Env, Environment::kPressure),
-      PCT(604, "Relative Humidity", 6, Env(m).RelativeHumidity(), Env(m).SetRelativeHumidity(v)),
+      HELD1(604, "Relative Humidity", 6, Env, Environment::kRelativeHumidity),
       VALUE1(605, "Temperature", 6, Env, Environment::kTemperature),
       REAL(606, "Wind Direction", 6, 6, Env(m).WindDirection(), Env(m).SetWindDirection(v)),
       VALUE1(607, "Wind Speed", 6, Env, Environment::kWindSpeed),
@@ -385,7 +402,6 @@ const std::vector<SweepValueRow>& SweepValueRows() {
 
 #undef VROW
 #undef REAL
-#undef PCT
 #undef MODFILE
 #undef COMP
 #undef VALUE
@@ -394,7 +410,9 @@ const std::vector<SweepValueRow>& SweepValueRows() {
 #undef HELD1
 #undef ENGINE_VALUE
 #undef TYRE_VALUE
-#undef NAMED
+#undef TYRE_HELD
+#undef STIFFNESS_FORCE
+#undef TYRE_ROLLING_RADIUS
 
 const SweepValueRow* SweepValueRowOf(int32_t number) {
   static const std::unordered_map<int32_t, const SweepValueRow*> byNumber = [] {

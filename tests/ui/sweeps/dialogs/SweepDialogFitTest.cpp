@@ -43,7 +43,7 @@ TEST_F(SweepDialogFit, TheParameterDialogFitsOnEachPanelWithEveryParameter) {
     // The range panel with a step worked out to every digit it has: a parameter without a declared field,
     // whose numbers are shown in full (a declared one shows its field's decimals).
     CSweepControl range(&Params());
-    range.SetParam(Params().Item("Camber X stiffness F"));
+    range.SetParam(Params().Item("Fixed aero %F"));
     range.SetRangeAutoStep(true);
     range.SetRangeStart(-0.5);
     range.SetRangeEnd(1.5);

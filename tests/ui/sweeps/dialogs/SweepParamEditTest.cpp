@@ -207,7 +207,7 @@ TEST_F(SweepParamEdit, AStepTypedAgainstTheRangeIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " to " + c.end + (c.step ? std::string(" step ") + c.step : std::string(" count ") + c.count));
     services_->boxes.clear();
-    auto dialog = Open(RangeState("Fixed aero Cx", 0, 10, 1));
+    auto dialog = Open(RangeState("Wind tunnel offset Cx", 0, 10, 1));
     if (c.count != nullptr) dialog->StepOption()->click();
     Type(*dialog->StartBox(), c.start);
     Type(*dialog->EndBox(), c.end);
@@ -478,7 +478,7 @@ TEST_F(SweepParamEdit, ParameterFilesSaveLoadAndRefuseWhatTheyCannotRead) {
 
 TEST_F(SweepParamEdit, TheStateComesBackOnlyFromAValidOk) {
   velmoraui::SweepDialogs dialogs(Params(), *channels_, *services_);
-  const std::string start = RangeState("Fixed aero Cx", 0, 10, 1);
+  const std::string start = RangeState("Wind tunnel offset Cx", 0, 10, 1);
   // How the user leaves: OK after an edit, Cancel, Escape and the close box after the same edit.
   struct Case {
     const char* how;

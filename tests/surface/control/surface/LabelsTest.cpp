@@ -274,16 +274,25 @@ TEST(Labels, AcrossLevelsNeedsAUsableXAxis) {
   EXPECT_TRUE((*b)[0]->Hide);
 }
 
-TEST(Labels, AxisLabelSetsAreOffsetByTheirCodesAndTitlesClearThem) {
-  render_test::PinnedFont pinned;
-  ASSERT_TRUE(pinned.Ready());
-  render_test::CurrentSurface target(100, 100);
-  ASSERT_TRUE(target.Ready());
+/// The default plot seen from the top, drawn into a 100 x 100 surface with the pinned font, its x axis on a
+/// fixed range.
+class AxisLabels : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(pinned_.Ready());
+    ASSERT_TRUE(target_.Ready());
+    TopView(s);
+    s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
+    s.Axes().XAxis().SetAutoRangeType(bkcAutoRangeOff);
+  }
+
+  render_test::PinnedFont pinned_;
+  render_test::CurrentSurface target_{100, 100};
   DefaultSurface s;
-  TopView(s);
-  s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
+};
+
+TEST_F(AxisLabels, SetsAreOffsetByTheirCodesAndTitlesClearThem) {
   Axis& x = s.Axes().XAxis();
-  x.SetAutoRangeType(bkcAutoRangeOff);
   x.SetMax(1);
   x.SetMajorIntervalCount(2);
   const double ax[3] = {0, 0.5, 1}, ay[3] = {0.5, 0.5, 0.5}, az[3] = {0, 0, 0};
@@ -308,16 +317,8 @@ TEST(Labels, AxisLabelSetsAreOffsetByTheirCodesAndTitlesClearThem) {
   EXPECT_EQ(s.Labels().GetAxisTitleOffset(90, true), s.Scaling().MaxLabelWidth() + g + 4);
 }
 
-TEST(Labels, AxisLabelsThatWouldRunIntoTheLastShownAreLeftOut) {
-  render_test::PinnedFont pinned;
-  ASSERT_TRUE(pinned.Ready());
-  render_test::CurrentSurface target(100, 100);
-  ASSERT_TRUE(target.Ready());
-  DefaultSurface s;
-  TopView(s);
-  s.Fonts().Rebuild(DeviceContext{}, s.Axes(), s.Header());
+TEST_F(AxisLabels, ThoseThatWouldRunIntoTheLastShownAreLeftOut) {
   Axis& x = s.Axes().XAxis();
-  x.SetAutoRangeType(bkcAutoRangeOff);
   x.SetMax(100);
   struct Case {
     int32_t ticks;

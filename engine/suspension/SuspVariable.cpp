@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "foundation/ComponentFields.h"
 #include "foundation/EngineErrors.h"
 #include "foundation/EngineLibrary.h"
 #include "foundation/FieldIndex.h"
@@ -406,6 +407,9 @@ void SuspVariable::LegacyTableToPages(const DoubleArray& legacy) {
     t(j, 1, eSVPageARBRatio) = 1.0;
     t(j, 1, eSVPageARBInputAngle) = t(j, 1, eSVPageHubPosition);
   }
+  // The hub position integrated from cells within single precision can lie beyond it (a large ratio over
+  // a long strut travel): pages the file cannot hold are refused before anything is taken.
+  fields::CheckCellsWritable(kPagesKey, t);
   SetSuspensionDataTables(t, eUCDisplacement_mm);
 }
 
@@ -557,7 +561,8 @@ void SuspVariable::ReadFields(const ReadContext& context) {
   if (is("1.0") || is("1.1")) {
     std::optional<FieldIndex> own;
     const FieldIndex& index = susp_fields::SharedIndex::Of(fs, own);
-    SetLegacyTable(ReadLegacyTable(index, "SUSPVAR TABLE", eSVPageAntiRoll), eUCDisplacement_mm);
+    const DoubleArray legacy = ReadLegacyTable(index, "SUSPVAR TABLE", eSVPageAntiRoll);
+    named("SUSPVAR TABLE", [&] { SetLegacyTable(legacy, eUCDisplacement_mm); });
   }
 }
 

@@ -256,7 +256,8 @@ public:
   /// velocity ratio, camber, anti-dive, anti-lift, anti-rise, anti-squat, anti-roll).
   void SetLegacyTable(const platform::DoubleArray& table, int32_t aeUnitsName);
   /// Builds the pages from a legacy table in [mm]: hub position integrated from the velocity ratio,
-  /// one rack-travel column at 0, pages 1 to 8 rounded to 7 significant figures.
+  /// one rack-travel column at 0, pages 1 to 8 rounded to 7 significant figures. Pages with a cell
+  /// beyond single precision, which their file cannot hold, are refused (error 6) and nothing changes.
   void LegacyTableToPages(const platform::DoubleArray& table);
   /// Sets the steering table from a legacy steering table (rows of rack travel [mm] and road-wheel angle [deg]).
   void LegacySteeringTableSet(const platform::DoubleArray& table);

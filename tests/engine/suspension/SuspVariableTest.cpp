@@ -514,6 +514,58 @@ TEST(SuspVariable, BadHandOrSteeringTypeInAFileFailsTheRead) {
   }
 }
 
+TEST(SuspVariable, ALegacyTableWhoseHubPositionsPassSinglePrecisionIsRefused) {
+  // The hub position is the velocity ratio integrated over the strut lengths: cells each within single
+  // precision can give one beyond it, which the pages' file cannot hold. Such a read is refused and
+  // changes nothing; one that stays within is read and written again.
+  const std::string good = testing_support::ReadBytes(DataFile("suspvar v1.1.svr"));
+  const std::string rows = "200\t1.2\t0.5\t1\t1\t1\t1\t1\r\n210\t1.2\t0.4\t1\t1\t1\t1\t1\r\n";
+  ASSERT_NE(good.find(rows), std::string::npos);
+  struct Case {
+    const char* first;   // strut length and velocity ratio of the first row
+    const char* second;  // strut length of the second row
+    double hub;          // the first row's hub position when it is read
+  } cases[] = {{"200\t1e37", "210", 1e38},
+               {"210\t-1e37", "200", 1e38},
+               {"200\t3e38", "201", 3e38},
+               {"200\t1e37", "240", 0},
+               {"210\t-1e37", "170", 0},
+               {"200\t5e36", "-1e38", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " to " << c.second);
+    std::string text = good;
+    text.replace(text.find(rows), rows.size(),
+                 std::string(c.first) + "\t0.5\t1\t1\t1\t1\t1\r\n" + c.second + "\t1.2\t0.4\t1\t1\t1\t1\t1\r\n");
+    SuspVariable v;
+    v.SetDescription("kept");
+    const Raised r = Catch([&] { v.SetState(text); });
+    if (c.hub != 0) {
+      ASSERT_EQ(r.number, 0) << r.description;
+      const DoubleArray t = v.SuspensionDataTables();
+      EXPECT_DOUBLE_EQ(t(1, 1, 1), c.hub);
+      EXPECT_DOUBLE_EQ(t(1, 1, 12), c.hub);
+      SuspVariable w;
+      const Raised again = Catch([&] { w.SetState(v.State()); });
+      ASSERT_EQ(again.number, 0) << again.description;
+      EXPECT_NEAR(w.SuspensionDataTables()(1, 1, 1), c.hub, c.hub * 1e-6) << "written in single precision";
+      continue;
+    }
+    EXPECT_EQ(r.number, 6) << r.description;
+    EXPECT_NE(r.source.find(".State"), std::string::npos) << r.source;
+    EXPECT_NE(r.description.find("\"SUSPVAR TABLE\""), std::string::npos) << r.description;
+    EXPECT_NE(r.description.find("page 1"), std::string::npos) << r.description;
+    EXPECT_EQ(v.Description(), "kept");
+    EXPECT_EQ(v.StrutCount(), 1) << "a failed read changes nothing";
+  }
+  // Strut lengths that pass single precision only once converted to millimetres are refused as well.
+  SuspVariable v;
+  DoubleArray legacy(Bounds{0, 1}, Bounds{0, 7});
+  legacy(0, 0) = 1e37;
+  legacy(1, 0) = 2e37;
+  EXPECT_EQ(Catch([&] { v.SetLegacyTable(legacy, velmora::eUCDisplacement_in); }).number, 6);
+  EXPECT_EQ(v.StrutCount(), 1);
+}
+
 TEST(SuspVariable, LegacyTableInOtherUnitsConvertsTheStrutLengths) {
   SuspVariable v;
   DoubleArray legacy(Bounds{0, 1}, Bounds{0, 7});

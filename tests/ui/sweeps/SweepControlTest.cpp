@@ -252,6 +252,41 @@ TEST_F(SweepControl, TextFormRoundTripsInInternalUnits) {
   EXPECT_EQ(fromFile.State(), state);
 }
 
+// A text whose numbers have more digits than the dimension writes reads as its own text would: the count and
+// the step's sign recomputed from the range are those the dimension's text reads back with.
+TEST_F(SweepControl, NumbersOfMoreDigitsReadAsTheTextWrittenHoldsThem) {
+  const std::string head =
+      "[FILEVERSION]\tSWEEPPARAM 1.0\r\n[DEC SEP]\t.\r\n[PARAM NAME]\tFixed aero Cx\r\n[RANGE AUTOSTEP]\t0\r\n";
+  struct Case {
+    const char* what;
+    const char *start, *end, *step;
+    int32_t count;
+    double step_;  // after recomputation
+  };
+  const std::vector<Case> cases = {
+      // The quotient -0.9999999999999998 truncates to 0 and kept the step's sign, which the written "1" turned.
+      {"a quotient just short of -1", "1", "0", "1.0000000000000002", 2, -1},
+      // The remainder 0.0499999999999998 was within 5 % of the step; the written end 1.05 is beyond it.
+      {"a remainder just within 5 %", "0", "1.0499999999999999", "1", 3, 1},
+      {"a start of 17 digits", "1.58939629100050007", "0", "1.58939629100050047", 2, -1.5893962910005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSweepControl d(&program_->SweepParams());
+    d.SetState(head + "[RANGE START]\t" + c.start + "\r\n[RANGE END]\t" + c.end + "\r\n[RANGE STEP]\t" + c.step +
+               "\r\n");
+    EXPECT_EQ(d.Count(), c.count);
+    EXPECT_DOUBLE_EQ(d.RangeStep(), c.step_);
+    EXPECT_TRUE(d.IsValid());
+    CSweepControl back(&program_->SweepParams());
+    back.SetState(d.State());
+    EXPECT_EQ(back.State(), d.State());
+    EXPECT_EQ(back.Count(), d.Count());
+    EXPECT_EQ(back.RangeStart(), d.RangeStart());
+    EXPECT_EQ(back.RangeEnd(), d.RangeEnd());
+  }
+}
+
 // Every refused text leaves the dimension as it was and names the field.
 TEST_F(SweepControl, BadTextsAreRefusedAndChangeNothing) {
   const std::string head = "[FILEVERSION]\tSWEEPPARAM 1.0\r\n[DEC SEP]\t.\r\n";
@@ -275,6 +310,8 @@ TEST_F(SweepControl, BadTextsAreRefusedAndChangeNothing) {
       {"an item holding a [", head + "[PARAM NAME]\tAero module file\r\n[ITEM COUNT]\t1\r\n[ITEM 1][x.aro\r\n", "ITEM 1"},
       {"start not a number", range + "[RANGE END]\tabc\r\n[RANGE STEP]\t1\r\n", "RANGE END"},
       {"non-finite end", range + "[RANGE END]\tinf\r\n[RANGE STEP]\t1\r\n", "RANGE END"},
+      {"an end written again beyond a double", range + "[RANGE END]\t1.7976931348623157e308\r\n[RANGE STEP]\t0\r\n",
+       "RANGE END"},
       {"more values than 32 bits hold", range + "[RANGE END]\t1e12\r\n[RANGE STEP]\t1e-3\r\n", "\"RANGE STEP\""},
       {"more values than a sweep takes", range + "[RANGE END]\t1e6\r\n[RANGE STEP]\t1\r\n", "\"RANGE END\""},
       {"a count of 2^31 - 1", head + "[PARAM NAME]\tWheelbase\r\n[RANGE AUTOSTEP]\t1\r\n[RANGE COUNT]\t2147483647\r\n",

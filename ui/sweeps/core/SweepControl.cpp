@@ -362,12 +362,14 @@ bool CSweepControl::StreamRead(bku::CFileStream& fs, const std::string& prefix, 
       }
     } else if (fresh.type_ == eSweepTypeRealRange || fresh.type_ == eSweepTypeWholeRange) {
       fresh.autoStep_ = sf::Number(fs, prefix + "RANGE AUTOSTEP", file) != 0;
-      fresh.start_ = sf::Number(fs, prefix + "RANGE START", file);
-      fresh.end_ = sf::Number(fs, prefix + "RANGE END", file);
+      // The range is recomputed from the numbers as the text written of it holds them: from digits beyond
+      // those a step whose quotient lies just short of -1 would keep its sign here and turn on the next read.
+      fresh.start_ = sf::KeptNumber(fs, prefix + "RANGE START", file);
+      fresh.end_ = sf::KeptNumber(fs, prefix + "RANGE END", file);
       if (fresh.autoStep_)
         fresh.count_ = sf::Whole(fs, prefix + "RANGE COUNT", file, std::numeric_limits<int32_t>::min(), kMaxRangeValues);
       else
-        fresh.step_ = sf::Number(fs, prefix + "RANGE STEP", file);
+        fresh.step_ = sf::KeptNumber(fs, prefix + "RANGE STEP", file);
       try {
         fresh.RangeUpdate();
       } catch (const platform::Error& e) {

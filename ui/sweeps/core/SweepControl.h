@@ -73,7 +73,9 @@ public:
   std::vector<std::string> StepLabels() const;
   platform::Variant StepValue(int32_t position) const;
   /// Reads the fields after `prefix`; on any refusal (raised, naming the field and `file`) the dimension is
-  /// as it was.
+  /// as it was. The start, end and step are held at the 15 significant digits the text writes (a text of
+  /// more digits is read as its own text would be), so that the count and the step's sign recomputed from
+  /// them are those the dimension's text reads back with.
   bool StreamRead(bku::CFileStream& fs, const std::string& prefix, const std::string& file = std::string());
   bool StreamWrite(bku::CFileStream& fs, const std::string& prefix) const;
   int32_t StringAdd(const std::string& text, int32_t index);

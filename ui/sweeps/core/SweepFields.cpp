@@ -48,6 +48,19 @@ double Number(bku::CFileStream& fs, const std::string& field, const std::string&
   return value;
 }
 
+double KeptNumber(bku::CFileStream& fs, const std::string& field, const std::string& file, double absent) {
+  const double value = Number(fs, field, file, absent);
+  // The digits the stream writes, read back: a second rounding changes nothing, so the text written of the
+  // kept value reads as that value again.
+  const std::string text = platform::NumberTextInvariant(value);
+  double kept = 0;
+  if (!platform::TryParseNumber(text, kept, '.') || !std::isfinite(kept))
+    platform::Raise(platform::err::kOverflow, "",
+                    "The field " + field + " holds a number too large to be written again (it would read " + text +
+                        ")" + InFile(file));
+  return kept;
+}
+
 int32_t Whole(bku::CFileStream& fs, const std::string& field, const std::string& file, int32_t low, int32_t high,
               int32_t absent) {
   if (!fs.FieldExists(field)) return absent;

@@ -13,6 +13,10 @@ namespace velmoraui::sweepfields {
 /// The number of a field; `absent` when the stream has no such field. Error 13 for a text that is no
 /// finite number.
 double Number(bku::CFileStream& fs, const std::string& field, const std::string& file, double absent = 0);
+/// The number of a field as the stream writes it again (15 significant digits), so that a value read
+/// from a text of more digits is the one its own text holds and what is made of it reads back the same.
+/// Errors as Number, and 6 for a number whose 15-digit text is beyond a finite double (the largest ones).
+double KeptNumber(bku::CFileStream& fs, const std::string& field, const std::string& file, double absent = 0);
 /// A whole number within `low` to `high`; error 13 for no number or a fraction, 380 outside the range.
 int32_t Whole(bku::CFileStream& fs, const std::string& field, const std::string& file, int32_t low, int32_t high,
               int32_t absent = 0);

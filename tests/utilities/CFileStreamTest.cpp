@@ -135,6 +135,42 @@ TEST(CFileStreamLayout, NewObjectAndTextsWithoutSpecialFieldsGetThemAppended) {
   EXPECT_EQ(fs.GetContents(), "[A]\t1\r\n[DEC SEP]\t,\r\n[FILEVERSION]\tX 1\r\n");
 }
 
+TEST(CFileStreamLayout, AnEmptySpecialFieldIsFilledWhereItStandsAndStaysTheOneRead) {
+  // The first tag of a name is the one read: filling an empty one by a line at the end would let a later
+  // tag of the name (here a separator "," or a list) be read after the text is taken.
+  DecimalSeparatorScope dot('.');
+  struct Case {
+    const char* text;
+    const char* contents;
+  };
+  const Case cases[] = {
+      {"[DEC SEP]\t\r\n[FILEVERSION]\tX 1\r\n[T]\t\r\n1,5\t2\r\n[DEC SEP]\t,\r\n",
+       "[DEC SEP]\t.\r\n[FILEVERSION]\tX 1\r\n[T]\t\r\n1,5\t2\r\n[DEC SEP]\t,\r\n"},
+      {"[DEC SEP]\t \r\n[FILEVERSION]\tX 1\r\n[DEC SEP]\ta\tb\r\n",
+       "[DEC SEP]\t.\r\n[FILEVERSION]\tX 1\r\n[DEC SEP]\ta\tb\r\n"},
+      {"[DEC SEP]\r\n[FILEVERSION]\tX 1\r\n[DEC SEP]\t,\r\n",
+       "[DEC SEP]\t.\r\n[FILEVERSION]\tX 1\r\n[DEC SEP]\t,\r\n"},
+      {"[FILEVERSION]\t\r\n[DEC SEP]\t.\r\n[FILEVERSION]\tOLD 1\r\n",
+       "[FILEVERSION]\tCHASSIS 3.1\r\n[DEC SEP]\t.\r\n[FILEVERSION]\tOLD 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    CFileStream fs;
+    fs.Initialise("CHASSIS 3.1", {});
+    fs.SetContents(c.text);
+    EXPECT_EQ(fs.GetContents(), c.contents) << c.text;
+    EXPECT_EQ(Texts(fs.GetFieldString("DEC SEP")), std::vector<std::string>{"scalar:."}) << c.text;
+    EXPECT_EQ(fs.GetContents(), c.contents) << "taken twice: " << c.text;
+  }
+  CFileStream fs;
+  fs.Initialise("CHASSIS 3.1", {});
+  fs.SetContents("[DEC SEP]\t\r\n[FILEVERSION]\tX 1\r\n[T]\t\r\n1.5\t2\r\n[DEC SEP]\ta\tb\r\n");
+  fs.GetContents();
+  const Variant table = fs.GetTable2d("T");  // a separator that is a list refuses every table
+  ASSERT_TRUE(table.IsArray());
+  EXPECT_EQ(table.Array()(0, 0).ToDouble(), 1.5);
+  EXPECT_EQ(fs.FileVersion(), "X 1");
+}
+
 TEST(CFileStreamFields, ListsAndValuesReadBackAsTheReaderTrimsThem) {
   struct Case {
     Variant written;

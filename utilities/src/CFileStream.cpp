@@ -823,8 +823,22 @@ void CFileStream::CompleteSpecialFields() {
       platform::Raise(platform::err::kTypeMismatch, "CFileStream.GetContents");
     return value.empty();
   };
-  if (missing("FILEVERSION")) AddField("FILEVERSION", Variant(TrimBlanks(currentVersion_)));
-  if (missing("DEC SEP")) AddField("DEC SEP", Variant(systemSeparator_));
+  // An empty field is filled where it stands: the first tag of a name is the one read, so a line appended
+  // at the end would leave a later tag of that name (a list, another separator) to be read in its place.
+  const auto complete = [this](std::string_view name, const std::string& value) {
+    const FieldSpan span = FindInText(name, KeyOf(name));
+    if (!span.found || value.find_first_of("[\r\n") != std::string::npos) {
+      AddField(name, Variant(value));
+      return;
+    }
+    // The value's blanks give way to it; a line break straight after the tag stays behind it.
+    const std::size_t old = IsLineBreak(text_[span.start]) ? 0 : span.end + 1 - span.start;
+    text_.replace(span.start, old, "\t" + value);
+    if (span.start < appendedFrom_) appendedFrom_ = appendedFrom_ + value.size() + 1 - old;
+    TextChanged();
+  };
+  if (missing("FILEVERSION")) complete("FILEVERSION", TrimBlanks(currentVersion_));
+  if (missing("DEC SEP")) complete("DEC SEP", systemSeparator_);
 }
 
 std::string CFileStream::GetContents() {

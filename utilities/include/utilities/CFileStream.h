@@ -59,7 +59,8 @@ class CFileStream {
   /// Writes the stream text and CR LF, replacing the file atomically or appending; raises "CFileStream.FileWrite"
   /// errors.
   bool FileWrite(const std::string& asFilePath, bool abAppend);
-  /// The stream text, after appending "FILEVERSION" and "DEC SEP" when either is missing or empty.
+  /// The stream text, after completing "FILEVERSION" and "DEC SEP": a missing one is appended, an empty one is
+  /// filled where it stands (its first tag is the one read).
   std::string GetContents();
   /// GetContents without a copy: the text is moved out and the stream is left empty.
   std::string TakeContents();

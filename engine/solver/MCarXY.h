@@ -598,10 +598,11 @@ public:
   /// as a couple over the wheelbase.
   static void CalcAxleLateralDemand(const PlanarContext& c, double yawMoment, double ay, double bank,
                                     std::array<double, 3>& demand);
-  /// The search over one axle's search variable (rear: rear slip angle; front: front slip angle). The
-  /// bracketing search ends on the walk's last trial (the same value, bit for bit) wherever the outcome of
-  /// the walk's trials changes once between two trials it makes; it looks first near the tables' `searchNear`
-  /// for the axle where that is a number, which changes only the trials it makes.
+  /// The search over one axle's search variable (rear: rear slip angle; front: front slip angle), an
+  /// AxleLimitSearch run once (solver/AxleLimitSearch.h). The bracketing search ends on the walk's last trial
+  /// (the same value, bit for bit) wherever the outcome of the walk's trials changes once between two trials it
+  /// makes; it looks first near the tables' `searchNear` for the axle where that is a number, which changes only
+  /// the trials it makes.
   static void FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t axle, double heldRearSlip,
                                  double curvature, const StateRow& row, PlanarTables& t, double& kinematicSteer,
                                  double& rackTravel, double& error, EAxleOutcome& outcome,

@@ -494,6 +494,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
       rackTravel = kept->rackTravel;
       force = kept->force;
       capacity = kept->capacity;
+      if (axle == ePosF) t.frontAtLock = kept->atLock;
       return kept->ok;
     }
     if (!prepared) prepare();
@@ -506,6 +507,7 @@ void MCarXY::FindAxleLimitState(const PlanarContext& c, int32_t segment, int32_t
     if (!ellipsesKnown) memo->KeepEllipses(axle);
     if (AxleTrialMemo::Result* found = memo->Keep(axle, rearSlip, trial, emptySlot)) {
       found->ok = ok;
+      found->atLock = axle == ePosF && t.frontAtLock;
       found->rackTravel = rackTravel;
       found->force = force;
       found->capacity = capacity;
@@ -1243,6 +1245,7 @@ bool AxleTrial(const PlanarContext& c, double gripFactor, double curvature, int3
   t.scrub[left] = std::fabs(sinHL * t.lateral[left]);
   t.scrub[right] = std::fabs(sinHR * t.lateral[right]);
 
+  if (axle == ePosF) t.frontAtLock = clipRack || (clipL && clipR);
   if (statusL != eTyreStatusOk && statusR != eTyreStatusOk) return false;
   if (axle == ePosF && clipL && clipR) return false;
   if (axle == ePosF && clipRack) return false;

@@ -69,6 +69,25 @@ constexpr int32_t kPlainBalancesOfARow = 2;
 constexpr double kSettledResidual = 1000.0;
 /// The least fall of the yaw-moment residual per unit of correction at which the iteration takes a secant step.
 constexpr double kSecantSlope = 0.25;
+/// No correction (CorrectionWithinTheFront).
+constexpr double kNoCorrection = std::numeric_limits<double>::quiet_NaN();
+
+/// The correction [N·mm] at which a first balance refused at the steering's lock, the rear's demand met, asks the
+/// front for no more than its search reached, or NaN where the refusal is not of that kind. The tyre yaw moment moves
+/// lateral demand between the axles (CalcAxleLateralDemand), and the start correction is a guess (none from a cold
+/// start): on a radius near the lock the front falls short of its demand at the guess, though the state's own yaw
+/// moment, which takes a few hundred newtons of that demand to the rear, leaves the rack millimetres to spare. The
+/// iteration then starts where the front's share is one it can give, a lateral force tolerance within it, and goes
+/// on from that balance's own yaw moment: a state the front cannot hold at its lock is refused at a later balance. A
+/// refusal by the tyres stands as it is.
+double CorrectionWithinTheFront(const PlanarTables& t, double correction, double wheelbase) {
+  if (t.outcome[ePosR] != EAxleOutcome::Ok || t.outcome[ePosF] != EAxleOutcome::Saturated || !t.frontAtLock)
+    return kNoCorrection;
+  const double demand = t.demand[ePosF];
+  const double shortfall = std::fabs(demand) - t.reached[ePosF];
+  if (!(shortfall > 0.0) || !std::isfinite(shortfall) || !(wheelbase > 0.0)) return kNoCorrection;
+  return correction + (demand > 0.0 ? 1.0 : -1.0) * (shortfall + MCarXY::kLateralForceTolerance) * wheelbase;
+}
 
 /// The least share of the residual before it that a residual of the opposite sign keeps for the iteration to count
 /// as a two-cycle (one that swings back by about as much as it moved, rather than closing in).
@@ -259,9 +278,20 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     } else {
       // Near the slip angles the balance before's move to with the new demand, over each search's slope at its end.
       if (k > 1 && c.axleSearchesNear) MCarXY::ForecastSearchNear(c.planar, ay, bank, correction, tables);
-      const bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction,
-                                                  toe, in.forceX, capacity, available, &tables);
+      bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,
+                                            in.forceX, capacity, available, &tables);
       c.counters.axleTrials += tables.trials;
+      if (!solved && k == 1 && iterate) {
+        const double within = CorrectionWithinTheFront(tables, correction, g.wheelbase);
+        if (std::isfinite(within)) {
+          correction = within;
+          ++c.counters.planarStates;
+          if (accelerating) ++c.counters.accelBalances;
+          solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,
+                                           in.forceX, capacity, available, &tables);
+          c.counters.axleTrials += tables.trials;
+        }
+      }
       if (!solved) return false;
     }
     c.powertrain.CalcPowertrainThrust(request, capacity, available, row);

@@ -1,6 +1,6 @@
 // The courses made from a seed are real closed circuits as the track reads them: every element joins the one
 // before it without a kink, the start and finish line included, the heading turns once round the lap and the
-// elevation comes back to where it started; the radii stay within 16.5 to 800 m; each course has straights,
+// elevation comes back to where it started; the radii stay within 15 to 800 m; each course has straights,
 // corners that tighten and corners that open; no two seeds give the same course and a seed gives the same one
 // every time.
 #include <gtest/gtest.h>

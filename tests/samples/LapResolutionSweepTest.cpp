@@ -68,10 +68,9 @@ TEST_P(LapResolutionSweep, TheLapClosesAsOneDriveAtEveryResolutionAndConverges) 
 }
 
 /// The courses made from a seed whose laps do not yet close as one drive and converge at the resolutions drawn for
-/// them: what the lap solver's mend must reach, failing until then. (Seed 2 at 1,000 to 2,000 segments drives its
-/// 146 m corner at 85 m/s, slowing under full throttle; from 3,000 its cornering search holds it to 78.3 m/s, the
-/// highest speed at which full throttle holds the speed there, and brakes into it: 0.4 s slower.)
-bool StillOpen(const lc::Course& course) { return course.kind == lc::Course::Kind::kGenerated && course.seed == 2; }
+/// them: what the lap solver's mend must reach, failing until then. None at present: every course closes as one
+/// drive and converges.
+bool StillOpen(const lc::Course&) { return false; }
 
 std::vector<lc::Course> Courses(bool open) {
   std::vector<lc::Course> out;

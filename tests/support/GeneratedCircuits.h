@@ -1,5 +1,5 @@
 // Closed road courses made from a seed, for the tests and benchmarks that drive a lap on many layouts: arcs of
-// 16.5 to 800 m radius, straights, corners that tighten into a late apex or open after an early one, esses, and
+// 15 to 800 m radius, straights, corners that tighten into a late apex or open after an early one, esses, and
 // hills with their crests and dips, written as the track's element table (as the Grand Prix course of
 // EventFiles.h is), so that the engine reads a real track. Header-only.
 #pragma once
@@ -19,9 +19,9 @@ namespace testing_support::generated_circuits {
 /// Courses the tests and benchmarks drive: seeds 1 to kCourseCount.
 inline constexpr int32_t kCourseCount = 20;
 
-/// Least and most turn radius of any arc [m]. The least is one the sample single-seater drives: it holds some
-/// 16.1 m/s on a 16 m circle, while on a 15.2 m arc its apex fell to the event's least cornering speed.
-inline constexpr double kMinRadius = 16.5;
+/// Least and most turn radius of any arc [m]. The least is one the sample single-seater drives, within a few
+/// tenths of a degree of its steering's lock: it holds some 16.2 m/s on a 15 m circle.
+inline constexpr double kMinRadius = 15.0;
 inline constexpr double kMaxRadius = 800.0;
 
 /// A small random number generator of our own (SplitMix64): the same course from the same seed with every

@@ -73,17 +73,19 @@ inline SteadyState FindSteadyState(velmora::LapContext& c, int32_t segment, doub
 }
 
 /// The car's steady limit [m/s] on the segment: the highest speed up to 100 m/s at which the steady state holds,
-/// bracketed in steps of 1 m/s up from the least speed from 5 m/s at which it holds (near the steering's lock a
-/// tight radius holds only above a speed, where the tyres' slip takes some of the steer) and bisected to
-/// `tolerance` [m/s]; 0 where it holds nowhere, 100 where it holds there.
+/// bracketed by the highest of the speeds every 1 m/s from 5 m/s at which it holds and the speed 1 m/s above it,
+/// and bisected to `tolerance` [m/s]; 0 where it holds nowhere, 100 where it holds there. Every speed of the grid
+/// is tried: near the steering's lock a tight radius can hold at low speeds, not at middling ones (the lock short of
+/// the steer), and again towards the tyres' limit, where the rear tyres' slip outgrows the front's and takes some of
+/// the steer.
 inline double SteadyLimit(velmora::LapContext& c, int32_t segment, double tolerance = 0.001, double storedEnergy = 0.0) {
   const auto holds = [&](double v) { return FindSteadyState(c, segment, v, storedEnergy).holds; };
-  double low = 5.0;
-  while (low <= 100.0 && !holds(low)) low += 1.0;
-  if (low > 100.0) return 0.0;
+  double low = 0.0;
+  for (double v = 5.0; v <= 100.0; v += 1.0)
+    if (holds(v)) low = v;
+  if (low == 0.0) return 0.0;
+  if (low == 100.0) return 100.0;
   double high = low + 1.0;
-  for (; high <= 100.0 && holds(high); high += 1.0) low = high;
-  if (high > 100.0) return 100.0;
   while (high - low > tolerance) {
     const double v = 0.5 * (low + high);
     (holds(v) ? low : high) = v;

@@ -120,6 +120,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t searchesFromCap = 0, keptTrials = 0;
   int64_t accelStates = 0, accelBalances = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, brakingSettles = 0, repeatedRows = 0;
+  int64_t heldSearches = 0, heldStates = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
   int64_t pageFaults = 0, reusedTrials = 0, residentGrowth = 0;
   int64_t keptBalances = 0, axleTrials = 0;
@@ -180,6 +181,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     spent.brakingRefused += solver.PassStates().brakingRefused;
     entryStates += context.counters.entryStates;
     brakingSettles += context.counters.brakingSettles;
+    heldSearches += context.counters.heldBrakingSearches;
+    heldStates += context.counters.heldBrakingStates;
     reusedTrials += solver.ReusedTrialStates();
     ++laps;
   }
@@ -225,6 +228,10 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   // The braking rows' re-evaluations at the deceleration their state braked with (in the braking back and the
   // cornering searches' braking tests).
   state.counters["braking_settles_per_segment"] = static_cast<double>(brakingSettles) / segments;
+  // The braking rows refused braking as hard as their grip allows and searched with states that hold their
+  // deceleration instead (in the braking back and the cornering searches' braking tests), a lap, and their states.
+  state.counters["held_braking_searches"] = static_cast<double>(heldSearches) / static_cast<double>(laps);
+  state.counters["held_braking_states_per_segment"] = static_cast<double>(heldStates) / segments;
   // Where the pass's states went that the finished lap does not hold: forward rows braked over or cornered,
   // braking rows solved again forward, apex rows (a corner's or of their own) solved again, the braking rows
   // where the braking met the forward curve (their forward state kept), and the solves refused.

@@ -407,6 +407,12 @@ bool HeldState(LapContext& c, StateRequest& r, StateRow& s) {
 /// where it does not but holds none, the bracket runs from none to `from`. The bracket is then halved to the
 /// tolerance. With `anyHeld` the first deceleration held ends it. False where the car holds none at all.
 bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double tol, bool anyHeld) {
+  struct Counted {
+    LapStateCounters& counters;
+    const int64_t before;
+    ~Counted() { counters.heldBrakingStates += counters.states - before; }
+  } counted{c.counters, c.counters.states};
+  ++c.counters.heldBrakingSearches;
   StateRow& best = c.bestRow;
   r.HoldAccel = true;
   const auto held = [&](double a) {

@@ -50,6 +50,8 @@ struct LapStateCounters {
   int64_t axleTrials = 0;      ///< Axle trials of the planar balances
   int64_t entryStates = 0;     ///< States of the braking rows' start-speed checks (`Lap::BrakingEntryLimit`)
   int64_t brakingSettles = 0;  ///< Braking rows' re-evaluations at the deceleration their state braked with
+  int64_t heldBrakingSearches = 0;  ///< Braking rows searched with states that hold their deceleration
+  int64_t heldBrakingStates = 0;    ///< The states of those searches
   int64_t accelStates = 0;     ///< Accelerating states (the forward rows' and their acceleration searches')
   int64_t accelBalances = 0;   ///< Planar balances of the accelerating states
 };

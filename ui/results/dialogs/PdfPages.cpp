@@ -235,13 +235,15 @@ void PdfPages::Cut9(std::string& out, double value) {
 }
 
 void PdfPages::Number(std::string& out, double value, int decimals) {
-  if (!std::isfinite(value)) value = 0;
+  // Whatever the process's locale: a point before the decimals.
+  if (!std::isfinite(value) || std::fabs(value) > 1e15) value = 0;
   char buffer[64];
-  int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  if (n <= 0 || n >= static_cast<int>(sizeof buffer)) {
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) {
     out += "0 ";
     return;
   }
+  auto n = static_cast<int>(result.ptr - buffer);
   if (std::find(buffer, buffer + n, '.') != buffer + n) {
     while (n > 0 && buffer[n - 1] == '0') --n;
     if (n > 0 && buffer[n - 1] == '.') --n;

@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../ChannelTestSupport.h"
@@ -268,6 +269,15 @@ TEST(PdfPages, NumbersAreWrittenAsThePaintersWriterWritesThem) {
     velmoraui::printing::PdfPages::Cut9(out, value);
     EXPECT_EQ(out, written) << value;
   }
+  // The page sizes and the fonts' widths: rounded to the decimals asked for, no trailing zeros, no "-0".
+  const std::vector<std::tuple<double, int, std::string>> rounded = {
+      {595, 6, "595 "},           {555.3977272727, 6, "555.397727 "}, {0.5, 6, "0.5 "}, {-1e-7, 6, "0 "},
+      {-303.2226562, 3, "-303.223 "}, {1e300, 6, "0 "}, {2.0 / 3, 2, "0.67 "}};
+  for (const auto& [value, decimals, written] : rounded) {
+    std::string out;
+    velmoraui::printing::PdfPages::Number(out, value, decimals);
+    EXPECT_EQ(out, written) << value;
+  }
 }
 
 class PrintPdfTest : public ::testing::Test {
@@ -359,6 +369,32 @@ TEST_F(PrintPdfTest, APrinterThatMustPaintIsPaintedOn) {
     EXPECT_GT(document.Paint(printer), 1) << name;
     EXPECT_FALSE(PdfReading(path).Producer("<FEFF00560065006C006D006F00720061>")) << name;
   }
+}
+
+TEST_F(PrintPdfTest, AHeaderNeedingAnotherFaceIsPaintedWhole) {
+  // The gear is not in the table's face: its line is drawn from another, so the pages are painted, and the
+  // file begun is replaced by the painter's whole one.
+  Show(20);
+  velmoraui::PrintDocument document(
+      velmoraui::printing::MakePageHeader("Velmora", "1.0.7", "/p/Gear \u2699 run.evt", "1", "2"));
+  document.SetTable(&table_.Model());
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const std::string path = scratch_.File("gear.pdf");
+  printer.setOutputFileName(QString::fromStdString(path));
+  ASSERT_TRUE(velmoraui::PrintDocument::WritesPdfItself(printer));
+  std::vector<int> told;
+  const int pages = document.Paint(printer, [&told](int done, int) {
+    told.push_back(done);
+    return true;
+  });
+  EXPECT_GT(pages, 1);
+  const PdfReading read(path);
+  EXPECT_FALSE(read.Producer("<FEFF00560065006C006D006F00720061>"));
+  EXPECT_EQ(read.Pages().size(), static_cast<std::size_t>(pages));
+  // Each page told once, in order.
+  ASSERT_EQ(told.size(), static_cast<std::size_t>(pages));
+  for (int p = 0; p < pages; ++p) EXPECT_EQ(told[static_cast<std::size_t>(p)], p + 1);
 }
 
 TEST_F(PrintPdfTest, AFileThatCannotBeWrittenIsAFailure) {

@@ -1,6 +1,9 @@
 // A PDF file written page by page: objects, compressed streams, TrueType fonts cut down to the glyphs used.
 #include "results/dialogs/PdfPages.h"
 
+#include "platform/Error.h"
+#include "platform/Files.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTransform>
@@ -155,9 +158,7 @@ struct PdfPages::Font {
 PdfPages::PdfPages(const QPageLayout& layout, int resolution, QString title, QString creator)
     : layout_(layout), resolution_(std::max(1, resolution)), title_(std::move(title)), creator_(std::move(creator)) {}
 
-PdfPages::~PdfPages() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+PdfPages::~PdfPages() = default;
 
 bool PdfPages::Embeddable(const QRawFont& font) {
   if (!font.isValid()) return false;
@@ -169,8 +170,12 @@ bool PdfPages::Embeddable(const QRawFont& font) {
 bool PdfPages::Open(const QString& path) {
   const QRectF page = layout_.fullRectPoints();
   if (page.width() > kMaxPagePoints || page.height() > kMaxPagePoints) return false;
-  file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
-  if (file_ == nullptr) return false;
+  // The file is built whole and put in place by a rename at Close(): a failed print leaves no half file, and a
+  // link at the path is refused, not written through.
+  if (path.isEmpty()) return false;
+  path_ = QFile::encodeName(path).toStdString();
+  bytes_.clear();
+  open_ = true;
   Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
   const int catalog = NewObject();
   pagesObject_ = NewObject();
@@ -271,8 +276,8 @@ void PdfPages::BeginObject(int object) {
 }
 
 void PdfPages::Write(const std::string& text) {
-  if (file_ == nullptr || failed_) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+  if (!open_ || failed_) return;
+  bytes_ += text;
   written_ += static_cast<int64_t>(text.size());
 }
 
@@ -403,7 +408,7 @@ bool PdfPages::WriteFont(Font& font) {
 }
 
 bool PdfPages::Close() {
-  if (file_ == nullptr) return false;
+  if (!open_) return false;
   bool ok = true;
   for (Font& font : fonts_) ok = WriteFont(font) && ok;
   BeginObject(pagesObject_);
@@ -422,8 +427,16 @@ bool PdfPages::Close() {
   xref += "trailer\n<<\n/Size " + std::to_string(offsets_.size() + 1) + "\n/Info 3 0 R\n/Root 1 0 R\n>>\nstartxref\n" +
           std::to_string(index) + "\n%%EOF\n";
   Write(xref);
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
+  open_ = false;
+  if (ok && !failed_) {
+    try {
+      platform::WriteFileAtomically(path_, bytes_);
+    } catch (const platform::Error&) {
+      failed_ = true;
+    }
+  }
+  bytes_.clear();
+  bytes_.shrink_to_fit();
   return ok && !failed_;
 }
 

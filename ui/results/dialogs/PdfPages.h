@@ -24,7 +24,7 @@ public:
   PdfPages(const PdfPages&) = delete;
   PdfPages& operator=(const PdfPages&) = delete;
 
-  /// Opens (creates or empties) the file; false when it cannot be written.
+  /// Starts the file at `path` (written whole by Close(), which replaces what is there); false without a path.
   bool Open(const QString& path);
   /// A font for the pages (its number for Font()); its face must give its TrueType tables.
   int AddFont(const QRawFont& font);
@@ -44,7 +44,8 @@ public:
   std::string& Content() { return content_; }
   /// Writes the page and starts the next; false when the file could not be written.
   bool EndPage();
-  /// Writes the fonts, the page tree and the index and closes the file; false when any of it failed.
+  /// Writes the fonts, the page tree and the index and puts the file in place through a temporary file and a
+  /// rename (a link at the path is refused); false when any of it failed, the file at the path then untouched.
   bool Close();
 
   /// Appends a number with at most `decimals` decimals, no trailing zeros, and a blank.
@@ -65,7 +66,9 @@ private:
   QPageLayout layout_;
   int resolution_;
   QString title_, creator_;
-  std::FILE* file_ = nullptr;
+  std::string path_;   ///< the file Close() puts the pages in
+  std::string bytes_;  ///< the file as written so far
+  bool open_ = false;
   bool failed_ = false;
   int64_t written_ = 0;
   std::vector<int64_t> offsets_;  ///< of each object (from 1) in the file

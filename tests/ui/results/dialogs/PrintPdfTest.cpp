@@ -3,6 +3,7 @@
 // same place and size on the same page, with the outline of each glyph it shows embedded; its numbers are
 // written as that writer writes them, so that a viewer places them identically.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QPageLayout>
@@ -23,6 +24,7 @@
 
 #include "../ChannelTestSupport.h"
 #include "DialogTestSupport.h"
+#include "platform/Files.h"
 #include "results/PrintLayout.h"
 #include "results/dialogs/PdfPages.h"
 #include "results/dialogs/PrintDocument.h"
@@ -405,6 +407,42 @@ TEST_F(PrintPdfTest, AFileThatCannotBeWrittenIsAFailure) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(scratch_.File("no such folder/table.pdf")));
   EXPECT_EQ(document.Paint(printer), -1);
+}
+
+// A link at the file's path is refused and what it points to is left as it was; a file there already is replaced
+// whole by the print.
+TEST_F(PrintPdfTest, APrintReplacesAFileWholeAndNeverWritesThroughALink) {
+  Show(20);
+  const std::string target = scratch_.File("elsewhere.txt"), link = scratch_.File("link.pdf");
+  const std::string kept = "not to be touched\n", old(100000, 'x');
+  std::FILE* f = std::fopen(target.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(kept.c_str(), f);
+  std::fclose(f);
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const auto print = [&](const std::string& path) {
+    velmoraui::PrintDocument document(velmoraui::printing::MakePageHeader("Velmora", "1.0.7", "/p/a.evt", "1", "2"));
+    document.SetTable(&table_.Model());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    return document.Paint(printer);
+  };
+  EXPECT_EQ(print(link), -1);
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, kept);
+
+  const std::string existing = scratch_.File("existing.pdf");
+  f = std::fopen(existing.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(old.c_str(), f);
+  std::fclose(f);
+  EXPECT_GT(print(existing), 0);
+  ASSERT_TRUE(platform::ReadFileBytes(existing, bytes));
+  EXPECT_EQ(bytes.rfind("%PDF-1.4", 0), 0u);
+  EXPECT_NE(bytes.find("%%EOF\n", bytes.size() - 6), std::string::npos);
+  EXPECT_EQ(bytes.find("xxxxxxxx"), std::string::npos);
 }
 
 }  // namespace

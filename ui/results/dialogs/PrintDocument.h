@@ -1,10 +1,13 @@
 // The document the print preview shows and prints: every page under the page header, the plot painted
 // straight onto the page by its canvas (the plot on screen keeps its size), the table paged through its
 // model with its two header rows on every page, the report's text document flowed over pages. Pages are
-// painted one after the other onto any paged device (the preview, a printer, a PDF), none held for another.
+// painted one after the other onto any paged device (the preview, a printer, a PDF), none held for another;
+// a table printed to a PDF file is written into it directly, the same pages without the painter.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <QFont>
 #include <QSizeF>
@@ -14,6 +17,9 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPrinter;
+class QRectF;
+class QString;
 class QTextDocument;
 
 namespace velmoraui {
@@ -37,6 +43,9 @@ public:
   int Paint(QPagedPaintDevice& device, const std::function<bool(int done, int total)>& progress = {}) const;
   /// The number of pages the document takes on the device.
   int PageCount(QPagedPaintDevice& device) const;
+  /// Whether a table printed on `printer` is written into its PDF file here rather than painted: a PDF file in
+  /// colour, fonts embedded, one copy, of the PDF version the painter writes by default.
+  static bool WritesPdfItself(const QPrinter& printer);
 
   /// The header font (Arial 8 pt bold) and the table's font, at 96 dots per inch of the page's logical units.
   static QFont HeaderFont();
@@ -46,7 +55,15 @@ private:
   struct Geometry;
   Geometry Measure(QPagedPaintDevice& device) const;
   void PaintHeader(QPainter& painter, const Geometry& g, int page) const;
+  /// Tells `cell` each text of a table page with its cell (inside its padding), whether bold and whether
+  /// right-aligned, row by row; the rules under the rows and the table's right edge [logical units].
+  void WalkTablePage(const Geometry& g, int page,
+                     const std::function<void(const QString&, const QRectF&, bool, bool)>& cell,
+                     std::vector<double>& rules, double& right) const;
   void PaintTablePage(QPainter& painter, const Geometry& g, int page) const;
+  /// The table's pages written into the printer's PDF file: the pages written (-1 when the file could not
+  /// be written), nothing when a text needs a face the file's fonts do not hold (it is painted instead).
+  std::optional<int> WriteTablePdf(QPrinter& printer, const std::function<bool(int, int)>& progress) const;
   void PaintReportPage(QPainter& painter, const Geometry& g, QTextDocument& laidOut, int page) const;
 
   printing::PageHeader header_;

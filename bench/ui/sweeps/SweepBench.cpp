@@ -4,12 +4,17 @@
 // the swept modules from memory; and the sample lap itself for comparison.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "control/SimControl.h"
 #include "results/COutputChannels.h"
+#include "results/CRun.h"
+#include "results/RunHistory.h"
 #include "sweeps/core/SweepPart.h"
 #include "sweeps/core/SweepProgram.h"
 #include "sweeps/core/SweepRunner.h"
@@ -97,6 +102,12 @@ void BM_SweepOverheadPerRun(benchmark::State& state) {
 }
 BENCHMARK(BM_SweepOverheadPerRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+/// The bytes the heap has handed out and not had back (mmapped blocks included).
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 // The whole sweep of 200 drag values, the report recorded, on `state.range(0)` lap workers (0: every run on the
 // program's engine, one after another).
 void BM_Sweep200(benchmark::State& state) {
@@ -111,17 +122,29 @@ void BM_Sweep200(benchmark::State& state) {
   s.setup->Report().SetSaveReportFile(true);
   const int32_t workers = static_cast<int32_t>(state.range(0));
   int32_t recorded = 0;
+  double heldPerRun = 0, recordPerRun = 0;
   for (auto _ : state) {
+    const std::size_t heapBefore = HeapInUse();
     auto hooks = velmoraui::ProgramSweepHooks(*s.program, *s.channels, {}, workers);
     hooks.report.quiet = true;
     hooks.report.replaceExisting = true;
     velmoraui::SweepRunner runner({&s.setup->Slot(1), &s.setup->Slot(2)}, 1, s.setup->Report(), std::move(hooks));
     runner.Start();
     recorded = runner.RecordedRuns();
+    // What the sweep left held with its runs in the history, against the runs' own results matrices.
+    const velmoraui::RunHistory& history = s.program->History();
+    std::size_t records = 0;
+    for (int32_t r = 1; r <= history.RunCount(); ++r)
+      if (const auto& results = history.Run(r)->Results()) records += results->Matrix().size() * sizeof(double);
+    const double runs = std::max(1, history.RunCount());
+    heldPerRun = (static_cast<double>(HeapInUse()) - static_cast<double>(heapBefore)) / runs;
+    recordPerRun = static_cast<double>(records) / runs;
     s.program->History().RemoveAllRuns(false);
   }
   if (recorded != 200) state.SkipWithError("not every run was recorded");
   state.counters["runs/s"] = benchmark::Counter(200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["held_kB_per_run"] = heldPerRun / 1024;
+  state.counters["results_kB_per_run"] = recordPerRun / 1024;
 }
 BENCHMARK(BM_Sweep200)->Arg(0)->Arg(1)->Arg(8)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

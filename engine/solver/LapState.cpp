@@ -72,16 +72,17 @@ constexpr double kSecantSlope = 0.25;
 /// No correction (CorrectionWithinTheFront).
 constexpr double kNoCorrection = std::numeric_limits<double>::quiet_NaN();
 
-/// The correction [N·mm] at which a first balance refused at the steering's lock, the rear's demand met, asks the
-/// front for no more than its search reached, or NaN where the refusal is not of that kind. The tyre yaw moment moves
-/// lateral demand between the axles (CalcAxleLateralDemand), and the start correction is a guess (none from a cold
-/// start): on a radius near the lock the front falls short of its demand at the guess, though the state's own yaw
-/// moment, which takes a few hundred newtons of that demand to the rear, leaves the rack millimetres to spare. The
-/// iteration then starts where the front's share is one it can give, a lateral force tolerance within it, and goes
-/// on from that balance's own yaw moment: a state the front cannot hold at its lock is refused at a later balance. A
-/// refusal by the tyres stands as it is.
+/// The correction [N·mm] at which a first balance refused with the front short of its demand, the rear's demand met,
+/// asks the front for no more than its search reached, or NaN where the refusal is not of that kind. The tyre yaw
+/// moment moves lateral demand between the axles (CalcAxleLateralDemand), and the start correction is a guess (none
+/// from a cold start): at the car's limit the front falls short of its demand at the guess, its tyres saturated or
+/// its rack at the lock, though the state's own yaw moment, which takes a few hundred newtons of that demand to the
+/// rear, leaves it grip, or the rack millimetres, to spare. The iteration then starts where the front's share is one
+/// it can give, a lateral force tolerance within it, and goes on from that balance's own yaw moment: a state the
+/// front cannot hold is refused at a later balance, whatever limits it.
 double CorrectionWithinTheFront(const PlanarTables& t, double correction, double wheelbase) {
-  if (t.outcome[ePosR] != EAxleOutcome::Ok || t.outcome[ePosF] != EAxleOutcome::Saturated || !t.frontAtLock)
+  if (t.outcome[ePosR] != EAxleOutcome::Ok || t.outcome[ePosF] == EAxleOutcome::Ok ||
+      t.outcome[ePosF] == EAxleOutcome::None)
     return kNoCorrection;
   const double demand = t.demand[ePosF];
   const double shortfall = std::fabs(demand) - t.reached[ePosF];

@@ -1,0 +1,103 @@
+// Whether a state solves must not turn on the guess of the tyre yaw moment its first planar balance is made at (none
+// from a cold start). The moment moves lateral demand between the axles: accelerating out of the sample circuit's
+// and the Grand Prix circuit's corners, a guess of none asks the front for several hundred newtons more than the
+// state's own moment does, more than its tyres give, though the state at its own moment holds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "LapCourses.h"
+#include "foundation/ChannelIndex.h"
+#include "solver/LapState.h"
+#include "solver/StateRequest.h"
+
+namespace {
+
+namespace lc = testing_support::lap_courses;
+namespace ch = velmora::ch;
+
+/// The lap's row `s` as a state row.
+velmora::StateRow RowOf(const velmora::LapResultsTable& t, int32_t s) {
+  velmora::StateRow row{};
+  for (int32_t k = 1; k <= ch::kCount; ++k) row[static_cast<std::size_t>(k)] = t(k, s);
+  return row;
+}
+
+/// How a set of accelerating states, each from a row of a lap, solved from a cold start of the yaw moment and from
+/// their neighbour's start.
+struct Starts {
+  int32_t states = 0;  ///< states that solved from one start or both
+  int32_t agreed = 0;  ///< of them, states that solved from both
+};
+
+/// Each row of the lap, but its last, as the neighbour of an accelerating state on the segment after it at each of
+/// `accelerations` [m/s²], solved from its neighbour's start (the moment of the neighbour's longitudinal forces, near
+/// where the state settles along a run of rows) and from none: it solves from both or from neither, and where it
+/// solves, at the same slip angles within twice the iteration's tolerance and the same lateral tyre forces within
+/// 1 % of the wheel's load.
+Starts CompareStarts(lc::SampleLaps& laps, const lc::Course& course, std::initializer_list<double> accelerations) {
+  Starts out;
+  laps.Lay(course, 1000);
+  velmora::LapResultsTable results;
+  std::unique_ptr<lc::LapModels> models;
+  const lc::LapOutcome lap = laps.Drive(results, &models);
+  EXPECT_TRUE(lap.closed) << lap.text;
+  if (!lap.closed) return out;
+  velmora::LapContext& c = models->Context();
+  const double tol = laps.Event().SSSlipAngleTolerance();
+  for (int32_t s = 1; s < lap.segments; ++s) {
+    const velmora::StateRow neighbour = RowOf(results, s);
+    for (const double ax : accelerations) {
+      SCOPED_TRACE("segment " + std::to_string(s + 1) + " at " + std::to_string(ax) + " m/s2");
+      velmora::StateRequest asked = velmora::Lap::FillStateRequest(neighbour, s + 1, velmora::eSenseAccelerating,
+                                                                   neighbour[ch::GE]);
+      asked.AX = ax;
+      velmora::StateRequest fromOwn = asked, fromCold = asked;
+      velmora::StateRow own{}, cold{};
+      const bool ownSolved = velmora::Lap::CalcState(c, fromOwn, own);
+      const bool coldSolved = velmora::Lap::CalcState(c, fromCold, cold, 0.0);
+      if (!ownSolved && !coldSolved) continue;
+      ++out.states;
+      EXPECT_EQ(coldSolved, ownSolved) << "from none, and from the neighbour's start, where the state settled at "
+                                       << (ownSolved ? own : cold)[ch::MZD] << " N·m";
+      if (!coldSolved || !ownSolved) continue;
+      ++out.agreed;
+      for (const std::size_t a : {ch::SA_F, ch::SA_R}) EXPECT_NEAR(cold[a], own[a], 2 * tol) << "channel " << a;
+      for (std::size_t w = 0; w < 4; ++w)
+        EXPECT_NEAR(cold[ch::TY_FL + w], own[ch::TY_FL + w], 0.01 * own[ch::ZT_FL + w]) << "wheel " << w;
+    }
+  }
+  return out;
+}
+
+// Accelerating at 2 to 8 m/s² from each row of the sample lap and of the Grand Prix lap: before, a first balance at
+// no yaw moment refused with the front's tyres short of their demand, the rear's met, refused the whole state,
+// though the same state solved from its neighbour's start: 124 states of the two laps (23 of the sample lap's, 101 of
+// the Grand Prix lap's). Such a balance is now made once more at the moment that asks the front for what it reached,
+// and the iteration goes on from there.
+TEST(YawMomentStart, AnAcceleratingStateSolvesAlikeFromNoYawMomentAndFromItsNeighboursStart) {
+  lc::SampleLaps laps;
+  ASSERT_TRUE(laps.Event().SSIterateUTYM());
+  for (const lc::Course course : {lc::Course{lc::Course::Kind::kSample}, lc::Course{lc::Course::Kind::kGrandPrix}}) {
+    SCOPED_TRACE(course.Name());
+    const Starts starts = CompareStarts(laps, course, {2.0, 4.0, 8.0});
+    EXPECT_GT(starts.agreed, 1000) << "states solved from both starts";
+  }
+}
+
+// Held: at no acceleration a few states out of the slow corners (six on the sample circuit at about 24.7 m/s, three on
+// the Grand Prix circuit at 40 to 42 m/s) are still refused from no yaw moment. Their first balance holds; the
+// iteration's second, at the moment the first gave back, overshoots the moment where the state settles and asks the
+// rear for more than its tyres give.
+TEST(YawMomentStart, DISABLED_AStateAtNoAccelerationSolvesAlikeFromNoYawMomentAndFromItsNeighboursStart) {
+  lc::SampleLaps laps;
+  for (const lc::Course course : {lc::Course{lc::Course::Kind::kSample}, lc::Course{lc::Course::Kind::kGrandPrix}}) {
+    SCOPED_TRACE(course.Name());
+    EXPECT_GT(CompareStarts(laps, course, {0.0}).agreed, 500) << "states solved from both starts";
+  }
+}
+
+}  // namespace

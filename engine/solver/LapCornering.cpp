@@ -243,7 +243,7 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
   const double length = track.SegmentLength(anSegment, eUCDistance_m);
   static_assert(LapContext::CornerTrial::kInputs == SteadyRefusal::kInputs);
   const auto keptStates = [&](const auto& solve) {
-    if (!c_.cornerTrialsKept) return solve();
+    if (!c_.shortcuts.cornerTrialsKept) return solve();
     LapContext::CornerTrial start;
     start.inputs = inputs;
     start.length = length;
@@ -296,9 +296,9 @@ void LapSolver::SegmentCorner(int32_t anSegment, int32_t anGear, double cap, Lap
     // throttle and ride heights: a settled state at a speed a tolerance or a step away is settled, or nearly,
     // at this one too. The first trial of a search, as one after a trial that found no state, starts from the
     // static ride heights and no throttle.
-    trialSeeded = c_.cornerTrialsSeeded ? seedable : haveState;
+    trialSeeded = c_.shortcuts.cornerTrialsSeeded ? seedable : haveState;
     const bool seeded = trialSeeded;
-    if (!(seeded && c_.cornerTrialsSeeded)) {
+    if (!(seeded && c_.shortcuts.cornerTrialsSeeded)) {
       request.RideHeight = {};
       request.HubDisp = {};
       for (const std::size_t channel : kRideHeights) state[channel] = 0.0;

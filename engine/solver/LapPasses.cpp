@@ -347,8 +347,9 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
         // An apex of its own like the one before it: on the same inputs below it the braking back repeats
         // the rows between them until the inputs change.
         const int32_t repeated =
-            repeatsWritten_ ? RepeatOwnApexCycles(results, apex, cornerGear, cap, start, ownApex, braked, refused)
-                            : apex;
+            c_.shortcuts.repeatsWritten
+                ? RepeatOwnApexCycles(results, apex, cornerGear, cap, start, ownApex, braked, refused)
+                : apex;
         if (repeated != apex) {
           if (shortfall == apex) shortfall = repeated;
           apex = repeated;

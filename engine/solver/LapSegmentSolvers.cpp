@@ -64,7 +64,8 @@ const LapSolver::TrialState* LapSolver::KeptTrialState(int32_t anSegment, int32_
                                                        const SegmentEnergyState& energy,
                                                        const LapResultsTable& results) const {
   const TrialState& kept = brakingTrial_;
-  if (!kept.kept || kept.segment != anSegment || kept.gear != anGear || inCornerSearch_ || !trialStatesReused_)
+  if (!kept.kept || kept.segment != anSegment || kept.gear != anGear || inCornerSearch_ ||
+      !c_.shortcuts.trialStatesReused)
     return nullptr;
   if (std::memcmp(kept.neighbour.data(), neighbour.data(), sizeof(double) * neighbour.size()) != 0) return nullptr;
   const double* track = LapResultsRow(results, anSegment);

@@ -45,7 +45,8 @@ void ClearSenseMarks(const Track& track, int32_t first, int32_t end, LapResultsT
 double ProgressPercent(int32_t anSegment, int32_t first, int32_t segmentCount, int32_t passIndex, int32_t passCount);
 
 /// The solvers of one lap run on a lap context (and the run's energy management when the event's energy
-/// system is in use). Keeps the buffers of the passes between calls, so a lap allocates them once.
+/// system is in use), with the context's shortcuts (`LapContext::shortcuts`). Keeps the buffers of the passes
+/// between calls, so a lap allocates them once.
 class LapSolver {
 public:
   /// Most trials one cornering search may make before it gives up (a restart below the speed found starts
@@ -141,13 +142,6 @@ public:
     int64_t keptStates = 0;      ///< States charged to the rows of the finished lap
   };
   const PassStateCounts& PassStates() const noexcept { return passStates_; }
-  /// Whether a braking back writes the rows that repeat those above it rather than solving them again (on
-  /// unless turned off, as a test does to compare with every row solved).
-  void SetRepeatsWritten(bool on) noexcept { repeatsWritten_ = on; }
-  /// Whether the braking back writes the row before an apex from the state the apex's cornering search solved
-  /// there in its braking test, where the inputs are bit for bit the same, rather than solving it again (on
-  /// unless turned off, as a test does to compare with every row solved).
-  void SetTrialStatesReused(bool on) noexcept { trialStatesReused_ = on; }
   /// Braking rows written from a cornering search's trial state (for benchmarks).
   int64_t ReusedTrialStates() const noexcept { return reusedTrialStates_; }
   /// The states those rows' solves would have evaluated (a braking row's state and its re-evaluations).
@@ -205,7 +199,6 @@ private:
   TrialState brakingTrial_;
   /// Whether a cornering search of the road-course pass is under way (its trials' states are kept).
   bool inCornerSearch_ = false;
-  bool trialStatesReused_ = true;
   int64_t reusedTrialStates_ = 0;
   int64_t savedTrialStates_ = 0;
   /// What solved a row of the lap, for the accounting of the pass's states.
@@ -250,7 +243,6 @@ private:
   PassStateCounts passStates_;
   int64_t solves_ = 0;
   int64_t solveLimit_ = 0;
-  bool repeatsWritten_ = true;
 };
 
 /// The driver's steps wired to a solver and the run's models: the powertrain's and energy management's

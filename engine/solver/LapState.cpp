@@ -24,8 +24,9 @@
 
 namespace velmora {
 
-LapContext::LapContext(RunEnvironment& engine, SimEvent& e, MPowertrain& p, LapEnergy* en)
-    : engine(engine), event(e), powertrain(p), energy(en) {
+LapContext::LapContext(RunEnvironment& engine, SimEvent& e, MPowertrain& p, LapEnergy* en,
+                       const LapShortcuts& shortcuts)
+    : engine(engine), event(e), powertrain(p), energy(en), shortcuts(shortcuts) {
   Refresh();
 }
 
@@ -265,7 +266,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   // The axle searches look first near the slip angles of the state the request was seeded from, then near those
   // of the balance before, moved with the demand.
   constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
-  tables.searchNear = c.axleSearchesNear ? std::array<double, 2>{request.SlipAngleF, request.SlipAngleR}
+  tables.searchNear = c.shortcuts.axleSearchesNear ? std::array<double, 2>{request.SlipAngleF, request.SlipAngleR}
                                          : std::array<double, 2>{kNowhere, kNowhere};
   const bool accelerating = request.Sense == eSenseAccelerating;
   if (accelerating) ++c.counters.accelStates;
@@ -274,11 +275,12 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     if (accelerating) ++c.counters.accelBalances;
     // A later balance changes only the axles' lateral demand: where neither axle's demand crosses a trial about
     // its search's end, the searches would end where they ended, and the balance is made from the one before.
-    if (k > 1 && c.balancesKept && MCarXY::RebalancePlanarState(c.planar, row, ay, bank, correction, tables)) {
+    if (k > 1 && c.shortcuts.balancesKept &&
+        MCarXY::RebalancePlanarState(c.planar, row, ay, bank, correction, tables)) {
       ++c.counters.keptBalances;
     } else {
       // Near the slip angles the balance before's move to with the new demand, over each search's slope at its end.
-      if (k > 1 && c.axleSearchesNear) MCarXY::ForecastSearchNear(c.planar, ay, bank, correction, tables);
+      if (k > 1 && c.shortcuts.axleSearchesNear) MCarXY::ForecastSearchNear(c.planar, ay, bank, correction, tables);
       bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,
                                             in.forceX, capacity, available, &tables);
       c.counters.axleTrials += tables.trials;
@@ -296,7 +298,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
       if (!solved) return false;
     }
     c.powertrain.CalcPowertrainThrust(request, capacity, available, row);
-    if (c.axleSearchesNear) tables.searchNear = {row[ch::SA_F], row[ch::SA_R]};
+    if (c.shortcuts.axleSearchesNear) tables.searchNear = {row[ch::SA_F], row[ch::SA_R]};
     if (!iterate || atMiddle) break;
     const CornerValues fx{row[ch::TX_FL], row[ch::TX_FR], row[ch::TX_RL], row[ch::TX_RR]};
     const CornerValues yaw{row[ch::WFL_RZ], row[ch::WFR_RZ], row[ch::WRL_RZ], row[ch::WRR_RZ]};
@@ -669,7 +671,7 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
     return HeldState(c, trial, trialRow);
   };
   if (holds(start)) return true;
-  const auto refusedBelow = [&](double v) { return c.entryRefusalEarly && !(brakingTo(v) <= least); };
+  const auto refusedBelow = [&](double v) { return c.shortcuts.entryRefusalEarly && !(brakingTo(v) <= least); };
   if (refusedBelow(start)) return false;
   // The row's end (where the braking after it starts) is within the grip, its start is not: the highest
   // start speed between them that is, to the cornering speed tolerance.
@@ -704,8 +706,8 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
       return std::max(std::fabs(l.entry - entry), std::fabs(l.start - start));
     };
     for (const LapContext::EntryLimit& l : c.entryLimits)
-      if (c.entryLimitGuessed && l.known && l.curvature == curvature && l.tolerance == tol && apart(l) <= tol &&
-          (near == nullptr || apart(l) < apart(*near)))
+      if (c.shortcuts.entryLimitGuessed && l.known && l.curvature == curvature && l.tolerance == tol &&
+          apart(l) <= tol && (near == nullptr || apart(l) < apart(*near)))
         near = &l;
     if (near != nullptr) {
       double guessedLow = entry;
@@ -718,7 +720,7 @@ bool BrakingEntryLimit(LapContext& c, const StateRequest& request, const StateRo
         low = guessedLow;
         high = guessedHigh;
       }
-    } else if (c.entryRefusalTried && c.entryLimitGuessed && refusedBelow(entry)) {
+    } else if (c.shortcuts.entryRefusalTried && c.shortcuts.entryLimitGuessed && refusedBelow(entry)) {
       // Unguessed, the row is refused exactly where the bisection ends on a speed it cannot brake up to:
       // where the car does not hold the least speed of the bisection's grid that it can brake up to (the speeds
       // it holds being those up to a limit, the bisection then ends below that speed; where it holds it, at or

@@ -56,15 +56,57 @@ struct LapStateCounters {
   int64_t accelBalances = 0;   ///< Planar balances of the accelerating states
 };
 
+/// The lap solver's shortcuts: each saves states or trials where it can show it finds what the search it cuts
+/// short finds. A run takes them all; a test or a benchmark that compares a shortcut with the full search makes
+/// its context with that one off. They are fixed when the context is made, so no run changes one part way.
+struct LapShortcuts {
+  /// Whether a braking row's start-speed bisection stops as soon as the row's refusal is certain (the
+  /// bisection to the tolerance otherwise, which refuses the same rows).
+  bool entryRefusalEarly = true;
+  /// Whether a braking row's start-speed bisection is first guessed from the limit of a row between speeds
+  /// near its own on the same curvature (and then two of its speeds tried); the full bisection otherwise.
+  bool entryLimitGuessed = true;
+  /// Whether a braking row's start-speed bisection guessed from no kept limit first tries the least speed of its
+  /// grid that the row can brake up to, which settles whether the row is refused (the full bisection otherwise).
+  /// Only where the bisections are guessed (`entryLimitGuessed`).
+  bool entryRefusalTried = true;
+  /// Whether a cornering trial that starts from what a kept one started from takes its states from it (each
+  /// trial evaluates its own otherwise).
+  bool cornerTrialsKept = true;
+  /// Whether a cornering trial starts from the last state its search found, held or refused, with its
+  /// throttle and ride heights (from the static ride heights and no throttle otherwise, seeded only after a
+  /// held trial). Not the same lap bit for bit: each search finds its limit to the cornering speed tolerance
+  /// either way, and the lap time agrees within the time that tolerance stands for.
+  bool cornerTrialsSeeded = true;
+  /// Whether a state's axle searches look first near the slip angles of the state its request was seeded from,
+  /// and at its later balances near those of the balance before, moved by the change of each axle's demand over
+  /// its search's slope at its end where that is known (each strides out from its first trial otherwise). Where
+  /// an axle's outcome changes once along its search, the state is the same bit for bit.
+  bool axleSearchesNear = true;
+  /// Whether a state's later balance whose axle searches would end on the trials the balance before ended on
+  /// (the new yaw moment moving neither axle's demand across a trial about its end) is made from that balance
+  /// without searching. The state is the same bit for bit either way.
+  bool balancesKept = true;
+  /// Whether a braking back writes the rows that repeat those above it rather than solving them again
+  /// (`Lap::LapSolver::RepeatOwnApexCycles`).
+  bool repeatsWritten = true;
+  /// Whether the braking back writes the row before an apex from the state the apex's cornering search solved
+  /// there in its braking test, where the inputs are bit for bit the same, rather than solving it again
+  /// (`Lap::LapSolver::KeptTrialState`).
+  bool trialStatesReused = true;
+};
+
 /// The lap solver's view of one run: what the run is handed of the engine (its RunEnvironment), the event,
-/// its powertrain model and energy management, the run's restart request, and the vertical and planar
-/// contexts gathered once. Not copyable (the planar context points at the vertical).
+/// its powertrain model and energy management, the run's restart request, the shortcuts it takes, and the
+/// vertical and planar contexts gathered once. Not copyable (the planar context points at the vertical).
 class LapContext {
 public:
   /// Cancel polls are at least this far apart.
   static constexpr std::chrono::milliseconds kCancelPollInterval{25};
 
-  LapContext(RunEnvironment& engine, SimEvent& event, MPowertrain& powertrain, LapEnergy* energy = nullptr);
+  /// A context on the run's models that takes the shortcuts given (all of them unless told otherwise).
+  LapContext(RunEnvironment& engine, SimEvent& event, MPowertrain& powertrain, LapEnergy* energy = nullptr,
+             const LapShortcuts& shortcuts = {});
   LapContext(const LapContext&) = delete;
   LapContext& operator=(const LapContext&) = delete;
 
@@ -79,6 +121,7 @@ public:
   SimEvent& event;
   MPowertrain& powertrain;
   LapEnergy* energy;
+  const LapShortcuts shortcuts;  ///< The shortcuts of this run's states and of its solver (`Lap::LapSolver`)
   VerticalContext vertical;
   PlanarContext planar;
   AxleTrialMemo axleTrials;            ///< The planar balances' kept axle trials (the planar context's memo)
@@ -102,9 +145,6 @@ public:
   };
   std::array<EntryBracket, 8> entryBrackets{};
   std::size_t nextEntryBracket = 0;  ///< The slot the next bisection is kept in
-  /// Whether a braking row's start-speed bisection stops as soon as the row's refusal is certain (the
-  /// bisection to the tolerance otherwise, which refuses the same rows).
-  bool entryRefusalEarly = true;
   /// The start speeds [m/s] between which the last braking rows' start-speed bisections ended (the middle
   /// of the two), each with the two speeds it ran between, its tolerance and curvature; cleared by Refresh.
   struct EntryLimit {
@@ -117,12 +157,6 @@ public:
   };
   std::array<EntryLimit, 8> entryLimits{};
   std::size_t nextEntryLimit = 0;  ///< The slot the next limit is kept in
-  /// Whether a braking row's start-speed bisection is first guessed from the limit of a row between speeds
-  /// near its own on the same curvature (and then two of its speeds tried); the full bisection otherwise.
-  bool entryLimitGuessed = true;
-  /// Whether a braking row's start-speed bisection guessed from no kept limit first tries the least speed of its
-  /// grid that the row can brake up to, which settles whether the row is refused (the full bisection otherwise).
-  bool entryRefusalTried = true;
   /// The last cornering trials' states (`Lap::LapSolver::SegmentCorner`): what each trial's states started
   /// from (the segment's inputs to them and its length, whether it is the lap's first segment, whether the
   /// trial seeded its first state from the row, the request but its segment, the row but the channels of
@@ -143,27 +177,11 @@ public:
   static constexpr std::size_t kKeptCornerTrials = 16;
   std::vector<CornerTrial> cornerTrials;  ///< at most kKeptCornerTrials, its room taken by Refresh
   std::size_t nextCornerTrial = 0;        ///< The slot the next trial is kept in once all are taken
-  /// Whether a cornering trial that starts from what a kept one started from takes its states from it (each
-  /// trial evaluates its own otherwise).
-  bool cornerTrialsKept = true;
-  /// Whether a cornering trial starts from the last state its search found, held or refused, with its
-  /// throttle and ride heights (from the static ride heights and no throttle otherwise, seeded only after a
-  /// held trial).
-  bool cornerTrialsSeeded = true;
   /// Whether an accelerating state starts its corners' hub searches from the hub displacements its request
   /// carries (its seed's). Off while a cornering search runs: the accelerating away from its trial rows starts
   /// them cold, as cornering and braking states always do (a braking back takes the braking a search tried into
   /// a trial row as its own row), so that where a search finds the limit turns on what it turned on before.
   bool hubStartsSeeded = true;
-  /// Whether a state's axle searches look first near the slip angles of the state its request was seeded from,
-  /// and at its later balances near those of the balance before, moved by the change of each axle's demand over
-  /// its search's slope at its end where that is known (each strides out from its first trial otherwise). Where
-  /// an axle's outcome changes once along its search, the state is the same bit for bit.
-  bool axleSearchesNear = true;
-  /// Whether a state's later balance whose axle searches would end on the trials the balance before ended on
-  /// (the new yaw moment moving neither axle's demand across a trial about its end) is made from that balance
-  /// without searching. The state is the same bit for bit either way.
-  bool balancesKept = true;
 
 private:
   std::chrono::steady_clock::time_point lastPoll_{};

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,17 +84,16 @@ protected:
     int64_t states = 0;
     velmora::Lap::LapSolver::PassStateCounts passes;
   };
-  /// A flying lap of the course as it is laid, through the lap driver with the run's own models and the
-  /// solver's switches as `set` leaves them; it must solve.
-  LapCounts RunLapWith(const std::function<void(velmora::Lap::LapSolver&)>& set) {
+  /// A flying lap of the course as it is laid, through the lap driver with the run's own models taking the
+  /// shortcuts given; it must solve.
+  LapCounts RunLapWith(const velmora::LapShortcuts& shortcuts) {
     velmora::MPowertrain powertrain(engine_.Run(), *event_);
     velmora::MEnergy energy(engine_.Run(), *event_);
     energy.AttachPowertrain(powertrain);
-    velmora::LapContext context(engine_.Run(), *event_, powertrain);
+    velmora::LapContext context(engine_.Run(), *event_, powertrain, nullptr, shortcuts);
     velmora::MEnergyLapLink link(energy, context);
     context.energy = &link;
     velmora::Lap::LapSolver solver(context, &energy);
-    set(solver);
     const auto r = testing_support::Catch([&] {
       velmora::Lap::DoLapMain(engine_.Run(), *event_, velmora::Lap::MakeLapSteps(solver, context, &energy), results_,
                               reference_);
@@ -327,8 +325,7 @@ namespace {
 TEST_F(SampleLap, TheRowsABrakingBackWritesAsRepeatsAreThoseItWouldSolve) {
   // A flying lap, repeats written or not; the rows written as repeats.
   const auto lap = [&](bool repeats) {
-    return RunLapWith([&](velmora::Lap::LapSolver& solver) { solver.SetRepeatsWritten(repeats); })
-        .passes.repeatedRows;
+    return RunLapWith({.repeatsWritten = repeats}).passes.repeatedRows;
   };
   int64_t sampleRepeats = 0;
   for (const Course course : {Course::kSample, Course::kGrandPrix}) {

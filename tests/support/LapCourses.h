@@ -175,16 +175,17 @@ struct LapOutcome {
   LapContinuity continuity;  ///< where it closed
 };
 
-/// The run's models of one lap on an event (as a lap run makes them), kept after the lap.
+/// The run's models of one lap on an event (as a lap run makes them, taking the shortcuts given), kept after the
+/// lap.
 class LapModels {
 public:
-  LapModels(testing_support::TestEngine& engine, velmora::SimEvent& event)
+  LapModels(testing_support::TestEngine& engine, velmora::SimEvent& event, const velmora::LapShortcuts& shortcuts = {})
       : engine_(engine), event_(event), powertrain_(engine.Run(), event) {
     if (event.EnergyModule().IsInUse()) {
       energy_ = std::make_unique<velmora::MEnergy>(engine.Run(), event);
       energy_->AttachPowertrain(powertrain_);
     }
-    context_ = std::make_unique<velmora::LapContext>(engine.Run(), event, powertrain_);
+    context_ = std::make_unique<velmora::LapContext>(engine.Run(), event, powertrain_, nullptr, shortcuts);
     if (energy_ != nullptr) {
       link_ = std::make_unique<velmora::MEnergyLapLink>(*energy_, *context_);
       context_->energy = link_.get();
@@ -283,13 +284,15 @@ public:
     event_->BecameCurrent();
   }
 
-  /// A flying lap on the track as it is laid, into `results`, with fresh models (kept in `models` when given).
-  LapOutcome Drive(velmora::LapResultsTable& results, std::unique_ptr<LapModels>* models = nullptr) {
+  /// A flying lap on the track as it is laid, into `results`, with fresh models taking the shortcuts given (kept
+  /// in `models` when given).
+  LapOutcome Drive(velmora::LapResultsTable& results, std::unique_ptr<LapModels>* models = nullptr,
+                   const velmora::LapShortcuts& shortcuts = {}) {
     LapOutcome out;
     out.resolution = event_->TrackModule().Resolution();
     out.segments = event_->TrackModule().SegmentCount();
     const double start = ThreadCpuMs();
-    auto own = std::make_unique<LapModels>(engine_, *event_);
+    auto own = std::make_unique<LapModels>(engine_, *event_, shortcuts);
     const platform::Error raised = own->Run(results);
     out.cpuMs = ThreadCpuMs() - start;
     out.states = own->Context().counters.states;

@@ -522,8 +522,7 @@ TEST_F(Cornering, TrialsStartedFromTheLastStateFoundLandAtTheSettledLimitInFewer
           const bool fromCap = g == std::size(guesses);
           const double guess = fromCap ? 0.0 : limit + guesses[g].offset;
           SCOPED_TRACE(fromCap ? std::string("from the cap") : "from " + std::to_string(guess) + " m/s");
-          MakeSolver();  // nothing kept from the search before
-          context_->cornerTrialsSeeded = seeded;
+          MakeSolver({.cornerTrialsSeeded = seeded});  // nothing kept from the search before
           const int64_t statesBefore = solver_->CornerSearches().trialStates;
           const int64_t trialsBefore = solver_->CorneringTrials();
           solver_->SegmentCorner(apex, 0, 0, results_, guess, fromCap ? 0.0 : guesses[g].spread);
@@ -692,6 +691,10 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectedAgainBetweenTheSameSpeedsIsTheFr
 
 namespace {
 
+/// The shortcuts of a braking row's start-speed bisection that bisects to the tolerance every time: no stop at a
+/// certain refusal, no guess from a near row's limit (nor the speed tried before an unguessed bisection).
+constexpr velmora::LapShortcuts kFullBisection{.entryRefusalEarly = false, .entryLimitGuessed = false};
+
 /// What a braking row's entry check answers, and the states it took.
 struct EntryOutcome {
   bool accepted;
@@ -761,12 +764,9 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTh
   int accepted = 0, refused = 0, shorter = 0;
   const auto compare = [&](double startFactor, double resistance) {
     SCOPED_TRACE("start " + std::to_string(startFactor) + " x limit, resistance " + std::to_string(resistance));
-    velmora::LapContext full(engine_.Run(), Event(), *powertrain_);
-    full.entryRefusalEarly = false;
-    full.entryLimitGuessed = false;
+    velmora::LapContext full(engine_.Run(), Event(), *powertrain_, nullptr, kFullBisection);
     const Outcome want = check(full, startFactor, resistance);
-    velmora::LapContext early(engine_.Run(), Event(), *powertrain_);
-    early.entryLimitGuessed = false;
+    velmora::LapContext early(engine_.Run(), Event(), *powertrain_, nullptr, {.entryLimitGuessed = false});
     const Outcome got = check(early, startFactor, resistance);
     EXPECT_EQ(got.accepted, want.accepted);
     EXPECT_LE(got.states, want.states);
@@ -786,9 +786,7 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionStoppedAtACertainRefusalGivesTh
       EXPECT_EQ(again.accel, want.accel);
     }
     const Outcome free = check(early, startFactor, 0);
-    velmora::LapContext freeFull(engine_.Run(), Event(), *powertrain_);
-    freeFull.entryRefusalEarly = false;
-    freeFull.entryLimitGuessed = false;
+    velmora::LapContext freeFull(engine_.Run(), Event(), *powertrain_, nullptr, kFullBisection);
     const Outcome freeWant = check(freeFull, startFactor, 0);
     EXPECT_TRUE(freeWant.accepted);
     EXPECT_TRUE(free.accepted);
@@ -873,12 +871,9 @@ TEST_F(Cornering, ABrakingRowsRefusalTriedAtTheLeastSpeedItCanBrakeUpToIsTheFull
   int accepted = 0, refused = 0, cheaper = 0;
   const auto compare = [&](double startFactor, double resistance) {
     SCOPED_TRACE("start " + std::to_string(startFactor) + " x limit, resistance " + std::to_string(resistance));
-    velmora::LapContext full(engine_.Run(), Event(), *powertrain_);
-    full.entryRefusalEarly = false;
-    full.entryLimitGuessed = false;
+    velmora::LapContext full(engine_.Run(), Event(), *powertrain_, nullptr, kFullBisection);
     const EntryOutcome want = BrakingEntryOf(full, arcs[0], limit, startFactor, resistance);
-    velmora::LapContext untried(engine_.Run(), Event(), *powertrain_);
-    untried.entryRefusalTried = false;
+    velmora::LapContext untried(engine_.Run(), Event(), *powertrain_, nullptr, {.entryRefusalTried = false});
     const EntryOutcome before = BrakingEntryOf(untried, arcs[0], limit, startFactor, resistance);
     velmora::LapContext tried(engine_.Run(), Event(), *powertrain_);
     const EntryOutcome got = BrakingEntryOf(tried, arcs[0], limit, startFactor, resistance);
@@ -917,9 +912,7 @@ TEST_F(Cornering, ABrakingRowsStartSpeedBisectionGuessedFromANearRowsLimitIsTheF
     return BrakingEntryOf(context, arcs[0], limit, startFactor, resistance);
   };
   const auto full = [&](double startFactor, double resistance) {
-    velmora::LapContext context(engine_.Run(), Event(), *powertrain_);
-    context.entryRefusalEarly = false;
-    context.entryLimitGuessed = false;
+    velmora::LapContext context(engine_.Run(), Event(), *powertrain_, nullptr, kFullBisection);
     return check(context, startFactor, resistance);
   };
   const auto expectSame = [](const Outcome& got, const Outcome& want) {
@@ -997,8 +990,7 @@ TEST_F(Cornering, ATrialStartedWhereAKeptOneStartedEndsWhereItsOwnStatesEndBitFo
                              {"longer segments", arcs[1], true, Taken::kNone},
                              {"less grip", arcs[2], true, Taken::kNone}};
   const auto searchAll = [&](bool kept) {
-    MakeSolver();
-    context_->cornerTrialsKept = kept;
+    MakeSolver({.cornerTrialsKept = kept});
     double limit = 0.0;
     for (const Search& search : searches) {
       SCOPED_TRACE(search.what);

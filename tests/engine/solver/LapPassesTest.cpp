@@ -64,12 +64,10 @@ protected:
       }
     EXPECT_EQ(differ, 0) << where;
   }
-  /// One flying lap of the road course with the solver as `configure` sets it; it must run without error.
-  template <typename Configure>
-  void FlyingLap(Configure configure) {
+  /// One flying lap of the road course taking the shortcuts given; it must run without error.
+  void FlyingLap(const velmora::LapShortcuts& shortcuts = {}) {
     Event().SetRPLapType(velmora::eLapRoadCourseFlying);
-    MakeSolver();
-    configure(*solver_);
+    MakeSolver(shortcuts);
     const velmora::Lap::LapSteps steps = velmora::Lap::MakeLapSteps(*solver_, *context_, nullptr);
     engine_.SetDataGood(false);
     const auto r = testing_support::Catch(
@@ -720,7 +718,7 @@ namespace {
 class RepeatedBraking : public LapPasses {
 protected:
   void Lap(bool repeats) {
-    FlyingLap([&](velmora::Lap::LapSolver& solver) { solver.SetRepeatsWritten(repeats); });
+    FlyingLap({.repeatsWritten = repeats});
   }
 };
 
@@ -759,7 +757,7 @@ namespace {
 class TrialStates : public LapPasses {
 protected:
   void Lap(bool reused) {
-    FlyingLap([&](velmora::Lap::LapSolver& solver) { solver.SetTrialStatesReused(reused); });
+    FlyingLap({.trialStatesReused = reused});
   }
 };
 
@@ -797,7 +795,7 @@ TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTh
 class KeptTrials : public LapPasses {
 protected:
   void Lap(bool kept) {
-    FlyingLap([&](velmora::Lap::LapSolver&) { context_->cornerTrialsKept = kept; });
+    FlyingLap({.cornerTrialsKept = kept});
   }
 };
 
@@ -831,7 +829,7 @@ TEST_F(LapPasses, EveryStateOfThePassIsKeptByARowOfTheLapOrCountedWhereItWent) {
     for (const double length : {2.0, 1.0}) {
       SCOPED_TRACE(std::string(name) + ", segments of " + std::to_string(length) + " m");
       BuildTrack(course, length);
-      FlyingLap([](velmora::Lap::LapSolver&) {});
+      FlyingLap();
       const auto& p = solver_->PassStates();
       const auto& corners = solver_->CornerSearches();
       const int64_t spent = p.forwardStates + p.brakingStates + corners.apexStates + corners.ownApexStates;

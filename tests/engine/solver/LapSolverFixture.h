@@ -117,13 +117,14 @@ public:
     track.Refresh();
   }
 
-  /// The run's models on the event as it is now, and a results table with the track channels.
-  void MakeSolver() {
+  /// The run's models on the event as it is now, taking the shortcuts given, and a results table with the track
+  /// channels.
+  void MakeSolver(const velmora::LapShortcuts& shortcuts = {}) {
     using namespace velmora;
     MCarZ::PrepareVirtualStruts(Event());
     powertrain_ = std::make_unique<MPowertrain>(engine_.Run(), Event());
     powertrain_->InitPowertrain();
-    context_ = std::make_unique<LapContext>(engine_.Run(), Event(), *powertrain_);
+    context_ = std::make_unique<LapContext>(engine_.Run(), Event(), *powertrain_, nullptr, shortcuts);
     solver_ = std::make_unique<Lap::LapSolver>(*context_, nullptr);
     PrepareLapResults(results_, Event().TrackModule().SegmentCount());
     Lap::PreProcessTrackResults(Event().TrackModule(), results_);

@@ -639,6 +639,7 @@ TEST_F(LapStateTest, OnlyAForwardStateOutsideACorneringSearchStartsItsHubsFromIt
 TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFromTheirFirstTrialsInFewerTrials) {
   using velmora::StateRequest;
   velmora::LapContext& c = Context();
+  velmora::LapContext fromFirstTrials(engine_.Run(), Event(), *powertrain_, &energy_, {.axleSearchesNear = false});
   const velmora::Track& track = Event().TrackModule();
   ASSERT_TRUE(Event().SSIterateUTYM());
   using Case = RowRun;
@@ -657,11 +658,12 @@ TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFr
       StateRow own{};
       for (const double* start : {static_cast<const double*>(nullptr), &zero}) {
         const auto solve = [&](bool near, StateRow& row) {
-          c.axleSearchesNear = near;
+          velmora::LapContext& in = near ? c : fromFirstTrials;
           StateRequest r = asked;
-          const int64_t before = c.counters.axleTrials;
-          const bool solved = start == nullptr ? velmora::Lap::CalcState(c, r, row) : velmora::Lap::CalcState(c, r, row, *start);
-          (near ? trialsNear : trialsOut) += c.counters.axleTrials - before;
+          const int64_t before = in.counters.axleTrials;
+          const bool solved =
+              start == nullptr ? velmora::Lap::CalcState(in, r, row) : velmora::Lap::CalcState(in, r, row, *start);
+          (near ? trialsNear : trialsOut) += in.counters.axleTrials - before;
           return solved;
         };
         StateRow fromNear{}, fromFirst{};
@@ -677,7 +679,6 @@ TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFr
             << (start == nullptr ? "own start" : "no correction");
         if (start == nullptr) own = fromNear;
       }
-      c.axleSearchesNear = true;
       if (own[ch::SP] == 0.0) break;  // refused: the trials beyond the limit end here
       previous = own;
       segment = braking ? track.PreviousSegment(segment) : track.NextSegment(segment);
@@ -699,6 +700,7 @@ TEST_F(LapStateTest, AStatesAxleSearchesLookingNearTheSlipAnglesOfItsSeedEndAsFr
 TEST_F(LapStateTest, AStatesBalanceMadeFromTheOneBeforeIsTheBalanceSearched) {
   using velmora::StateRequest;
   velmora::LapContext& c = Context();
+  velmora::LapContext searching(engine_.Run(), Event(), *powertrain_, &energy_, {.balancesKept = false});
   const velmora::Track& track = Event().TrackModule();
   ASSERT_TRUE(Event().SSIterateUTYM());
   const double sampleTolerance = Event().SSSlipAngleTolerance();
@@ -727,19 +729,19 @@ TEST_F(LapStateTest, AStatesBalanceMadeFromTheOneBeforeIsTheBalanceSearched) {
             velmora::LapStateCounters spent;
           };
           const auto solve = [&](bool keep) {
-            c.balancesKept = keep;
+            velmora::LapContext& in = keep ? c : searching;
             StateRequest r = asked;
             Solve s;
-            const velmora::LapStateCounters before = c.counters;
-            s.solved = start == nullptr ? velmora::Lap::CalcState(c, r, s.row) : velmora::Lap::CalcState(c, r, s.row, *start);
-            s.spent.planarStates = c.counters.planarStates - before.planarStates;
-            s.spent.keptBalances = c.counters.keptBalances - before.keptBalances;
-            s.spent.axleTrials = c.counters.axleTrials - before.axleTrials;
+            const velmora::LapStateCounters before = in.counters;
+            s.solved =
+                start == nullptr ? velmora::Lap::CalcState(in, r, s.row) : velmora::Lap::CalcState(in, r, s.row, *start);
+            s.spent.planarStates = in.counters.planarStates - before.planarStates;
+            s.spent.keptBalances = in.counters.keptBalances - before.keptBalances;
+            s.spent.axleTrials = in.counters.axleTrials - before.axleTrials;
             return s;
           };
           const Solve withKept = solve(true);
           const Solve searched = solve(false);
-          c.balancesKept = true;
           ASSERT_EQ(withKept.solved, searched.solved) << from;
           EXPECT_EQ(withKept.spent.planarStates, searched.spent.planarStates) << from;
           EXPECT_EQ(searched.spent.keptBalances, 0) << from;

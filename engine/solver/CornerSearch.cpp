@@ -165,7 +165,7 @@ void LapSolver::CornerSearch::SetUp() {
   length_ = track_.SegmentLength(segment_, eUCDistance_m);
 }
 
-// C and D. A trial starts from the last state its search found, at a speed near its own, with that state's
+// A trial starts from the last state its search found, at a speed near its own, with that state's
 // throttle and ride heights: a settled state at a speed a tolerance or a step away is settled, or nearly, at this
 // one too. The first trial of a search, as one after a trial that found no state, starts from the static ride
 // heights and no throttle.
@@ -298,8 +298,8 @@ bool LapSolver::CornerSearch::BrakesInto(StateRow& row) {
   return status == eSegmentSolved;
 }
 
-// G. Accelerating away from a row into the next segment: tried on the table itself, the two rows it may change put
-// back after it.
+// The accelerating away from a row into the next segment: tried on the table itself, the two rows it may change
+// put back after it.
 bool LapSolver::CornerSearch::AwayHolds(StateRow& row) {
   CopyResultsRow(eCopyRowToTable, row, results_, segment_);
   CopyResultsRow(eCopyTableToRow, rollbackAfter_, results_, next_);
@@ -444,7 +444,7 @@ void LapSolver::CornerSearch::SearchFromCap() {
   }
 }
 
-// B. Start of the search (and of every restart below the speed found).
+// The start of the phased search and of every restart below the speed found.
 void LapSolver::CornerSearch::StartFromCap() {
   PhasedBracket& p = phased_;
   p.upperKnown = cap_ > 0.0;
@@ -478,7 +478,9 @@ void LapSolver::CornerSearch::TakePhasedTrial() {
   }
 }
 
-// E. Next speed and phase.
+// Up by the phase's step (10 % in the first phase) until a speed is refused, then halving the bracket; once it is no
+// wider than the phase's threshold, the next phase, with a smaller step, starts again at the bracket's refused end
+// (at its middle where that end was the last trial).
 void LapSolver::CornerSearch::NextPhasedSpeed() {
   PhasedBracket& p = phased_;
   if (p.upperKnown)
@@ -518,7 +520,6 @@ void LapSolver::CornerSearch::NextPhase() {
   }
 }
 
-// F. Rounding (the stop test follows in SearchFromCap).
 void LapSolver::CornerSearch::RoundPhasedSpeed() {
   if (!rounding_) return;
   v_ = RoundDown(v_, tol_);

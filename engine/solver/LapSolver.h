@@ -234,10 +234,9 @@ private:
   std::array<double, SteadyRefusal::kInputs> CornerInputs(int32_t anSegment, int32_t anGear) const;
   SteadyRefusal steadyRefusal_;
   StateRow savedRow_{};          ///< Forward state of the segment being braked
-  StateRow bestRow_{};           ///< Best state of the cornering search
-  StateRow trialRow_{};          ///< State row of the cornering search
-  StateRow rollbackBefore_{};    ///< A row that a cornering trial changes, as it was
-  StateRow rollbackAfter_{};     ///< The other row that a cornering trial changes, as it was
+  /// The cornering-speed search of one segment (solver/CornerSearch.h): `SegmentCorner` runs one, which keeps
+  /// the steady refusal and its counts here.
+  class CornerSearch;
   int64_t corneringTrials_ = 0;
   CornerSearchCounts cornerSearches_;
   PassStateCounts passStates_;

@@ -302,10 +302,10 @@ private:
   LapContext& c_;
   const Track& track_;
   LapResultsTable& results_;
-  const int32_t start_;
-  bool& startCornered_;
-  bool& pastEnd_;
-  const double tolerance_;  ///< [m/s] twice the cornering speed tolerance
+  const int32_t start_;     ///< The lap's start segment
+  bool& startCornered_;     ///< The pass has come to the start segment's cornering state (kept, not solved again)
+  bool& pastEnd_;           ///< The corner's apex lies beyond the lap's end, in the next lap
+  const double tolerance_;  ///< [m/s] Twice the cornering speed tolerance
 
   int32_t current_ = 0;  ///< The segment being solved
   /// The segment before the one the forward pass could not accelerate through: the speed it reached caps the

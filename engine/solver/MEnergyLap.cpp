@@ -185,8 +185,10 @@ void MEnergy::AnalyseEndOfLapBoost(LapResultsTable& table, int32_t& restartSegme
 /// too. Small differences are noted in the flags and the check goes on from the row's clocks; a larger one ends the
 /// check at its segment, as does a boost the row's clocks stop, remove or reinstate (the row repaired for the lap to
 /// be solved again from there) and an onset that took a whole duration the lap's own clocks do not allow.
+/// Allocates nothing.
 class MEnergy::EndOfLapBoostCheck {
 public:
+  /// The check of the lap in `table` on the energy management's lap start, seed and clock seam.
   EndOfLapBoostCheck(MEnergy& energy, LapResultsTable& table);
   EndOfLapBoostCheck(const EndOfLapBoostCheck&) = delete;
   EndOfLapBoostCheck& operator=(const EndOfLapBoostCheck&) = delete;
@@ -195,7 +197,9 @@ public:
   int32_t Run(int32_t& segment);
 
 private:
+  /// A segment's row, by channel.
   double* Row(int32_t s) const { return LapResultsRow(table_, s) - 1; }
+  /// A segment's sense (rounded).
   int32_t Sense(int32_t s) const { return Whole(Row(s)[ch::QSEN]); }
   /// Whether the segment checked is one where the clocks wrap.
   bool AtClockWrap() const { return s_ == lapStart_ || s_ == afterLapStart_ || s_ == energy_.clockSeam_; }
@@ -229,31 +233,31 @@ private:
 
   MEnergy& energy_;
   const Track& track_;
-  const Energy& module_;
+  const Energy& module_;  ///< The event's energy module
   LapResultsTable& table_;
-  const double duration_;    ///< [s] the boost duration
-  const double interval_;    ///< [s] the least time between boosts
-  int32_t lapStart_ = 1;     ///< The lap's start segment
-  bool wrapped_ = false;     ///< The lap starts inside the lap (a flying lap, or one from a corner)
+  const double duration_;      ///< [s] The boost duration
+  const double interval_;      ///< [s] The least time between boosts
+  int32_t lapStart_ = 1;       ///< The lap's start segment
+  bool wrapped_ = false;       ///< The lap starts inside the lap (a flying lap, or one from a corner)
   int32_t afterLapStart_ = 1;  ///< The segment after it where the lap starts inside the lap, else the start itself
 
-  int32_t s_ = 1;        ///< The segment checked
-  int32_t p_ = 0;        ///< The segment before it
-  double* row_ = nullptr;                  ///< The row of the segment checked, by channel
-  const double* previousRow_ = nullptr;    ///< The row of the segment before it, by channel
-  int32_t status_ = 0;          ///< The boost status of the segment checked
-  int32_t previousStatus_ = 0;  ///< The boost status the segment before ended with
-  bool onsetHere_ = false;      ///< The track's boost starts at the segment checked
-  double timeLeft_ = 0.0;   ///< [s] The boost time left, advanced from the segment before
-  double sinceBoost_ = 0.0; ///< [s] The time since the last boost, advanced from the segment before
-  double timeShift_ = 0.0;      ///< [s] The shift of the rows' time left taken where the clocks wrap
-  double intervalShift_ = 0.0;  ///< [s] The shift of the rows' time since the last boost
-  bool timeShiftPending_ = false;
-  bool intervalShiftPending_ = false;
-  bool stopPending_ = false;       ///< The time shift stops the boost the rows after it carry
-  bool reinstatePending_ = false;  ///< The time shift reinstates the boost the rows after it lost
-  int32_t flags_ = 0;    ///< The findings so far
-  int32_t found_ = -1;   ///< The segment of the finding that ended the check (-1 none)
+  int32_t s_ = 1;                        ///< The segment checked
+  int32_t p_ = 0;                        ///< The segment before it
+  double* row_ = nullptr;                ///< The row of the segment checked, by channel
+  const double* previousRow_ = nullptr;  ///< The row of the segment before it, by channel
+  int32_t status_ = 0;                   ///< The boost status of the segment checked
+  int32_t previousStatus_ = 0;           ///< The boost status the segment before ended with
+  bool onsetHere_ = false;               ///< The track's boost starts at the segment checked
+  double timeLeft_ = 0.0;                ///< [s] The boost time left, advanced from the segment before
+  double sinceBoost_ = 0.0;              ///< [s] The time since the last boost, advanced from the segment before
+  double timeShift_ = 0.0;               ///< [s] The shift of the rows' time left taken where the clocks wrap
+  double intervalShift_ = 0.0;           ///< [s] The shift of the rows' time since the last boost
+  bool timeShiftPending_ = false;        ///< The rows carry the time shift (until one agrees without it)
+  bool intervalShiftPending_ = false;    ///< The rows carry the interval shift (until one agrees without it)
+  bool stopPending_ = false;             ///< The time shift stops the boost the rows after it carry
+  bool reinstatePending_ = false;        ///< The time shift reinstates the boost the rows after it lost
+  int32_t flags_ = 0;                    ///< The findings so far
+  int32_t found_ = -1;                   ///< The segment of the finding that ended the check (-1 none)
 };
 
 MEnergy::EndOfLapBoostCheck::EndOfLapBoostCheck(MEnergy& energy, LapResultsTable& table)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "event/SimEvent.h"
 #include "external/RunEnvironment.h"
@@ -250,229 +251,347 @@ void LapSolver::StartPassAfresh() {
   steadyRefusal_ = {};
 }
 
-bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,
-                                   bool& pastEnd, int32_t apexGiven) {
+/// One corner of the road-course pass, from the segment the forward pass could not accelerate through: its apex
+/// solved at the cornering limit, the braking back from it until the braking curve meets the forward one (a
+/// segment that runs out of grip on the way becomes an apex of its own, solved and braked back from in turn), and
+/// the segment the forward pass resumes at. Its working state lives for the one corner; what the pass keeps over
+/// the lap (the held apexes, the closing apex, the cornering limits, the kept rows and counts) is the solver's.
+class LapSolver::CornerBrakeBack {
+public:
+  /// The corner ahead of `current` (from the apex `apexGiven` where that is not 0) on the lap from `start`; the
+  /// pass's marks of the start segment's first cornering state and of an apex beyond the lap's end.
+  CornerBrakeBack(LapSolver& solver, LapResultsTable& results, int32_t start, int32_t current, bool& startCornered,
+                  bool& pastEnd, int32_t apexGiven);
+  CornerBrakeBack(const CornerBrakeBack&) = delete;
+  CornerBrakeBack& operator=(const CornerBrakeBack&) = delete;
+
+  /// Solves the corner and brakes back from it; the segment the forward pass resumes at.
+  int32_t Run();
+
+private:
   static constexpr const char* kSource = "Lap.DoLapRoadCourse";
-  const Track& track = TrackModule();
-  const int32_t p = track.PreviousSegment(current);
-  int32_t cornerGear = Whole(results(ch::GE, p));
-  int32_t apex = apexGiven != 0 ? apexGiven : track.FindApexSegment(current);
-  // A corner whose braking back could not be entered from a segment before its apex: the forward pass solves
-  // on from that segment, and where it cannot accelerate the car holds what it can through the segment
-  // itself, rather than braking back from the apex once more into the same segment.
-  const bool hold = apex != current && std::find(heldApexes_.begin(), heldApexes_.end(), apex) != heldApexes_.end();
-  if (hold) apex = current;
+
+  /// Whether the apex is to be solved: not where it carries a cornering state within the cap already, nor the
+  /// start segment's cornering state the first time the pass comes to it.
+  bool ApexToSolve();
+  /// The apex's cornering search, started from the limit found nearest, the solver's estimate or the speed the
+  /// braking failed at, its states counted by caller and its limit kept.
+  void SearchApex();
+  /// An apex of its own reached: marks it where it fell short of its cap, and where it was solved and is like the
+  /// one before it writes the rows that repeat, going on from the lowest repeated apex.
+  void RepeatApexesOfItsOwn(bool solved);
+  /// Starts the braking at the apex, or below the braking rows written as repeats; true where the segment there
+  /// refuses the braking as the segment a period above did.
+  bool StartBraking();
+  /// Whether the corner is held at the speed the car arrives with, so that there is nothing to brake.
+  bool HeldAtArrivalSpeed() const;
+  /// Braking back segment by segment until the braking curve meets the forward one; true where a segment has no
+  /// braking state (the braking ran out of grip there).
+  bool BrakeToForwardCurve();
+  /// The braking has left the accelerating segment it was to meet: finds the accelerating segment below it (with
+  /// its gear), putting back on the way the forward states that later braking overwrote.
+  void FindSegmentToMeet();
+  /// The segment that ran out of grip becomes an apex of its own, capped at the speed at which the segment after
+  /// it starts.
+  void BecomeApexOfItsOwn();
+  /// Times the meeting segment, gives the energy records the braking and finds where the forward pass resumes
+  /// (noting the corner as held, or as the lap's closing corner, where an apex of its own fell short).
+  int32_t ResumeSegment();
+
+  LapSolver& solver_;
+  LapContext& c_;
+  const Track& track_;
+  LapResultsTable& results_;
+  const int32_t start_;     ///< The lap's start segment
+  bool& startCornered_;     ///< The pass has come to the start segment's cornering state (kept, not solved again)
+  bool& pastEnd_;           ///< The corner's apex lies beyond the lap's end, in the next lap
+  const double tolerance_;  ///< [m/s] Twice the cornering speed tolerance
+
+  int32_t current_ = 0;  ///< The segment being solved
+  /// The segment before the one the forward pass could not accelerate through: the speed it reached caps the
+  /// apex, and its row's downforce scales the estimate of the corner's limit.
+  int32_t p_ = 0;
+  /// Whether the corner's braking back could not be entered from a segment before its apex: the forward pass
+  /// solved on from that segment, and where it cannot accelerate the car holds what it can through the segment
+  /// itself, rather than braking back from the apex once more into the same segment.
+  bool hold_ = false;
+  /// The corner's own apex: where the forward pass resumes once the braking has met the forward curve. The
+  /// segments that became apexes of their own on the way back are part of the braking into it.
+  int32_t cornerApex_ = 0;
+  int32_t apex_ = 0;        ///< The apex being solved and braked back from
+  int32_t apexMark_ = 0;    ///< That apex, or the lowest repeated apex it gave
+  int32_t cornerGear_ = 0;  ///< The gear of the apex's search
+  double cap_ = 0.0;        ///< [m/s] The speed the apex's search may not exceed
+  /// [m/s] The cap of the last apex of its own (0 before the first).
+  double apexCap_ = 0.0;
+  int32_t check_ = 0;             ///< The accelerating segment the braking is to meet
+  int32_t lastAccelerating_ = 0;  ///< The accelerating segment below the braking
+  int32_t brakingGear_ = 0;       ///< The gear of that segment, which the braking takes
+  bool reached_ = false;          ///< The braking has reached `check_`
+  bool met_ = false;              ///< The braking curve has met the forward one
+  bool wasApex_ = false;          ///< The segment last braked held a cornering state (or the corner is held)
+  bool pastStart_ = false;        ///< The braking went back past the start segment
+  /// The earliest segment of the braking back that became an apex of its own below the speed the braking into
+  /// the segment after it needs (0 when none): the forward pass resumes there and solves what follows anew.
+  int32_t shortfall_ = 0;
+  /// The last segment of this braking back that became an apex of its own and was solved (0 when none): where
+  /// the next is alike, the braking from it repeats the braking between them.
+  int32_t ownApex_ = 0;
+  /// The segment below a repeated apex of its own down to which the braking rows were written too, and whether
+  /// it refuses the braking (0 and false when none).
+  int32_t braked_ = 0;
+  bool refused_ = false;
+};
+
+LapSolver::CornerBrakeBack::CornerBrakeBack(LapSolver& solver, LapResultsTable& results, int32_t start,
+                                            int32_t current, bool& startCornered, bool& pastEnd, int32_t apexGiven)
+    : solver_(solver),
+      c_(solver.c_),
+      track_(solver.TrackModule()),
+      results_(results),
+      start_(start),
+      startCornered_(startCornered),
+      pastEnd_(pastEnd),
+      tolerance_(2.0 * solver.c_.event.SSSCIterationTolerance()),
+      current_(current) {
+  p_ = track_.PreviousSegment(current_);
+  cornerGear_ = Whole(results_(ch::GE, p_));
+  apex_ = apexGiven != 0 ? apexGiven : track_.FindApexSegment(current_);
+  const std::vector<int32_t>& held = solver_.heldApexes_;
+  hold_ = apex_ != current_ && std::find(held.begin(), held.end(), apex_) != held.end();
+  if (hold_) apex_ = current_;
   // The apex lies in the next lap when the walk from p to it crosses the start segment: compared in lap
   // order from the start, so that a corner whose numbering wraps (a rolling start's last corner, whose apex
   // lies beyond the line) ends the lap too instead of sending the pass round a second circuit.
-  const int32_t n = track.SegmentCount();
+  const int32_t n = track_.SegmentCount();
   const auto along = [start, n](int32_t s) { return ((s - start) % n + n) % n; };
-  if (apex != start && along(apex) < along(p)) pastEnd = true;
-  if (EnergyInUse()) energy_->PrepareLapStart(p, apex, results);
-  int32_t check = p;
-  int32_t lastAccelerating = p;
-  bool reached = false;
-  bool met = false;
-  double cap = results(ch::SP, p);
-  // The corner's own apex: where the forward pass resumes once the braking has met the forward curve. The
-  // segments that became apexes of their own on the way back are part of the braking into it.
-  const int32_t cornerApex = apex;
-  int32_t apexMark = apex;
-  int32_t brakingGear = cornerGear;
-  bool wasApex = false;
-  bool pastStart = false;
-  // The earliest segment of the braking back that became an apex of its own below the speed the braking into
-  // the segment after it needs (0 when none): the forward pass resumes there and solves what follows anew.
-  int32_t shortfall = 0;
-  const double tolerance = 2.0 * c_.event.SSSCIterationTolerance();
-  double apexCap = 0.0;
-  // The last segment of this braking back that became an apex of its own and was solved (0 when none): where
-  // the next is alike, the braking from it repeats the braking between them.
-  int32_t ownApex = 0;
-  // The segment below a repeated apex of its own down to which the braking rows were written too, and whether
-  // it refuses the braking (0 and false when none).
-  int32_t braked = 0;
-  bool refused = false;
+  if (apex_ != start_ && along(apex_) < along(p_)) pastEnd_ = true;
+  if (solver_.EnergyInUse()) solver_.energy_->PrepareLapStart(p_, apex_, results_);
+  check_ = p_;
+  lastAccelerating_ = p_;
+  cap_ = results_(ch::SP, p_);
+  cornerApex_ = apex_;
+  apexMark_ = apex_;
+  brakingGear_ = cornerGear_;
+}
+
+int32_t LapSolver::CornerBrakeBack::Run() {
   for (;;) {
     // The apex: solved at its cornering limit, at most the cap. An apex that already carries a cornering
     // state within the cap keeps it (solving it again would give the same state): an apex met again is
     // never lowered for being met again.
-    apexMark = apex;
-    bool solve = true;
-    if (SenseOf(results, apex) == eSenseCornering) {
-      if (apex == start && !startCornered) {
-        startCornered = true;
-        solve = false;
-      } else {
-        const double apexSpeed = results(ch::SP, apex);
-        if (apexSpeed > 0.0 && apexSpeed <= cap) solve = false;
-      }
-    }
-    if (solve) {
-      const int64_t statesBefore = c_.counters.states;
-      // The search starts from the speed found on the same radius or, failing that, a guess from the
-      // radii met nearest to it; a segment of the braking back that became an apex of its own otherwise
-      // starts from the speed it failed to brake at.
-      const double invRadius = track.SegmentInvRadius(apex);
-      const double distance = track.SegmentDistance(apex);
-      CornerGuess known = cornerLimits_.Guess(invRadius, distance);
-      // The search's braking trials keep their states meanwhile: the braking back asks for the last again.
-      struct Searching {
-        bool& on;
-        explicit Searching(bool& flag) : on(flag) { on = true; }
-        ~Searching() { on = false; }
-      } searching(inCornerSearch_);
-      if (apex == cornerApex) {
-        // Nothing to go by: the estimate, with the downforce of the last row the forward pass solved.
-        if (!(known.speed > 0.0)) known = CornerEstimate(apex, results, p);
-        SegmentCorner(apex, cornerGear, cap, results, known.speed, known.spread);
-        cornerSearches_.apexStates += c_.counters.states - statesBefore;
-      } else {
-        if (known.speed > 0.0)
-          SegmentCorner(apex, cornerGear, cap, results, known.speed, known.spread);
-        else
-          SegmentCorner(apex, cornerGear, cap, results, cap);
-        ++cornerSearches_.ownApexSearches;
-        cornerSearches_.ownApexStates += c_.counters.states - statesBefore;
-      }
-      ChargeRow(apex, RowSource::kApex, c_.counters.states - statesBefore);
-      const double found = results(ch::SP, apex);
-      cornerLimits_.Keep(invRadius, distance, found, cap > 0.0 && found >= cap - c_.event.SSSCIterationTolerance());
-    }
-    if (apex != cornerApex && results(ch::SP, apex) < apexCap - tolerance) shortfall = apex;
-    if (apex != cornerApex) {
-      if (!solve) {
-        ownApex = 0;
-      } else {
-        // An apex of its own like the one before it: on the same inputs below it the braking back repeats
-        // the rows between them until the inputs change.
-        const int32_t repeated =
-            c_.shortcuts.repeatsWritten
-                ? RepeatOwnApexCycles(results, apex, cornerGear, cap, start, ownApex, braked, refused)
-                : apex;
-        if (repeated != apex) {
-          if (shortfall == apex) shortfall = repeated;
-          apex = repeated;
-          apexMark = apex;
-        }
-      }
-    }
-    brakingGear = cornerGear;
-    lastAccelerating = check;
-    current = apex;
+    apexMark_ = apex_;
+    const bool solve = ApexToSolve();
+    if (solve) SearchApex();
+    RepeatApexesOfItsOwn(solve);
     // Repeated braking rows below the apex: the braking goes on below them, or the segment below them refuses
     // it as the segment a period above did.
-    bool noGrip = false;
-    if (braked != 0) {
-      current = braked;
-      noGrip = refused;
-      braked = 0;
-      refused = false;
-    }
-    if (hold && apex == cornerApex && results(ch::SP, apex) >= results(ch::SP, p) - tolerance) {
+    bool noGrip = StartBraking();
+    if (HeldAtArrivalSpeed()) {
       // Held at the speed the car arrives with: nothing to brake.
-      current = p;
-      wasApex = true;
+      current_ = p_;
+      wasApex_ = true;
       break;
     }
-
-    // Braking back until the braking curve meets the forward one.
-    while (!noGrip) {
-      CountSolve(kSource);
-      const int32_t left = current;
-      current = track.PreviousSegment(current);
-      ReportProgress(current, start);
-      CopyResultsRow(eCopyTableToRow, savedRow_, results, current);
-      wasApex = SenseOf(results, current) == eSenseCornering;
-      if (lastAccelerating == left) {
-        FindPreviousAcceleratingSegment(track, current, results, lastAccelerating, brakingGear);
-        if (lastAccelerating != current) {
-          // The braking passes forward states that later braking overwrote: put back what the forward pass
-          // solved after the accelerating segment, and clear what it never reached.
-          int32_t c = track.NextSegment(lastAccelerating);
-          for (; c <= current && backup_.Kept(c) && backup_.Value(ch::QSEN, c) == 1.0; ++c) {
-            backup_.Restore(c, results);
-            ChargeRow(c, RowSource::kForward, 0);
-          }
-          for (; c <= current; ++c)
-            if (results(ch::QSEN, c) != 0.0) {
-              results(ch::QSEN, c) = 0.0;
-              results(ch::SP, c) = 0.0;
-              ChargeRow(c, RowSource::kNone, 0);
-            }
-          FindPreviousAcceleratingSegment(track, current, results, lastAccelerating, brakingGear);
-          check = lastAccelerating;
-          reached = false;
-          met = false;
-        }
-      }
-      const int64_t statesBefore = c_.counters.states;
-      const int32_t braked = SegmentBrake(current, brakingGear, results);
-      const int64_t brakingStates = c_.counters.states - statesBefore;
-      passStates_.brakingStates += brakingStates;
-      if (braked == eSegmentNoAccelState) {
-        passStates_.brakingRefused += brakingStates;
-        noGrip = true;
-        break;
-      }
-      if (current == start) {
-        Log("Car has braked back past starting position", bku::logException);
-        pastStart = true;
-      }
-      if (current == check) reached = true;
-      if (reached && results(ch::SP, current) > results(ch::SP, track.PreviousSegment(current))) met = true;
-      // Where the braking meets the forward curve the row keeps its forward state (an apex row the braking).
-      if (met && !wasApex) passStates_.meetingStates += brakingStates;
-      else ChargeRow(current, RowSource::kBraking, brakingStates);
-      if (met) break;
-    }
+    if (!noGrip) noGrip = BrakeToForwardCurve();
     if (!noGrip) break;
-
-    // No braking state: the segment becomes an apex of its own, at most the speed at which the segment after
-    // it starts (an apex row holds its exit speed), so that the speed runs on through the join.
-    Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
-    const int32_t after = track.NextSegment(current);
-    cap = results(ch::SP, after) -
-          (SenseOf(results, after) == eSenseCornering ? results(ch::QTI, after) * results(ch::AX, after) : 0.0);
-    apexCap = cap;
-    if (current == lastAccelerating)
-      FindPreviousAcceleratingSegment(track, track.PreviousSegment(current), results, lastAccelerating, brakingGear);
-    check = lastAccelerating;
-    cornerGear = brakingGear;
-    reached = false;
-    met = false;
-    apex = current;
+    BecomeApexOfItsOwn();
   }
+  return ResumeSegment();
+}
+
+bool LapSolver::CornerBrakeBack::ApexToSolve() {
+  if (SenseOf(results_, apex_) != eSenseCornering) return true;
+  if (apex_ == start_ && !startCornered_) {
+    startCornered_ = true;
+    return false;
+  }
+  const double apexSpeed = results_(ch::SP, apex_);
+  return !(apexSpeed > 0.0 && apexSpeed <= cap_);
+}
+
+void LapSolver::CornerBrakeBack::SearchApex() {
+  const int64_t statesBefore = c_.counters.states;
+  // The search starts from the speed found on the same radius or, failing that, a guess from the
+  // radii met nearest to it; a segment of the braking back that became an apex of its own otherwise
+  // starts from the speed it failed to brake at.
+  const double invRadius = track_.SegmentInvRadius(apex_);
+  const double distance = track_.SegmentDistance(apex_);
+  CornerGuess known = solver_.cornerLimits_.Guess(invRadius, distance);
+  // The search's braking trials keep their states meanwhile: the braking back asks for the last again.
+  struct Searching {
+    bool& on;
+    explicit Searching(bool& flag) : on(flag) { on = true; }
+    ~Searching() { on = false; }
+  } searching(solver_.inCornerSearch_);
+  CornerSearchCounts& counts = solver_.cornerSearches_;
+  if (apex_ == cornerApex_) {
+    // Nothing to go by: the estimate, with the downforce of the last row the forward pass solved.
+    if (!(known.speed > 0.0)) known = solver_.CornerEstimate(apex_, results_, p_);
+    solver_.SegmentCorner(apex_, cornerGear_, cap_, results_, known.speed, known.spread);
+    counts.apexStates += c_.counters.states - statesBefore;
+  } else {
+    if (known.speed > 0.0)
+      solver_.SegmentCorner(apex_, cornerGear_, cap_, results_, known.speed, known.spread);
+    else
+      solver_.SegmentCorner(apex_, cornerGear_, cap_, results_, cap_);
+    ++counts.ownApexSearches;
+    counts.ownApexStates += c_.counters.states - statesBefore;
+  }
+  solver_.ChargeRow(apex_, RowSource::kApex, c_.counters.states - statesBefore);
+  const double found = results_(ch::SP, apex_);
+  solver_.cornerLimits_.Keep(invRadius, distance, found,
+                             cap_ > 0.0 && found >= cap_ - c_.event.SSSCIterationTolerance());
+}
+
+void LapSolver::CornerBrakeBack::RepeatApexesOfItsOwn(bool solved) {
+  if (apex_ == cornerApex_) return;
+  if (results_(ch::SP, apex_) < apexCap_ - tolerance_) shortfall_ = apex_;
+  if (!solved) {
+    ownApex_ = 0;
+    return;
+  }
+  // An apex of its own like the one before it: on the same inputs below it the braking back repeats
+  // the rows between them until the inputs change.
+  const int32_t repeated =
+      solver_.c_.shortcuts.repeatsWritten
+          ? solver_.RepeatOwnApexCycles(results_, apex_, cornerGear_, cap_, start_, ownApex_, braked_, refused_)
+          : apex_;
+  if (repeated != apex_) {
+    if (shortfall_ == apex_) shortfall_ = repeated;
+    apex_ = repeated;
+    apexMark_ = apex_;
+  }
+}
+
+bool LapSolver::CornerBrakeBack::StartBraking() {
+  brakingGear_ = cornerGear_;
+  lastAccelerating_ = check_;
+  current_ = apex_;
+  bool noGrip = false;
+  if (braked_ != 0) {
+    current_ = braked_;
+    noGrip = refused_;
+    braked_ = 0;
+    refused_ = false;
+  }
+  return noGrip;
+}
+
+bool LapSolver::CornerBrakeBack::HeldAtArrivalSpeed() const {
+  return hold_ && apex_ == cornerApex_ && results_(ch::SP, apex_) >= results_(ch::SP, p_) - tolerance_;
+}
+
+bool LapSolver::CornerBrakeBack::BrakeToForwardCurve() {
+  PassStateCounts& counts = solver_.passStates_;
+  for (;;) {
+    solver_.CountSolve(kSource);
+    const int32_t left = current_;
+    current_ = track_.PreviousSegment(current_);
+    solver_.ReportProgress(current_, start_);
+    CopyResultsRow(eCopyTableToRow, solver_.savedRow_, results_, current_);
+    wasApex_ = SenseOf(results_, current_) == eSenseCornering;
+    if (lastAccelerating_ == left) FindSegmentToMeet();
+    const int64_t statesBefore = c_.counters.states;
+    const int32_t status = solver_.SegmentBrake(current_, brakingGear_, results_);
+    const int64_t brakingStates = c_.counters.states - statesBefore;
+    counts.brakingStates += brakingStates;
+    if (status == eSegmentNoAccelState) {
+      counts.brakingRefused += brakingStates;
+      return true;
+    }
+    if (current_ == start_) {
+      solver_.Log("Car has braked back past starting position", bku::logException);
+      pastStart_ = true;
+    }
+    if (current_ == check_) reached_ = true;
+    if (reached_ && results_(ch::SP, current_) > results_(ch::SP, track_.PreviousSegment(current_))) met_ = true;
+    // Where the braking meets the forward curve the row keeps its forward state (an apex row the braking).
+    if (met_ && !wasApex_) counts.meetingStates += brakingStates;
+    else solver_.ChargeRow(current_, RowSource::kBraking, brakingStates);
+    if (met_) return false;
+  }
+}
+
+void LapSolver::CornerBrakeBack::FindSegmentToMeet() {
+  FindPreviousAcceleratingSegment(track_, current_, results_, lastAccelerating_, brakingGear_);
+  if (lastAccelerating_ == current_) return;
+  // The braking passes forward states that later braking overwrote: put back what the forward pass
+  // solved after the accelerating segment, and clear what it never reached.
+  const KeptLapRows& backup = solver_.backup_;
+  int32_t c = track_.NextSegment(lastAccelerating_);
+  for (; c <= current_ && backup.Kept(c) && backup.Value(ch::QSEN, c) == 1.0; ++c) {
+    backup.Restore(c, results_);
+    solver_.ChargeRow(c, RowSource::kForward, 0);
+  }
+  for (; c <= current_; ++c)
+    if (results_(ch::QSEN, c) != 0.0) {
+      results_(ch::QSEN, c) = 0.0;
+      results_(ch::SP, c) = 0.0;
+      solver_.ChargeRow(c, RowSource::kNone, 0);
+    }
+  FindPreviousAcceleratingSegment(track_, current_, results_, lastAccelerating_, brakingGear_);
+  check_ = lastAccelerating_;
+  reached_ = false;
+  met_ = false;
+}
+
+void LapSolver::CornerBrakeBack::BecomeApexOfItsOwn() {
+  // No braking state: the segment becomes an apex of its own, at most the speed at which the segment after
+  // it starts (an apex row holds its exit speed), so that the speed runs on through the join.
+  solver_.Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
+  const int32_t after = track_.NextSegment(current_);
+  cap_ = results_(ch::SP, after) -
+         (SenseOf(results_, after) == eSenseCornering ? results_(ch::QTI, after) * results_(ch::AX, after) : 0.0);
+  apexCap_ = cap_;
+  if (current_ == lastAccelerating_)
+    FindPreviousAcceleratingSegment(track_, track_.PreviousSegment(current_), results_, lastAccelerating_,
+                                    brakingGear_);
+  check_ = lastAccelerating_;
+  cornerGear_ = brakingGear_;
+  reached_ = false;
+  met_ = false;
+  apex_ = current_;
+}
+
+int32_t LapSolver::CornerBrakeBack::ResumeSegment() {
   // The meeting segment keeps its forward state, timed over the acceleration and the braking it holds.
-  if (!wasApex) {
-    CopyResultsRow(eCopyRowToTable, savedRow_, results, current);
-    TimeMeetingSegment(track, current, results);
+  if (!wasApex_) {
+    CopyResultsRow(eCopyRowToTable, solver_.savedRow_, results_, current_);
+    TimeMeetingSegment(track_, current_, results_);
   }
   // The forward pass resumes at the corner's apex: the braking into it, the apexes of its own included, is
   // solved; unless one of those apexes fell short of the speed the braking after it needs, where it
   // resumes so as to solve what follows from it. A braking back that passed the start resumes where it
   // ended, as the lap's end test expects, unless it is the braking into the lap's last corner.
-  int32_t resume = pastStart ? apexMark : cornerApex;
-  if ((!pastStart || pastEnd) && shortfall != 0) {
-    resume = shortfall;
-    if (std::find(heldApexes_.begin(), heldApexes_.end(), cornerApex) == heldApexes_.end())
-      heldApexes_.push_back(cornerApex);
+  int32_t resume = pastStart_ ? apexMark_ : cornerApex_;
+  if ((!pastStart_ || pastEnd_) && shortfall_ != 0) {
+    resume = shortfall_;
+    std::vector<int32_t>& held = solver_.heldApexes_;
+    if (std::find(held.begin(), held.end(), cornerApex_) == held.end()) held.push_back(cornerApex_);
     // The lap's last corner (its apex beyond the line, its braking perhaps back past the start): the lap
     // ends once the rows after that apex up to the corner's own are solved forward again, not where the
     // braking into it ended.
-    if (pastEnd && closingApex_ == 0) {
-      closingApex_ = cornerApex;
-      closingFrom_ = shortfall;
+    if (pastEnd_ && solver_.closingApex_ == 0) {
+      solver_.closingApex_ = cornerApex_;
+      solver_.closingFrom_ = shortfall_;
     }
-    pastEnd = false;
+    pastEnd_ = false;
   }
-  if (EnergyInUse()) {
-    energy_->RecalcBoostTiming(track.NextSegment(current), resume, results);
-    if (resume != start)
-      energy_->RecalcLapEnergy(results(ch::ESOE, current), track.NextSegment(current), resume, results);
+  if (solver_.EnergyInUse()) {
+    MEnergy& energy = *solver_.energy_;
+    energy.RecalcBoostTiming(track_.NextSegment(current_), resume, results_);
+    if (resume != start_)
+      energy.RecalcLapEnergy(results_(ch::ESOE, current_), track_.NextSegment(current_), resume, results_);
   }
-  current = resume;
-  return resume == start;
+  return resume;
+}
+
+bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,
+                                   bool& pastEnd, int32_t apexGiven) {
+  CornerBrakeBack corner(*this, results, start, current, startCornered, pastEnd, apexGiven);
+  current = corner.Run();
+  return current == start;
 }
 
 int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap,

@@ -164,6 +164,9 @@ private:
   /// true when that is the start segment (the lap ends).
   bool CornerAndBrakeBack(LapResultsTable& results, int32_t start, int32_t& current, bool& startCornered,
                           bool& pastEnd, int32_t apexGiven = 0);
+  /// One corner of the road-course pass as `CornerAndBrakeBack` drives it: the apex's search, the braking back and
+  /// the apexes of its own it meets, with the working state of the one corner (LapPasses.cpp).
+  class CornerBrakeBack;
   /// The braking back from a corner's apex at its limit, at an apex of its own just solved (`ownApex` the one
   /// solved before it on this braking back, 0 when none): where the two rows are alike in every channel but
   /// the place's and the segments below have its inputs and are not yet solved, braking on from it would

@@ -234,6 +234,10 @@ public:
   void ReportLowStateOfCharge(const LapResultsTable& table) const;
 
 private:
+  /// The end-of-lap boost check of one lap as `CheckEndOfLapBoost` runs it, with its clocks and shifts
+  /// (MEnergyLap.cpp).
+  class EndOfLapBoostCheck;
+
   const Energy& EnergyModule() const;
   const Track& TrackModule() const;
   bool IsTrackBoostOnset(int32_t segment) const;

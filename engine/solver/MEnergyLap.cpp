@@ -24,6 +24,23 @@ constexpr double kRunning = eBoostStatusBoosting;
 
 int32_t Whole(double v) { return platform::ToLongRounded(v); }
 
+// The findings of the end-of-lap boost check, the flags of its code. The first four let the check go on from
+// the row's clocks; each of the others ends it at its segment.
+constexpr int32_t kFindingTimeLeftWithin1ms = 0x1;      ///< time left off by less than 1 ms
+constexpr int32_t kFindingIntervalWithin1ms = 0x2;      ///< time since the last boost off by less than 1 ms
+constexpr int32_t kFindingTimeLeftWithin100ms = 0x4;    ///< time left off by less than 0.1 s
+constexpr int32_t kFindingIntervalWithin100ms = 0x8;    ///< time since the last boost off by less than 0.1 s
+constexpr int32_t kFindingTimeLeftOff = 0x10;           ///< time left off by 0.1 s to 1 s
+constexpr int32_t kFindingIntervalOff = 0x20;           ///< time since the last boost off by 0.1 s to 1 s
+constexpr int32_t kFindingTimeLeftLonger = 0x100;       ///< the row's time left longer by 1 s or more
+constexpr int32_t kFindingIntervalLonger = 0x200;       ///< the row's time since the last boost longer by 1 s or more
+constexpr int32_t kFindingTimeLeftShorter = 0x400;      ///< the row's time left shorter by 1 s or more
+constexpr int32_t kFindingIntervalShorter = 0x800;      ///< the row's time since the last boost shorter by 1 s or more
+constexpr int32_t kFindingBoostStopped = 0x1000;        ///< a boost running into the row stopped there
+constexpr int32_t kFindingBoostRemoved = 0x2000;        ///< a boost starting at the row removed
+constexpr int32_t kFindingBoostReinstated = 0x4000;     ///< a boost the row had lost reinstated
+constexpr int32_t kFindingIntervalTooShort = 0x10000;   ///< an onset within the interval since the last boost
+
 std::string Hex(int32_t flags) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%X", static_cast<unsigned>(flags));
@@ -139,21 +156,21 @@ void MEnergy::AnalyseEndOfLapBoost(LapResultsTable& table, int32_t& restartSegme
   const int32_t flags = CheckEndOfLapBoost(g, table);
   const std::string code = " (code " + Hex(flags) + ")";
   const std::string at = std::to_string(g);
-  if (flags <= 3) return;
-  if (flags < 16) {
+  if (flags <= (kFindingTimeLeftWithin1ms | kFindingIntervalWithin1ms)) return;
+  if (flags < kFindingTimeLeftOff) {
     Log("End-of-lap boost inconsistencies found" + code);
-  } else if (flags < 4096) {
+  } else if (flags < kFindingBoostStopped) {
     Log("Significant end-of-lap boost inconsistency found at segment " + at + code);
-  } else if ((flags & 0x1000) != 0) {
+  } else if ((flags & kFindingBoostStopped) != 0) {
     Log("End-of-lap analysis stops active boost at segment " + at + code);
     restartSegment = g;
-  } else if ((flags & 0x2000) != 0) {
+  } else if ((flags & kFindingBoostRemoved) != 0) {
     Log("End-of-lap analysis removes boost starting at segment " + at + code);
     restartSegment = g;
-  } else if ((flags & 0x4000) != 0) {
+  } else if ((flags & kFindingBoostReinstated) != 0) {
     Log("End-of-lap analysis reinstates boost at segment " + at + code);
     restartSegment = g;
-  } else if ((flags & 0x10000) != 0) {
+  } else if ((flags & kFindingIntervalTooShort) != 0) {
     Log("End-of-lap analysis: interval too short for boost at segment " + at + code);
     restartSegment = g;
   } else {
@@ -161,192 +178,315 @@ void MEnergy::AnalyseEndOfLapBoost(LapResultsTable& table, int32_t& restartSegme
   }
 }
 
-int32_t MEnergy::CheckEndOfLapBoost(int32_t& segment, LapResultsTable& table) {
-  const Track& track = TrackModule();
-  const Energy& energy = EnergyModule();
-  const int32_t n = track.SegmentCount();
+/// The end-of-lap boost check of one finished lap. From the clocks of the row before the first segment, the boost
+/// clocks are advanced segment by segment in lap order over each row's time and compared with the clocks the row
+/// holds. Where the clocks wrap (the lap start, the segment after it, and the first row after the braking into the
+/// lap's last corner re-timed the lap start's rows) a difference is taken as a shift that the rows after it carry
+/// too. Small differences are noted in the flags and the check goes on from the row's clocks; a larger one ends the
+/// check at its segment, as does a boost the row's clocks stop, remove or reinstate (the row repaired for the lap to
+/// be solved again from there) and an onset that took a whole duration the lap's own clocks do not allow.
+/// Allocates nothing.
+class MEnergy::EndOfLapBoostCheck {
+public:
+  /// The check of the lap in `table` on the energy management's lap start, seed and clock seam.
+  EndOfLapBoostCheck(MEnergy& energy, LapResultsTable& table);
+  EndOfLapBoostCheck(const EndOfLapBoostCheck&) = delete;
+  EndOfLapBoostCheck& operator=(const EndOfLapBoostCheck&) = delete;
+
+  /// Runs the check: the flags of its findings, `segment` the segment of the finding that ended it (-1 none).
+  int32_t Run(int32_t& segment);
+
+private:
+  /// A segment's row, by channel.
+  double* Row(int32_t s) const { return LapResultsRow(table_, s) - 1; }
+  /// A segment's sense (rounded).
+  int32_t Sense(int32_t s) const { return Whole(Row(s)[ch::QSEN]); }
+  /// Whether the segment checked is one where the clocks wrap.
+  bool AtClockWrap() const { return s_ == lapStart_ || s_ == afterLapStart_ || s_ == energy_.clockSeam_; }
+  /// Ends the check at the segment checked with a finding: true.
+  bool End(int32_t finding);
+
+  /// The seed of the interval at a lap start inside the lap, put into the lap start's row where the row took
+  /// none and no boost ran into it.
+  void SeedLapStartInterval();
+  /// The segment's checks in turn (the clocks advanced over the segment before, the time left, the interval);
+  /// true where a finding ends the check.
+  bool CheckSegment();
+  /// The time left against the row's; true where a finding ends the check.
+  bool CheckTimeLeft();
+  /// Where the time left differs and the segment takes no clocks of its own: the shift taken where the clocks
+  /// wrap, applied, and what differs beyond it noted; true where a finding ends the check.
+  bool ReconcileTimeLeft();
+  /// The time shift taken at a segment where the clocks wrap, with the boost it asks to stop or reinstate.
+  void TakeTimeShift();
+  /// The time shift applied to the row, its status carried from the segment before where the boost runs on, the
+  /// boost reinstated, stopped or removed as the shift asks; true where a finding ends the check.
+  bool ApplyTimeShift();
+  /// The boost of the segment's first record put back into its row (and into the lap start's before it, where
+  /// the boost ran into that); true (the check ends) where that record demanded one, else the reinstatement is
+  /// dropped.
+  bool ReinstateBoost();
+  /// Forgets the time shift with the stop and reinstatement it asked for.
+  void ClearTimeShift();
+  /// The time since the last boost against the row's; true where a finding ends the check.
+  bool CheckInterval();
+
+  MEnergy& energy_;
+  const Track& track_;
+  const Energy& module_;  ///< The event's energy module
+  LapResultsTable& table_;
+  const double duration_;      ///< [s] The boost duration
+  const double interval_;      ///< [s] The least time between boosts
+  int32_t lapStart_ = 1;       ///< The lap's start segment
+  bool wrapped_ = false;       ///< The lap starts inside the lap (a flying lap, or one from a corner)
+  int32_t afterLapStart_ = 1;  ///< The segment after it where the lap starts inside the lap, else the start itself
+
+  int32_t s_ = 1;                        ///< The segment checked
+  int32_t p_ = 0;                        ///< The segment before it
+  double* row_ = nullptr;                ///< The row of the segment checked, by channel
+  const double* previousRow_ = nullptr;  ///< The row of the segment before it, by channel
+  int32_t status_ = 0;                   ///< The boost status of the segment checked
+  int32_t previousStatus_ = 0;           ///< The boost status the segment before ended with
+  bool onsetHere_ = false;               ///< The track's boost starts at the segment checked
+  double timeLeft_ = 0.0;                ///< [s] The boost time left, advanced from the segment before
+  double sinceBoost_ = 0.0;              ///< [s] The time since the last boost, advanced from the segment before
+  double timeShift_ = 0.0;               ///< [s] The shift of the rows' time left taken where the clocks wrap
+  double intervalShift_ = 0.0;           ///< [s] The shift of the rows' time since the last boost
+  bool timeShiftPending_ = false;        ///< The rows carry the time shift (until one agrees without it)
+  bool intervalShiftPending_ = false;    ///< The rows carry the interval shift (until one agrees without it)
+  bool stopPending_ = false;             ///< The time shift stops the boost the rows after it carry
+  bool reinstatePending_ = false;        ///< The time shift reinstates the boost the rows after it lost
+  int32_t flags_ = 0;                    ///< The findings so far
+  int32_t found_ = -1;                   ///< The segment of the finding that ended the check (-1 none)
+};
+
+MEnergy::EndOfLapBoostCheck::EndOfLapBoostCheck(MEnergy& energy, LapResultsTable& table)
+    : energy_(energy),
+      track_(energy.TrackModule()),
+      module_(energy.EnergyModule()),
+      table_(table),
+      duration_(module_.BoostDuration()),
+      interval_(module_.BoostInterval()) {}
+
+bool MEnergy::EndOfLapBoostCheck::End(int32_t finding) {
+  found_ = s_;
+  flags_ |= finding;
+  return true;
+}
+
+int32_t MEnergy::EndOfLapBoostCheck::Run(int32_t& segment) {
+  const int32_t n = track_.SegmentCount();
   segment = -1;
   if (n < 1) return 0;
-  auto row = [&](int32_t s) { return LapResultsRow(table, s) - 1; };
-  auto sense = [&](int32_t s) { return Whole(row(s)[ch::QSEN]); };
-  const double duration = energy.BoostDuration();
-  const double interval = energy.BoostInterval();
-  const int32_t l0 = lapStartSegment_ >= 1 && lapStartSegment_ <= n ? lapStartSegment_ : 1;
-  const bool wrapped = sense(l0) == eSenseCornering || l0 > 1;
-  const int32_t l1 = wrapped ? track.NextSegment(l0) : l0;
+  const int32_t l0 = energy_.lapStartSegment_;
+  lapStart_ = l0 >= 1 && l0 <= n ? l0 : 1;
+  wrapped_ = Sense(lapStart_) == eSenseCornering || lapStart_ > 1;
+  afterLapStart_ = wrapped_ ? track_.NextSegment(lapStart_) : lapStart_;
+  SeedLapStartInterval();
 
-  // 1. The seed of the interval at a lap start inside the lap.
-  if (wrapped && intervalSeed_ > 0 && intervalSeed_ != row(l0)[ch::EFBI]) {
-    if (row(l0)[ch::EFBI] == 0 && row(l1)[ch::EFBI] > intervalSeed_ &&
-        row(track.PreviousSegment(l0))[ch::EFBS] < kRunning)
-      row(l0)[ch::EFBI] = intervalSeed_;
-  }
-
-  // 2. The clocks from the segment before 1.
-  int32_t p = track.PreviousSegment(1);
-  double rem = row(p)[ch::EFBD];
-  double inter = row(p)[ch::EFBI];
-  int32_t pStatus = Whole(row(p)[ch::EFBS]);
-  double timeShift = 0, intervalShift = 0;
-  bool timeShiftPending = false, intervalShiftPending = false;
-  bool stopPending = false, reinstatePending = false;
-  int32_t flags = 0;
-
-  int32_t s = 1;
+  // The clocks from the segment before 1.
+  p_ = track_.PreviousSegment(1);
+  timeLeft_ = Row(p_)[ch::EFBD];
+  sinceBoost_ = Row(p_)[ch::EFBI];
+  previousStatus_ = Whole(Row(p_)[ch::EFBS]);
+  s_ = 1;
   for (;;) {
-    double* r = row(s);
-    const double* pr = row(p);
-    int32_t c = Whole(r[ch::EFBS]);
-    // a. The clocks over the segment before.
-    const BoostClocks adv = AdvanceBoostClocks(Whole(pr[ch::EFUN]), pStatus, rem, inter, pr[ch::QTI]);
-    rem = adv.timeLeft;
-    inter = adv.timeSinceBoost;
-    const bool onsetHere = IsTrackBoostOnset(s);
-
-    // b. Time left.
-    auto clearTimeShift = [&] {
-      timeShiftPending = false;
-      timeShift = 0;
-      stopPending = reinstatePending = false;
-    };
-    // An onset that took the full duration as a new activation, where the lap's own clocks say it could
-    // not: too little time had passed since the last boost for the time left to be filled up again, or
-    // for an activation that cannot wait to start. The rows after a flying start are decided from the
-    // seeded interval, before the end of the lap that precedes them is known; the lap is solved again
-    // from there. The lap start's own row, which a restart does not solve again, is left to the seed's
-    // rules below.
-    // The onset's row holds the whole duration, boosting or held by the grip.
-    const bool wholeDuration = r[ch::EFBD] == duration && (c == 3 || c == 5);
-    if (onsetHere && s != l0 && wholeDuration && std::fabs(rem - duration) >= 1e-9 && inter < interval - 1e-3 && boostSegmentCount_ != 1 &&
-        (rem > 0 || !energy.BoostActivationCanWait())) {
-      segment = s;
-      return flags | 0x10000;
+    if (CheckSegment()) {
+      segment = found_;
+      return flags_;
     }
-    if (std::fabs(r[ch::EFBD] - rem) < 1e-9) {
-      if (timeShiftPending) clearTimeShift();
-    } else if (onsetHere && (wholeDuration || (r[ch::EFBD] == 0 && c == 2))) {
-      rem = r[ch::EFBD];
-      c = Whole(r[ch::EFBS]);
-      if (timeShiftPending) clearTimeShift();
-    } else {
-      bool consistent = false;
-      for (int round = 0; round < 3; ++round) {
-        if (timeShiftPending) {
-          r[ch::EFBD] -= timeShift;
-          if (rem > 0 && ((pStatus == 1 && c == 0) || (pStatus == 3 && c == 2))) {
-            c = pStatus;
-            r[ch::EFBS] = pStatus;
-            if (reinstatePending) {
-              const double demand = InitialSegmentState(s).BoostDemand;
-              if (demand > 0) {
-                r[ch::EFUN] = static_cast<double>(Whole(r[ch::EFUN]) | kBoost);
-                StoreBoostDemand(s, demand, table);
-                const int32_t pp = track.PreviousSegment(p);
-                if (s != l0 && p == l0 && (Whole(row(pp)[ch::EFUN]) & kBoost) != 0) {
-                  double* prw = row(p);
-                  prw[ch::EFUN] = static_cast<double>(Whole(prw[ch::EFUN]) | kBoost);
-                  if (prw[ch::EFBM] == 0 && prw[ch::EFBP] == 0 && prw[ch::EFBT] == 0) StoreBoostDemand(p, demand, table);
-                }
-                MarkRowChanged(s);
-                segment = s;
-                return flags | 0x4000;
-              }
-              reinstatePending = false;
-            }
-          }
-          if (rem == 0 && stopPending && r[ch::EFBD] == 0 && (c == 1 || c == 3)) {
-            ClearBoostInResults(s, table);
-            c = Whole(r[ch::EFBS]);
-          }
-          if (r[ch::EFBD] <= 0 && c >= 5 && rem == 0) {
-            ClearBoostInResults(s, table);
-            segment = s;
-            return flags | (pStatus >= 5 ? 0x1000 : 0x2000);
-          }
-        }
-        const double d = std::fabs(r[ch::EFBD] - rem);
-        if (d < 1e-9) {
-          consistent = true;
-          break;
-        }
-        if (d < 0.001) {
-          flags |= 1;
-          rem = r[ch::EFBD];
-          consistent = true;
-          break;
-        }
-        if (!timeShiftPending && (s == l0 || s == l1 || s == clockSeam_)) {
-          timeShift = r[ch::EFBD] - rem;
-          timeShiftPending = true;
-          if (rem == 0 && r[ch::EFBD] == lapStartBoostTime_ && (Whole(pr[ch::EFUN]) & kBoost) == 0 &&
-              (c == 1 || c == 3))
-            stopPending = true;
-          else if (rem > 0 && r[ch::EFBD] == 0 && pStatus == 3 && rem < lapStartBoostTime_)
-            reinstatePending = true;
-          continue;
-        }
+    // On to the next segment.
+    p_ = s_;
+    previousStatus_ = status_;
+    if (s_ == track_.PreviousSegment(1)) break;
+    s_ = track_.NextSegment(s_);
+  }
+  return flags_;
+}
+
+void MEnergy::EndOfLapBoostCheck::SeedLapStartInterval() {
+  const double seed = energy_.intervalSeed_;
+  if (wrapped_ && seed > 0 && seed != Row(lapStart_)[ch::EFBI]) {
+    if (Row(lapStart_)[ch::EFBI] == 0 && Row(afterLapStart_)[ch::EFBI] > seed &&
+        Row(track_.PreviousSegment(lapStart_))[ch::EFBS] < kRunning)
+      Row(lapStart_)[ch::EFBI] = seed;
+  }
+}
+
+bool MEnergy::EndOfLapBoostCheck::CheckSegment() {
+  row_ = Row(s_);
+  previousRow_ = Row(p_);
+  status_ = Whole(row_[ch::EFBS]);
+  // The clocks over the segment before.
+  const BoostClocks adv =
+      AdvanceBoostClocks(Whole(previousRow_[ch::EFUN]), previousStatus_, timeLeft_, sinceBoost_, previousRow_[ch::QTI]);
+  timeLeft_ = adv.timeLeft;
+  sinceBoost_ = adv.timeSinceBoost;
+  onsetHere_ = energy_.IsTrackBoostOnset(s_);
+  if (CheckTimeLeft()) return true;
+  return CheckInterval();
+}
+
+void MEnergy::EndOfLapBoostCheck::ClearTimeShift() {
+  timeShiftPending_ = false;
+  timeShift_ = 0;
+  stopPending_ = reinstatePending_ = false;
+}
+
+bool MEnergy::EndOfLapBoostCheck::CheckTimeLeft() {
+  double* r = row_;
+  // An onset that took the full duration as a new activation, where the lap's own clocks say it could
+  // not: too little time had passed since the last boost for the time left to be filled up again, or
+  // for an activation that cannot wait to start. The rows after a flying start are decided from the
+  // seeded interval, before the end of the lap that precedes them is known; the lap is solved again
+  // from there. The lap start's own row, which a restart does not solve again, is left to the seed's
+  // rules below.
+  // The onset's row holds the whole duration, boosting or held by the grip.
+  const bool wholeDuration = r[ch::EFBD] == duration_ && (status_ == 3 || status_ == 5);
+  if (onsetHere_ && s_ != lapStart_ && wholeDuration && std::fabs(timeLeft_ - duration_) >= 1e-9 &&
+      sinceBoost_ < interval_ - 1e-3 && energy_.boostSegmentCount_ != 1 &&
+      (timeLeft_ > 0 || !module_.BoostActivationCanWait()))
+    return End(kFindingIntervalTooShort);
+  if (std::fabs(r[ch::EFBD] - timeLeft_) < 1e-9) {
+    if (timeShiftPending_) ClearTimeShift();
+  } else if (onsetHere_ && (wholeDuration || (r[ch::EFBD] == 0 && status_ == 2))) {
+    timeLeft_ = r[ch::EFBD];
+    status_ = Whole(r[ch::EFBS]);
+    if (timeShiftPending_) ClearTimeShift();
+  } else {
+    return ReconcileTimeLeft();
+  }
+  return false;
+}
+
+bool MEnergy::EndOfLapBoostCheck::ReconcileTimeLeft() {
+  double* r = row_;
+  bool consistent = false;
+  for (int round = 0; round < 3; ++round) {
+    if (timeShiftPending_ && ApplyTimeShift()) return true;
+    const double d = std::fabs(r[ch::EFBD] - timeLeft_);
+    if (d < 1e-9) {
+      consistent = true;
+      break;
+    }
+    if (d < 0.001) {
+      flags_ |= kFindingTimeLeftWithin1ms;
+      timeLeft_ = r[ch::EFBD];
+      consistent = true;
+      break;
+    }
+    if (!timeShiftPending_ && AtClockWrap()) {
+      TakeTimeShift();
+      continue;
+    }
+    break;
+  }
+  if (consistent) return false;
+  const double d = std::fabs(r[ch::EFBD] - timeLeft_);
+  if (r[ch::EFBD] == 0 && previousStatus_ == 5 && status_ != 5) {
+    timeLeft_ = 0;
+    if (timeShiftPending_) {
+      timeShiftPending_ = false;
+      timeShift_ = 0;
+    }
+  } else if (d >= 0.1) {
+    return End(d >= 1 ? (r[ch::EFBD] > timeLeft_ ? kFindingTimeLeftLonger : kFindingTimeLeftShorter)
+                      : kFindingTimeLeftOff);
+  } else {
+    flags_ |= kFindingTimeLeftWithin100ms;
+    timeLeft_ = r[ch::EFBD];
+  }
+  return false;
+}
+
+void MEnergy::EndOfLapBoostCheck::TakeTimeShift() {
+  const double* r = row_;
+  timeShift_ = r[ch::EFBD] - timeLeft_;
+  timeShiftPending_ = true;
+  if (timeLeft_ == 0 && r[ch::EFBD] == energy_.lapStartBoostTime_ && (Whole(previousRow_[ch::EFUN]) & kBoost) == 0 &&
+      (status_ == 1 || status_ == 3))
+    stopPending_ = true;
+  else if (timeLeft_ > 0 && r[ch::EFBD] == 0 && previousStatus_ == 3 && timeLeft_ < energy_.lapStartBoostTime_)
+    reinstatePending_ = true;
+}
+
+bool MEnergy::EndOfLapBoostCheck::ApplyTimeShift() {
+  double* r = row_;
+  r[ch::EFBD] -= timeShift_;
+  if (timeLeft_ > 0 && ((previousStatus_ == 1 && status_ == 0) || (previousStatus_ == 3 && status_ == 2))) {
+    status_ = previousStatus_;
+    r[ch::EFBS] = previousStatus_;
+    if (reinstatePending_ && ReinstateBoost()) return true;
+  }
+  if (timeLeft_ == 0 && stopPending_ && r[ch::EFBD] == 0 && (status_ == 1 || status_ == 3)) {
+    energy_.ClearBoostInResults(s_, table_);
+    status_ = Whole(r[ch::EFBS]);
+  }
+  if (r[ch::EFBD] <= 0 && status_ >= 5 && timeLeft_ == 0) {
+    energy_.ClearBoostInResults(s_, table_);
+    return End(previousStatus_ >= 5 ? kFindingBoostStopped : kFindingBoostRemoved);
+  }
+  return false;
+}
+
+bool MEnergy::EndOfLapBoostCheck::ReinstateBoost() {
+  double* r = row_;
+  const double demand = energy_.InitialSegmentState(s_).BoostDemand;
+  if (demand > 0) {
+    r[ch::EFUN] = static_cast<double>(Whole(r[ch::EFUN]) | kBoost);
+    energy_.StoreBoostDemand(s_, demand, table_);
+    const int32_t pp = track_.PreviousSegment(p_);
+    if (s_ != lapStart_ && p_ == lapStart_ && (Whole(Row(pp)[ch::EFUN]) & kBoost) != 0) {
+      double* prw = Row(p_);
+      prw[ch::EFUN] = static_cast<double>(Whole(prw[ch::EFUN]) | kBoost);
+      if (prw[ch::EFBM] == 0 && prw[ch::EFBP] == 0 && prw[ch::EFBT] == 0) energy_.StoreBoostDemand(p_, demand, table_);
+    }
+    energy_.MarkRowChanged(s_);
+    return End(kFindingBoostReinstated);
+  }
+  reinstatePending_ = false;
+  return false;
+}
+
+bool MEnergy::EndOfLapBoostCheck::CheckInterval() {
+  double* r = row_;
+  if (std::fabs(r[ch::EFBI] - sinceBoost_) >= 1e-9) {
+    for (int round = 0; round < 3; ++round) {
+      if (intervalShiftPending_) {
+        r[ch::EFBI] -= intervalShift_;
+        if (timeLeft_ == duration_ && status_ == 5 && previousStatus_ != 5 && r[ch::EFBI] < interval_)
+          return End(kFindingIntervalTooShort);
+      }
+      const double d = std::fabs(r[ch::EFBI] - sinceBoost_);
+      if (d < 1e-9) break;  // agrees once shifted: the shift stays for the segments after
+      if (d < 0.001) {
+        flags_ |= kFindingIntervalWithin1ms;
+        sinceBoost_ = r[ch::EFBI];
         break;
       }
-      if (!consistent) {
-        const double d = std::fabs(r[ch::EFBD] - rem);
-        if (r[ch::EFBD] == 0 && pStatus == 5 && c != 5) {
-          rem = 0;
-          if (timeShiftPending) {
-            timeShiftPending = false;
-            timeShift = 0;
-          }
-        } else if (d >= 0.1) {
-          segment = s;
-          return flags | (d >= 1 ? (r[ch::EFBD] > rem ? 0x100 : 0x400) : 0x10);
-        } else {
-          flags |= 4;
-          rem = r[ch::EFBD];
-        }
+      if (!intervalShiftPending_ && AtClockWrap()) {
+        intervalShift_ = r[ch::EFBI] - sinceBoost_;
+        intervalShiftPending_ = true;
+        continue;
       }
-    }
-
-    // c. Interval.
-    if (std::fabs(r[ch::EFBI] - inter) >= 1e-9) {
-      for (int round = 0; round < 3; ++round) {
-        if (intervalShiftPending) {
-          r[ch::EFBI] -= intervalShift;
-          if (rem == duration && c == 5 && pStatus != 5 && r[ch::EFBI] < interval) {
-            segment = s;
-            return flags | 0x10000;
-          }
-        }
-        const double d = std::fabs(r[ch::EFBI] - inter);
-        if (d < 1e-9) break;  // agrees once shifted: the shift stays for the segments after
-        if (d < 0.001) {
-          flags |= 2;
-          inter = r[ch::EFBI];
-          break;
-        }
-        if (!intervalShiftPending && (s == l0 || s == l1 || s == clockSeam_)) {
-          intervalShift = r[ch::EFBI] - inter;
-          intervalShiftPending = true;
-          continue;
-        }
-        if (d < 0.1) {
-          flags |= 8;
-          inter = r[ch::EFBI];
-          break;
-        }
-        segment = s;
-        return flags | (d >= 1 ? (r[ch::EFBI] > inter ? 0x200 : 0x800) : 0x20);
+      if (d < 0.1) {
+        flags_ |= kFindingIntervalWithin100ms;
+        sinceBoost_ = r[ch::EFBI];
+        break;
       }
-    } else if (intervalShiftPending) {
-      intervalShiftPending = false;
-      intervalShift = 0;
+      return End(d >= 1 ? (r[ch::EFBI] > sinceBoost_ ? kFindingIntervalLonger : kFindingIntervalShorter)
+                        : kFindingIntervalOff);
     }
-
-    // d. On to the next segment.
-    p = s;
-    pStatus = c;
-    if (s == track.PreviousSegment(1)) break;
-    s = track.NextSegment(s);
+  } else if (intervalShiftPending_) {
+    intervalShiftPending_ = false;
+    intervalShift_ = 0;
   }
-  return flags;
+  return false;
+}
+
+int32_t MEnergy::CheckEndOfLapBoost(int32_t& segment, LapResultsTable& table) {
+  EndOfLapBoostCheck check(*this, table);
+  return check.Run(segment);
 }
 
 void MEnergy::ReportLowStateOfCharge(const LapResultsTable& table) const {

@@ -391,3 +391,43 @@ TEST(MEnergyLapEnd, StretchesAcrossTheStartLineAreWalkedInLapOrder) {
   EXPECT_DOUBLE_EQ(EnergyTestLap::Row(table, 3)[ch::ESOE], lap.energy().InitialStoredEnergy() - 1500);
   EXPECT_EQ(EnergyTestLap::Row(table, 4)[ch::ESOE], 2e6);
 }
+
+// A lap's opening rows count the time since the last boost from the seed of the lap start (ten intervals), not
+// from the end of the lap before them: the check takes what differs at the lap start as a shift that the rows
+// after it carry until the next boost resets the clock, whatever the offset, and puts those rows on the lap's own
+// clocks. The same offset starting on a row after the lap start is a finding at that row, by its size and sign.
+TEST(MEnergyLapEnd, AnOffsetIntervalFromTheLapStartIsCarriedAndFromAnyOtherRowIsAFinding) {
+  constexpr int32_t kOnset = 5;  // the boost's first row, the last that counts from the seed
+  struct Case {
+    int32_t firstOffset;  // the first row whose time since the last boost is offset; the rows up to the onset too
+    double offset;        // [s]
+    int32_t finding;      // the flag that ends the check at the first offset row (0 none)
+  };
+  const Case cases[] = {
+      {1, 0.5, 0},       {1, 2.0, 0},         {1, -2.0, 0},        // at the lap start: part of its shift
+      {2, 0.05, 0x8},    {2, 0.5, 0x20},      {2, 2.0, 0x200},     // after it: off by under 0.1 s, under 1 s, more
+      {2, -2.0, 0x800},  {kOnset, 0.5, 0x20},                      // shorter by more than 1 s; at the onset itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("offset " + std::to_string(c.offset) + " s from row " + std::to_string(c.firstOffset));
+    EnergyTestLap lap(20, {{kOnset, EnergyCode{kBoost, 50}}, {12, EnergyCode{1000, 0}}});
+    lap.energy().SetBoostDuration(2);
+    lap.energy().Refresh();
+    lap.model->InitEnergyManagement();
+    auto table = lap.Table();
+    lap.DriveForward(table, 0.5);
+    auto plain = table;
+    int32_t plainAt = 0;
+    ASSERT_LE(lap.model->CheckEndOfLapBoost(plainAt, plain), 3);
+    // The seeded clock differs from the lap's own at the start: the plain lap's rows are put on the lap's clocks.
+    ASSERT_GT(EnergyTestLap::Row(table, 1)[ch::EFBI] - EnergyTestLap::Row(plain, 1)[ch::EFBI], 1.0);
+    for (int32_t s = c.firstOffset; s <= kOnset; ++s) EnergyTestLap::Row(table, s)[ch::EFBI] += c.offset;
+    int32_t at = 0;
+    const int32_t flags = lap.model->CheckEndOfLapBoost(at, table);
+    EXPECT_EQ(flags & ~0x3, c.finding);
+    EXPECT_EQ(at, c.finding >= 0x10 ? c.firstOffset : -1);  // the findings from 0x10 on end the check
+    if (c.finding != 0) continue;
+    for (int32_t s = 1; s <= kOnset + 1; ++s)
+      EXPECT_NEAR(EnergyTestLap::Row(table, s)[ch::EFBI], EnergyTestLap::Row(plain, s)[ch::EFBI], 1e-9) << s;
+  }
+}

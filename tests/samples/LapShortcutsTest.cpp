@@ -50,18 +50,6 @@ const Shortcut kShortcuts[] = {
     {"trialStatesReused", &velmora::LapShortcuts::trialStatesReused, Agreement::kBitForBit, true},
 };
 
-/// The lap time [s] that the cornering speed tolerance [m/s] stands for: the time each row would gain or lose were
-/// its speed one tolerance off.
-double LapTimeTolerance(const velmora::LapResultsTable& t, int32_t segments, double speedTolerance) {
-  double sum = 0;
-  for (int32_t s = 1; s <= segments; ++s) {
-    const double start = lc::RowStartSpeed(t, s), end = lc::RowEndSpeed(t, s);
-    const double v = std::sqrt(0.5 * (start * start + end * end));
-    if (v > 0) sum += t(ch::QTI, s) * speedTolerance / v;
-  }
-  return sum;
-}
-
 /// What a lap cost: its states and the axle trials of their planar balances.
 struct Work {
   int64_t states = 0;
@@ -110,7 +98,7 @@ TEST_P(LapShortcuts, TheLapWithAShortcutOffIsTheLapWithAllOn) {
           }
         EXPECT_EQ(differ, 0) << where;
       } else {
-        const double tolerance = LapTimeTolerance(all, n, laps_->Event().SSSCIterationTolerance());
+        const double tolerance = lc::LapTimeTolerance(all, n, laps_->Event().SSSCIterationTolerance());
         ASSERT_GT(tolerance, 0);
         EXPECT_NEAR(without(ch::QTIS, n), all(ch::QTIS, n), tolerance);
       }

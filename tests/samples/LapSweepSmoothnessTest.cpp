@@ -69,17 +69,6 @@ std::vector<Sweep> Sweeps() {
   };
 }
 
-/// The lap time [s] that the cornering speed tolerance [m/s] stands for on a lap.
-double LapTimeTolerance(const velmora::LapResultsTable& t, int32_t segments, double speedTolerance) {
-  double sum = 0;
-  for (int32_t s = 1; s <= segments; ++s) {
-    const double start = lc::RowStartSpeed(t, s), end = lc::RowEndSpeed(t, s);
-    const double v = std::sqrt(0.5 * (start * start + end * end));
-    if (v > 0) sum += t(ch::QTI, s) * speedTolerance / v;
-  }
-  return sum;
-}
-
 class LapSweep : public ::testing::TestWithParam<Sweep> {};
 
 // The sweep's laps all close; nowhere does the lap time turn back by more than the tolerance (the smaller of a
@@ -101,7 +90,7 @@ TEST_P(LapSweep, TheSampleLapTimeIsSmoothAgainstTheParameter) {
     values.push_back(v);
     times.push_back(lap.closed ? lap.lapTime : std::nan(""));
     if (lap.closed && tolerance == 0)
-      tolerance = LapTimeTolerance(results, lap.segments, laps.Event().SSSCIterationTolerance());
+      tolerance = lc::LapTimeTolerance(results, lap.segments, laps.Event().SSSCIterationTolerance());
   }
   double worstReversal = 0, worstSecond = 0;
   std::size_t reversalAt = 0, secondAt = 0;

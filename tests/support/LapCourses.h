@@ -115,6 +115,17 @@ inline double RowEndSpeed(const velmora::LapResultsTable& t, int32_t s) {
   namespace ch = velmora::ch;
   return RowSense(t, s) == velmora::eSenseBraking ? t(ch::SP, s) + t(ch::AX, s) * t(ch::QTI, s) : t(ch::SP, s);
 }
+/// The lap time [s] that the cornering speed tolerance [m/s] stands for on a lap: the time each row would gain or
+/// lose were its speed one tolerance off (the sum over the rows of their time times the tolerance over their speed).
+inline double LapTimeTolerance(const velmora::LapResultsTable& t, int32_t segments, double speedTolerance) {
+  double sum = 0;
+  for (int32_t s = 1; s <= segments; ++s) {
+    const double start = RowStartSpeed(t, s), end = RowEndSpeed(t, s);
+    const double v = std::sqrt(0.5 * (start * start + end * end));
+    if (v > 0) sum += t(velmora::ch::QTI, s) * speedTolerance / v;
+  }
+  return sum;
+}
 
 /// The continuity of a lap on the track. A meeting row (accelerating, between an accelerating or cornering row and
 /// a braking or cornering one) keeps its forward state's speed and acceleration and is timed from the rows beside

@@ -241,6 +241,30 @@ private:
   bool IsLiftOffActive(const SegmentEnergyState& s) const noexcept;
   bool IsRegenActive(const SegmentEnergyState& s) const noexcept;
   void InterruptBoost(SegmentEnergyState& s, int32_t cause) const;
+  /// The gear of one state, its power source's rpm there and the gear change under way.
+  struct GearChoice {
+    double gear = 0.0;      ///< gear (0 with a continuously variable transmission)
+    double rpm = 0.0;       ///< power-source speed in that gear [rpm], before the minimum rpm holds it
+    bool changing = false;  ///< whether a gear change keeps the clutch open in the segment
+    double openTime = 0.0;  ///< the part of the change still to come, from the segment's start [s]
+  };
+  /// The gear (or CVT ratio) and rpm of a state on driven wheels of radius `r` [m] in `segment`: the change under
+  /// way into the neighbour's gear, the neighbour's gear held through the change delay, else the gear its sense
+  /// chooses. Sets the result's gear and overall ratio.
+  GearChoice ChooseGear(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear,
+                        double timeSinceGearChange, bool freeGearChoice, double r, int32_t segment,
+                        PowertrainStateResult& result) const;
+  /// The gear a state's sense chooses from the change-up and change-down gears of its speed (or the segment's
+  /// own gear) beside the neighbour's and the corner's gear; `held`: the neighbour's gear was held and let go.
+  double GearForSense(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear, bool held,
+                      double r, int32_t segment) const;
+  /// The share of `segment` [fraction] the clutch drives in: what the gear change leaves of the segment's time at
+  /// its starting speed [m/s], 0 when the change fills it, 1 without a change.
+  double ClutchDriveShare(const GearChoice& choice, int32_t segment, double drivenWheelSpeed) const;
+  /// The boost, lift-off and regeneration torques [N.m] of a state at `rpm` into its energy record, and the
+  /// throttle that lift-off or regeneration sets.
+  void EnergyFunctionTorques(double drivenWheelSpeed, double rpm, double& throttle, int32_t engineMap,
+                             SegmentEnergyState& es, const RollingRadii& radii) const;
   /// The rolling radii of a trial's thrust: the fixed ones where they are fixed, else those kept where the
   /// request's wheel speed, cambers and loads are the kept ones bit for bit.
   RollingRadii TrialRollingRadii(const StateRequest& request, const StateRow& row);

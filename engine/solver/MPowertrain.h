@@ -272,13 +272,47 @@ private:
   /// record rewritten, `throttle` and `result` set): the kept one where every input is the kept one bit for bit.
   void TrialPowertrainState(StateRequest& request, double& throttle, int32_t engineMap, const RollingRadii& radii,
                             const StateRow& row, PowertrainStateResult& result);
+  /// What the thrust of one state comes to before its row is written: the powertrain state and throttle, the
+  /// demand [N] and the thrust used at each axle and in all [N], the delivered torque [N.m], each axle's grip [N]
+  /// as its brakes are held to it, and the friction brake forces and their limit [N].
+  struct ThrustOutcome {
+    PowertrainStateResult st;
+    double throttle = 0.0;
+    double demand = 0.0;
+    double front = 0.0;
+    double rear = 0.0;
+    double achieved = 0.0;
+    double finalDelivered = 0.0;
+    double frontGrip = 0.0;
+    double rearGrip = 0.0;
+    double brakeF = 0.0;
+    double brakeR = 0.0;
+    double brakeT = 0.0;
+    double brakeLimit = 0.0;
+  };
+  /// The braking part of CalcPowertrainThrust: the overrun within each axle's grip (or a drive where the row is to
+  /// hold an acceleration the overrun cannot give), the brake limit the roll-off and a held acceleration allow,
+  /// and the brake forces split between the axles and the wheels.
+  void BrakingThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
+                     StateRow& row, const RollingRadii& radii, int32_t engineMap, ThrustOutcome& outcome);
   /// The driven part of CalcPowertrainThrust (accelerating and cornering rows, and braking rows that hold an
   /// acceleration above what the overrun gives): a `thrustCap` [N] that is a number (not NaN) caps the demand, met at full
   /// throttle as far as the cap allows.
   void DriveThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
-                   StateRow& row, const RollingRadii& radii, int32_t engineMap, double& throttle,
-                   PowertrainStateResult& st, double& demand, double& front, double& rear, double& achieved,
-                   double& finalDelivered, double thrustCap);
+                   StateRow& row, const RollingRadii& radii, int32_t engineMap, ThrustOutcome& outcome,
+                   double thrustCap);
+  /// The map and delivered torques and the throttle of the thrust a drive uses where its grip holds it short of the
+  /// demand, the energy torques it cannot use taken back; `extraF` and `extraR` [N] are the independent drive's
+  /// thrusts, `delivered` [N.m] the delivered torque of the whole demand.
+  void TorqueForThrustUsed(StateRequest& request, const StateRow& row, int32_t engineMap, double extraF, double extraR,
+                           double delivered, ThrustOutcome& outcome);
+  /// Writes a state's thrust into its row: rolling radii, rpm, gear, thrust and its front share, torque, throttle,
+  /// rev limiter, demand per grip, brake forces, the energy channels and the net force.
+  void WriteThrustRow(const StateRequest& request, const RollingRadii& radii, const ThrustOutcome& outcome,
+                      StateRow& row);
+  /// Writes the request's energy record into the row's energy channels at `rpm` with the brake recovery of
+  /// `brakeLimit` [N] where energy management is in use; clears them otherwise.
+  void WriteEnergyChannels(const StateRequest& request, double rpm, double brakeLimit, StateRow& row);
 
   RunEnvironment& engine_;
   SimEvent& event_;

@@ -391,6 +391,7 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
   }
 }
 
+[[gnu::always_inline]] inline
 MPowertrain::GearChoice MPowertrain::ChooseGear(double drivenWheelSpeed, int32_t sense, double neighbourGear,
                                                 double cornerGear, double timeSinceGearChange, bool freeGearChoice,
                                                 double r, int32_t segment, PowertrainStateResult& result) const {
@@ -443,6 +444,7 @@ MPowertrain::GearChoice MPowertrain::ChooseGear(double drivenWheelSpeed, int32_t
   return choice;
 }
 
+[[gnu::always_inline]] inline
 double MPowertrain::GearForSense(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear,
                                  bool held, double r, int32_t segment) const {
   const int32_t count = event_.GearboxModule().ChangeGearCount();
@@ -482,6 +484,7 @@ double MPowertrain::GearForSense(double drivenWheelSpeed, int32_t sense, double 
   return gear;
 }
 
+[[gnu::always_inline]] inline
 double MPowertrain::ClutchDriveShare(const GearChoice& choice, int32_t segment, double drivenWheelSpeed) const {
   // The clutch is open for the rest of the change and drives for what is left of the segment (timed at the
   // speed the segment starts with), so that a change costs its own time whatever the segment length.
@@ -495,6 +498,7 @@ double MPowertrain::ClutchDriveShare(const GearChoice& choice, int32_t segment, 
   return driveShare;
 }
 
+[[gnu::always_inline]] inline
 void MPowertrain::EnergyFunctionTorques(double drivenWheelSpeed, double rpm, double& throttle, int32_t engineMap,
                                         SegmentEnergyState& es, const RollingRadii& radii) const {
   const Energy& energy = event_.EnergyModule();

@@ -241,6 +241,8 @@ private:
   bool IsLiftOffActive(const SegmentEnergyState& s) const noexcept;
   bool IsRegenActive(const SegmentEnergyState& s) const noexcept;
   void InterruptBoost(SegmentEnergyState& s, int32_t cause) const;
+  // The stages of the per-state routines are inline, each defined and called in one source file only, so that
+  // splitting the routines into them costs a state no calls.
   /// The gear of one state, its power source's rpm there and the gear change under way.
   struct GearChoice {
     double gear = 0.0;      ///< gear (0 with a continuously variable transmission)
@@ -251,20 +253,20 @@ private:
   /// The gear (or CVT ratio) and rpm of a state on driven wheels of radius `r` [m] in `segment`: the change under
   /// way into the neighbour's gear, the neighbour's gear held through the change delay, else the gear its sense
   /// chooses. Sets the result's gear and overall ratio.
-  GearChoice ChooseGear(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear,
-                        double timeSinceGearChange, bool freeGearChoice, double r, int32_t segment,
-                        PowertrainStateResult& result) const;
+  inline GearChoice ChooseGear(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear,
+                               double timeSinceGearChange, bool freeGearChoice, double r, int32_t segment,
+                               PowertrainStateResult& result) const;
   /// The gear a state's sense chooses from the change-up and change-down gears of its speed (or the segment's
   /// own gear) beside the neighbour's and the corner's gear; `held`: the neighbour's gear was held and let go.
-  double GearForSense(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear, bool held,
-                      double r, int32_t segment) const;
+  inline double GearForSense(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear, bool held,
+                             double r, int32_t segment) const;
   /// The share of `segment` [fraction] the clutch drives in: what the gear change leaves of the segment's time at
   /// its starting speed [m/s], 0 when the change fills it, 1 without a change.
-  double ClutchDriveShare(const GearChoice& choice, int32_t segment, double drivenWheelSpeed) const;
+  inline double ClutchDriveShare(const GearChoice& choice, int32_t segment, double drivenWheelSpeed) const;
   /// The boost, lift-off and regeneration torques [N.m] of a state at `rpm` into its energy record, and the
   /// throttle that lift-off or regeneration sets.
-  void EnergyFunctionTorques(double drivenWheelSpeed, double rpm, double& throttle, int32_t engineMap,
-                             SegmentEnergyState& es, const RollingRadii& radii) const;
+  inline void EnergyFunctionTorques(double drivenWheelSpeed, double rpm, double& throttle, int32_t engineMap,
+                                    SegmentEnergyState& es, const RollingRadii& radii) const;
   /// The rolling radii of a trial's thrust: the fixed ones where they are fixed, else those kept where the
   /// request's wheel speed, cambers and loads are the kept ones bit for bit.
   RollingRadii TrialRollingRadii(const StateRequest& request, const StateRow& row);
@@ -293,8 +295,8 @@ private:
   /// The braking part of CalcPowertrainThrust: the overrun within each axle's grip (or a drive where the row is to
   /// hold an acceleration the overrun cannot give), the brake limit the roll-off and a held acceleration allow,
   /// and the brake forces split between the axles and the wheels.
-  void BrakingThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
-                     StateRow& row, const RollingRadii& radii, int32_t engineMap, ThrustOutcome& outcome);
+  inline void BrakingThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
+                            StateRow& row, const RollingRadii& radii, int32_t engineMap, ThrustOutcome& outcome);
   /// The driven part of CalcPowertrainThrust (accelerating and cornering rows, and braking rows that hold an
   /// acceleration above what the overrun gives): a `thrustCap` [N] that is a number (not NaN) caps the demand, met at full
   /// throttle as far as the cap allows.
@@ -304,15 +306,15 @@ private:
   /// The map and delivered torques and the throttle of the thrust a drive uses where its grip holds it short of the
   /// demand, the energy torques it cannot use taken back; `extraF` and `extraR` [N] are the independent drive's
   /// thrusts, `delivered` [N.m] the delivered torque of the whole demand.
-  void TorqueForThrustUsed(StateRequest& request, const StateRow& row, int32_t engineMap, double extraF, double extraR,
-                           double delivered, ThrustOutcome& outcome);
+  inline void TorqueForThrustUsed(StateRequest& request, const StateRow& row, int32_t engineMap, double extraF,
+                                  double extraR, double delivered, ThrustOutcome& outcome);
   /// Writes a state's thrust into its row: rolling radii, rpm, gear, thrust and its front share, torque, throttle,
   /// rev limiter, demand per grip, brake forces, the energy channels and the net force.
-  void WriteThrustRow(const StateRequest& request, const RollingRadii& radii, const ThrustOutcome& outcome,
-                      StateRow& row);
+  inline void WriteThrustRow(const StateRequest& request, const RollingRadii& radii, const ThrustOutcome& outcome,
+                             StateRow& row);
   /// Writes the request's energy record into the row's energy channels at `rpm` with the brake recovery of
   /// `brakeLimit` [N] where energy management is in use; clears them otherwise.
-  void WriteEnergyChannels(const StateRequest& request, double rpm, double brakeLimit, StateRow& row);
+  inline void WriteEnergyChannels(const StateRequest& request, double rpm, double brakeLimit, StateRow& row);
 
   RunEnvironment& engine_;
   SimEvent& event_;

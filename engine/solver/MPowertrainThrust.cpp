@@ -237,6 +237,7 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
   WriteThrustRow(request, radii, outcome, row);
 }
 
+[[gnu::always_inline]] inline
 void MPowertrain::BrakingThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
                                 StateRow& row, const RollingRadii& radii, int32_t engineMap, ThrustOutcome& outcome) {
   const Chassis& chassis = event_.ChassisModule();
@@ -329,6 +330,7 @@ void MPowertrain::BrakingThrust(StateRequest& request, const AxleGripTable& axle
   SplitAxleForceToWheels(front, rear, brakeF, brakeR, cornerGrip, row);
 }
 
+[[gnu::always_inline]] inline
 void MPowertrain::WriteThrustRow(const StateRequest& request, const RollingRadii& radii, const ThrustOutcome& outcome,
                                  StateRow& row) {
   const Chassis& chassis = event_.ChassisModule();
@@ -374,6 +376,7 @@ void MPowertrain::WriteThrustRow(const StateRequest& request, const RollingRadii
   At(row, ch::XN) = At(row, ch::XE_T) - At(row, ch::XR) - At(row, ch::XB_T);
 }
 
+[[gnu::always_inline]] inline
 void MPowertrain::WriteEnergyChannels(const StateRequest& request, double rpm, double brakeLimit, StateRow& row) {
   const Energy& energy = event_.EnergyModule();
   if (energy.IsInUse()) {
@@ -476,6 +479,7 @@ void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGr
   }
 }
 
+[[gnu::always_inline]] inline
 void MPowertrain::TorqueForThrustUsed(StateRequest& request, const StateRow& row, int32_t engineMap, double extraF,
                                       double extraR, double delivered, ThrustOutcome& outcome) {
   PowertrainStateResult& st = outcome.st;

@@ -330,6 +330,22 @@ bool CornerRates(const VerticalContext& c, const CornerStateSet& set, Equilibriu
 
 namespace {
 
+/// Broyden's correction of the three residuals' rates by a step `d` taken from residuals `f` to `fn`: each row of
+/// the rates moves along the step by what it missed of the change.
+[[gnu::always_inline]] inline void CorrectRatesByStep(const Residuals& d, const Residuals& f, const Residuals& fn,
+                                                      EquilibriumRates& jacobian) {
+  const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  if (dd > 0.0) {
+#pragma GCC unroll 3
+    for (std::size_t r = 0; r < 3; ++r) {
+      const double predicted = jacobian[r][0] * d[0] + jacobian[r][1] * d[1] + jacobian[r][2] * d[2];
+      const double miss = (fn[r] - f[r] - predicted) / dd;
+#pragma GCC unroll 3
+      for (std::size_t k = 0; k < 3; ++k) jacobian[r][k] += miss * d[k];
+    }
+  }
+}
+
 /// Balances heave, roll and pitch at once: Newton steps on the rates of the three residuals in the three
 /// increments, taken from the corners' own stiffnesses at each trial (or, where the corners were not
 /// solved on the state's prepared lookups, measured by a step of each at the first trial and then corrected
@@ -438,18 +454,8 @@ bool CalcCoupledEquilibrium(const VerticalContext& c, const MChassis::TrialInput
       // tyres stiffen and the bump rubbers engage as the loads grow, which a correction from the steps taken
       // follows only slowly); otherwise Broyden's correction by the step just taken.
       const double longestTaken = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])});
-      if (!(known && longestTaken > kRatesRefreshStep && CornerRates(c, work, jacobian))) {
-        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        if (dd > 0.0) {
-#pragma GCC unroll 3
-          for (std::size_t r = 0; r < 3; ++r) {
-            const double predicted = jacobian[r][0] * d[0] + jacobian[r][1] * d[1] + jacobian[r][2] * d[2];
-            const double miss = (fn[r] - f[r] - predicted) / dd;
-#pragma GCC unroll 3
-            for (std::size_t k = 0; k < 3; ++k) jacobian[r][k] += miss * d[k];
-          }
-        }
-      }
+      if (!(known && longestTaken > kRatesRefreshStep && CornerRates(c, work, jacobian)))
+        CorrectRatesByStep(d, f, fn, jacobian);
       f = fn;
       TakeAttitude(work, base);
     }
@@ -589,9 +595,10 @@ struct StartAttitude {
   }
 };
 
-/// The result channels of a balanced state.
-void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const CornerStateSet& w, StateRow& row) {
-  const Suspension& susp = *c.suspension;
+/// The speed, accelerations, the corners' link, spring and tyre loads with their sums, shares and differences, and
+/// the aero loads by corner and normalised, of a balanced state.
+void WriteLoadChannels(const VerticalContext& c, const VerticalStateInputs& in, const CornerStateSet& w,
+                       StateRow& row) {
   row[ch::SP] = in.speed;
   row[ch::AX] = in.ax;
   row[ch::AY] = in.ay;
@@ -627,7 +634,13 @@ void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const
   const double n = in.speed != 0.0 && airSpeed != 0.0 ? (c.vNorm / airSpeed) * (c.vNorm / airSpeed) : 0.0;
   for (int32_t k = 0; k < 7; ++k) row[ch::ZAN_FL + k] = n * row[ch::ZA_FL + k];
   row[ch::XAN] = n * row[ch::XA];
+}
 
+/// The anti-roll bars, ride heights, deflections, displacements, clearances, strut lengths, velocity ratios and
+/// anti-geometry angles of a balanced state.
+void WriteTravelChannels(const VerticalContext& c, const VerticalStateInputs& in, const CornerStateSet& w,
+                         StateRow& row) {
+  const Suspension& susp = *c.suspension;
   row[ch::ARBI_F] = w[ePosF].ARBAngle;
   row[ch::ARBI_R] = w[ePosR].ARBAngle;
   row[ch::ARBX_F] = w[ePosFR].ForceARB;
@@ -691,6 +704,12 @@ void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const
   row[ch::AS_RL] = w[ePosRL].AngleAntiSquat;
   row[ch::AS_RR] = w[ePosRR].AngleAntiSquat;
   for (int32_t k = 0; k < 4; ++k) row[ch::AO_FL + k] = w[ePosFL + k].AngleAntiRoll;
+}
+
+/// The result channels of a balanced state.
+void WriteResults(const VerticalContext& c, const VerticalStateInputs& in, const CornerStateSet& w, StateRow& row) {
+  WriteLoadChannels(c, in, w, row);
+  WriteTravelChannels(c, in, w, row);
 }
 
 }  // namespace

@@ -325,15 +325,82 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
   result = PowertrainStateResult{};
   const Gearbox& gearbox = event_.GearboxModule();
   const Energy& energy = event_.EnergyModule();
-  const Chassis& chassis = event_.ChassisModule();
   const int32_t segment = platform::ToLongRounded(row[ch::QSEG]);
 
   if ((timeSinceGearChange < 0 || neighbourGear <= 0) && !freeGearChoice) freeGearChoice = true;
   const double r = DrivenRollingRadius(radii) / 1000;
-  bool changing = false;
-  double openTime = 0;  // the part of the change still to come, from the segment's start [s]
-  double gear = 0;
-  double rpm = 0;
+  const GearChoice choice = ChooseGear(drivenWheelSpeed, sense, neighbourGear, cornerGear, timeSinceGearChange,
+                                       freeGearChoice, r, segment, result);
+  const double gear = choice.gear;
+  double rpm = choice.rpm;
+
+  // Energy preparation.
+  es.BoostTorque = 0;
+  es.LiftOffTorque = 0;
+  es.RegenExtraTorque = 0;
+  const bool extra = energy.IsExtraPowerSource();
+  const int32_t control = es.MotorControl;
+  const bool motorHelps =
+      extra && storedEnergy > energy.MinStoredEnergy() &&
+      (control == 2 || control == 3 ||
+       (control == 0 && sense == eSenseAccelerating && throttle >= 1 && energy.UseMotorWhenPowerLimited()));
+  es.MotorMap = motorHelps ? 0 : -1;
+  es.MotorTorque = 0;
+
+  const double driveShare = ClutchDriveShare(choice, segment, drivenWheelSpeed);
+  if (driveShare <= 0) {
+    // The clutch is open for the whole segment: no drive at all.
+    result.rpm = rpm;
+    result.gearRatio = 0;
+    if (IsBoostUnstarted(es) && IsBoostActive(es) && energy.BoostActivationCanWait()) InterruptBoost(es, 3);
+    return;
+  }
+
+  const bool electric = energy.IsEnginePowerSource();
+  const double rpmLimit = (gear == gearbox.ChangeGearCount()) ? TopGearLimitRpm() : prep_.maxRpm;
+  if (rpm < prep_.minRpm) rpm = prep_.minRpm;
+  if (extra && es.MotorMap >= 0)
+    es.MotorTorque = rpm <= energy.MotorMaxRpm() ? energy.FindMotorTorque(es.MotorMap, rpm, throttle) : 0;
+
+  if (rpm <= prep_.energyRpmCap && es.ActiveFunctions != 0)
+    EnergyFunctionTorques(drivenWheelSpeed, rpm, throttle, engineMap, es, radii);
+
+  bool revLimiter = false;
+  double mapTorque = 0;
+  if (rpm > rpmLimit) {
+    revLimiter = true;
+  } else if (electric) {
+    mapTorque = energy.FindMotorTorque(engineMap, rpm, throttle);
+  } else {
+    mapTorque = event_.EngineModule().FindEngineTorque(engineMap, Whole(gear), rpm, throttle, revLimiter,
+                                                       StateVector(row));
+  }
+  result.rpm = rpm;
+  result.mapTorque = mapTorque;
+  result.revLimiter = revLimiter;
+  CalcThrustFromTorque(drivenWheelSpeed, accel, gear, result.gearRatio, mapTorque, es, radii, result.deliveredTorque,
+                       result.wheelThrust, result.frontIndependentThrust, result.rearIndependentThrust);
+  if (driveShare < 1) {
+    // The drive of the part of the segment after the change, over the whole segment: the engine's torque
+    // and the force its driveline's inertia takes both reach the wheels only while the clutch is closed, as
+    // a segment wholly within the change has neither.
+    result.wheelThrust *= driveShare;
+    result.deliveredTorque *= driveShare;
+    result.frontIndependentThrust *= driveShare;
+    result.rearIndependentThrust *= driveShare;
+  }
+}
+
+[[gnu::always_inline]] inline
+MPowertrain::GearChoice MPowertrain::ChooseGear(double drivenWheelSpeed, int32_t sense, double neighbourGear,
+                                                double cornerGear, double timeSinceGearChange, bool freeGearChoice,
+                                                double r, int32_t segment, PowertrainStateResult& result) const {
+  const Gearbox& gearbox = event_.GearboxModule();
+  GearChoice choice;
+  double& gear = choice.gear;
+  double& rpm = choice.rpm;
+  bool& changing = choice.changing;
+  double& openTime = choice.openTime;
 
   if (gearbox.IsCVT()) {
     rpm = prep_.maxPowerRpm;
@@ -363,38 +430,7 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
         }
       }
       if (gear == 0) {
-        int32_t upGear = 0, downGear = 0;
-        const int32_t segmentGear = event_.TrackModule().SegmentGear(segment);
-        if (segmentGear != 0) {
-          upGear = downGear = std::min(segmentGear, count);
-        } else {
-          const double v = CheckedDivide(drivenWheelSpeed * prep_.initDrivenRadius, r);
-          upGear = GearByChangeUpSpeed(v);
-          downGear = GearByChangeDownSpeed(v);
-        }
-        const bool lazy = chassis.LazyGearChange();
-        switch (sense) {
-          case eSenseAccelerating:
-            if (upGear >= neighbourGear) gear = upGear;
-            else gear = neighbourGear < downGear ? neighbourGear : downGear;
-            break;
-          case eSenseBraking:
-          case eSenseCornering:
-            if (lazy) {
-              gear = downGear;
-              if (cornerGear != 0 && cornerGear < downGear) gear = cornerGear;
-            } else if (sense == eSenseBraking) {
-              gear = held ? upGear : downGear;
-              if (upGear <= cornerGear && cornerGear < gear) gear = cornerGear;
-            } else {
-              gear = downGear;
-              if (upGear <= cornerGear && cornerGear < downGear) gear = cornerGear;
-            }
-            break;
-          default:
-            gear = 0;
-            break;
-        }
+        gear = GearForSense(drivenWheelSpeed, sense, neighbourGear, cornerGear, held, r, segment);
         if (gear != neighbourGear && gear >= 1 && gearbox.ChangeTimes(Whole(gear)) > 0 && !freeGearChoice) {
           changing = true;
           openTime = gearbox.ChangeTimes(Whole(gear));
@@ -405,119 +441,118 @@ void MPowertrain::CalcPowertrainState(double drivenWheelSpeed, double accel, int
     }
     result.gear = gear;
   }
+  return choice;
+}
 
-  // Energy preparation.
-  es.BoostTorque = 0;
-  es.LiftOffTorque = 0;
-  es.RegenExtraTorque = 0;
-  const bool extra = energy.IsExtraPowerSource();
-  const int32_t control = es.MotorControl;
-  const bool motorHelps =
-      extra && storedEnergy > energy.MinStoredEnergy() &&
-      (control == 2 || control == 3 ||
-       (control == 0 && sense == eSenseAccelerating && throttle >= 1 && energy.UseMotorWhenPowerLimited()));
-  es.MotorMap = motorHelps ? 0 : -1;
-  es.MotorTorque = 0;
+[[gnu::always_inline]] inline
+double MPowertrain::GearForSense(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear,
+                                 bool held, double r, int32_t segment) const {
+  const int32_t count = event_.GearboxModule().ChangeGearCount();
+  double gear = 0;
+  int32_t upGear = 0, downGear = 0;
+  const int32_t segmentGear = event_.TrackModule().SegmentGear(segment);
+  if (segmentGear != 0) {
+    upGear = downGear = std::min(segmentGear, count);
+  } else {
+    const double v = CheckedDivide(drivenWheelSpeed * prep_.initDrivenRadius, r);
+    upGear = GearByChangeUpSpeed(v);
+    downGear = GearByChangeDownSpeed(v);
+  }
+  const bool lazy = event_.ChassisModule().LazyGearChange();
+  switch (sense) {
+    case eSenseAccelerating:
+      if (upGear >= neighbourGear) gear = upGear;
+      else gear = neighbourGear < downGear ? neighbourGear : downGear;
+      break;
+    case eSenseBraking:
+    case eSenseCornering:
+      if (lazy) {
+        gear = downGear;
+        if (cornerGear != 0 && cornerGear < downGear) gear = cornerGear;
+      } else if (sense == eSenseBraking) {
+        gear = held ? upGear : downGear;
+        if (upGear <= cornerGear && cornerGear < gear) gear = cornerGear;
+      } else {
+        gear = downGear;
+        if (upGear <= cornerGear && cornerGear < downGear) gear = cornerGear;
+      }
+      break;
+    default:
+      gear = 0;
+      break;
+  }
+  return gear;
+}
 
+[[gnu::always_inline]] inline
+double MPowertrain::ClutchDriveShare(const GearChoice& choice, int32_t segment, double drivenWheelSpeed) const {
   // The clutch is open for the rest of the change and drives for what is left of the segment (timed at the
   // speed the segment starts with), so that a change costs its own time whatever the segment length.
+  const double openTime = choice.openTime;
   double driveShare = 1;
-  if (changing) {
+  if (choice.changing) {
     const double length = event_.TrackModule().SegmentLength(segment, eUCDistance_m);
     const double segmentTime = drivenWheelSpeed > 0 ? length / drivenWheelSpeed : 0;
     driveShare = segmentTime > openTime ? 1 - openTime / segmentTime : 0;
   }
-  if (driveShare <= 0) {
-    // The clutch is open for the whole segment: no drive at all.
-    result.rpm = rpm;
-    result.gearRatio = 0;
-    if (IsBoostUnstarted(es) && IsBoostActive(es) && energy.BoostActivationCanWait()) InterruptBoost(es, 3);
-    return;
-  }
+  return driveShare;
+}
 
+[[gnu::always_inline]] inline
+void MPowertrain::EnergyFunctionTorques(double drivenWheelSpeed, double rpm, double& throttle, int32_t engineMap,
+                                        SegmentEnergyState& es, const RollingRadii& radii) const {
+  const Energy& energy = event_.EnergyModule();
   const bool electric = energy.IsEnginePowerSource();
-  const double rpmLimit = (gear == gearbox.ChangeGearCount()) ? TopGearLimitRpm() : prep_.maxRpm;
-  if (rpm < prep_.minRpm) rpm = prep_.minRpm;
-  if (extra && es.MotorMap >= 0)
-    es.MotorTorque = rpm <= energy.MotorMaxRpm() ? energy.FindMotorTorque(es.MotorMap, rpm, throttle) : 0;
-
-  if (rpm <= prep_.energyRpmCap && es.ActiveFunctions != 0) {
-    if (IsBoostActive(es)) {
-      switch (demandTypes_.boost) {
-        case 0:
-          es.BoostTorque = es.BoostDemand;
-          break;
-        case 1:
-          if (energy.IsIndependentPowerDelivery()) {
-            const double s = energy.IndependentPowerDeliveryTorqueSplit();
-            const double rI = ((1 - s) * radii.Rear + s * radii.Front) / 1000;
-            es.BoostTorque = CheckedDivide(
-                es.BoostDemand, CheckedDivide(drivenWheelSpeed, rI) * energy.IndependentOverallGearRatio());
-          } else {
-            es.BoostTorque = CheckedDivide(es.BoostDemand, AngularSpeed(rpm));
-          }
-          break;
-        case 2: {
-          es.MotorMap = Whole(es.BoostDemand);
-          es.BoostTorque = energy.FindMotorTorque(es.MotorMap, rpm, throttle);
-          if (es.BoostTimeLeft == energy.BoostDuration()) {
-            const double reference = es.MotorTorque > 0 ? es.MotorTorque : energy.FindMotorTorque(0, rpm, throttle);
-            if (es.BoostTorque <= reference) {
-              InterruptBoost(es, 1);
-              es.MotorMap = 0;
-            }
-          }
-          if (es.BoostTorque > 0 && es.MotorTorque > 0) es.MotorTorque = 0;
-          break;
+  if (IsBoostActive(es)) {
+    switch (demandTypes_.boost) {
+      case 0:
+        es.BoostTorque = es.BoostDemand;
+        break;
+      case 1:
+        if (energy.IsIndependentPowerDelivery()) {
+          const double s = energy.IndependentPowerDeliveryTorqueSplit();
+          const double rI = ((1 - s) * radii.Rear + s * radii.Front) / 1000;
+          es.BoostTorque = CheckedDivide(
+              es.BoostDemand, CheckedDivide(drivenWheelSpeed, rI) * energy.IndependentOverallGearRatio());
+        } else {
+          es.BoostTorque = CheckedDivide(es.BoostDemand, AngularSpeed(rpm));
         }
-        default:
-          break;
+        break;
+      case 2: {
+        es.MotorMap = Whole(es.BoostDemand);
+        es.BoostTorque = energy.FindMotorTorque(es.MotorMap, rpm, throttle);
+        if (es.BoostTimeLeft == energy.BoostDuration()) {
+          const double reference = es.MotorTorque > 0 ? es.MotorTorque : energy.FindMotorTorque(0, rpm, throttle);
+          if (es.BoostTorque <= reference) {
+            InterruptBoost(es, 1);
+            es.MotorMap = 0;
+          }
+        }
+        if (es.BoostTorque > 0 && es.MotorTorque > 0) es.MotorTorque = 0;
+        break;
       }
-    }
-    if (electric && IsLiftOffActive(es)) {
-      if (es.LiftOffDemand > kNoLiftOffDemand) {
-        const double t = std::max(es.LiftOffDemand, energy.FindGeneratorTorqueLimit(rpm));
-        throttle = energy.FindMotorThrottle(engineMap, rpm, t);
-      } else {
-        throttle = chassis.BrakingMinThrottle();
-      }
-      es.LiftOffTorque = energy.FindMotorTorque(engineMap, rpm, throttle);
-    }
-    if (electric && IsRegenActive(es)) {
-      throttle = 0;
-      double t = 0;
-      if (demandTypes_.regen == 1) t = CheckedDivide(-es.RegenDemand, AngularSpeed(rpm));
-      else if (demandTypes_.regen == 2) t = es.RegenDemand;
-      double x = t - energy.FindMotorTorque(engineMap, rpm, 0);
-      const double g = energy.FindGeneratorTorqueLimit(rpm);
-      if (t + es.BoostTorque < g) x -= (t + es.BoostTorque) - g;
-      es.RegenExtraTorque = x;
+      default:
+        break;
     }
   }
-
-  bool revLimiter = false;
-  double mapTorque = 0;
-  if (rpm > rpmLimit) {
-    revLimiter = true;
-  } else if (electric) {
-    mapTorque = energy.FindMotorTorque(engineMap, rpm, throttle);
-  } else {
-    mapTorque = event_.EngineModule().FindEngineTorque(engineMap, Whole(gear), rpm, throttle, revLimiter,
-                                                       StateVector(row));
+  if (electric && IsLiftOffActive(es)) {
+    if (es.LiftOffDemand > kNoLiftOffDemand) {
+      const double t = std::max(es.LiftOffDemand, energy.FindGeneratorTorqueLimit(rpm));
+      throttle = energy.FindMotorThrottle(engineMap, rpm, t);
+    } else {
+      throttle = event_.ChassisModule().BrakingMinThrottle();
+    }
+    es.LiftOffTorque = energy.FindMotorTorque(engineMap, rpm, throttle);
   }
-  result.rpm = rpm;
-  result.mapTorque = mapTorque;
-  result.revLimiter = revLimiter;
-  CalcThrustFromTorque(drivenWheelSpeed, accel, gear, result.gearRatio, mapTorque, es, radii, result.deliveredTorque,
-                       result.wheelThrust, result.frontIndependentThrust, result.rearIndependentThrust);
-  if (driveShare < 1) {
-    // The drive of the part of the segment after the change, over the whole segment: the engine's torque
-    // and the force its driveline's inertia takes both reach the wheels only while the clutch is closed, as
-    // a segment wholly within the change has neither.
-    result.wheelThrust *= driveShare;
-    result.deliveredTorque *= driveShare;
-    result.frontIndependentThrust *= driveShare;
-    result.rearIndependentThrust *= driveShare;
+  if (electric && IsRegenActive(es)) {
+    throttle = 0;
+    double t = 0;
+    if (demandTypes_.regen == 1) t = CheckedDivide(-es.RegenDemand, AngularSpeed(rpm));
+    else if (demandTypes_.regen == 2) t = es.RegenDemand;
+    double x = t - energy.FindMotorTorque(engineMap, rpm, 0);
+    const double g = energy.FindGeneratorTorqueLimit(rpm);
+    if (t + es.BoostTorque < g) x -= (t + es.BoostTorque) - g;
+    es.RegenExtraTorque = x;
   }
 }
 

@@ -241,6 +241,32 @@ private:
   bool IsLiftOffActive(const SegmentEnergyState& s) const noexcept;
   bool IsRegenActive(const SegmentEnergyState& s) const noexcept;
   void InterruptBoost(SegmentEnergyState& s, int32_t cause) const;
+  // The stages of the per-state routines are inline, each defined and called in one source file only, so that
+  // splitting the routines into them costs a state no calls.
+  /// The gear of one state, its power source's rpm there and the gear change under way.
+  struct GearChoice {
+    double gear = 0.0;      ///< gear (0 with a continuously variable transmission)
+    double rpm = 0.0;       ///< power-source speed in that gear [rpm], before the minimum rpm holds it
+    bool changing = false;  ///< whether a gear change keeps the clutch open in the segment
+    double openTime = 0.0;  ///< the part of the change still to come, from the segment's start [s]
+  };
+  /// The gear (or CVT ratio) and rpm of a state on driven wheels of radius `r` [m] in `segment`: the change under
+  /// way into the neighbour's gear, the neighbour's gear held through the change delay, else the gear its sense
+  /// chooses. Sets the result's gear and overall ratio.
+  inline GearChoice ChooseGear(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear,
+                               double timeSinceGearChange, bool freeGearChoice, double r, int32_t segment,
+                               PowertrainStateResult& result) const;
+  /// The gear a state's sense chooses from the change-up and change-down gears of its speed (or the segment's
+  /// own gear) beside the neighbour's and the corner's gear; `held`: the neighbour's gear was held and let go.
+  inline double GearForSense(double drivenWheelSpeed, int32_t sense, double neighbourGear, double cornerGear, bool held,
+                             double r, int32_t segment) const;
+  /// The share of `segment` [fraction] the clutch drives in: what the gear change leaves of the segment's time at
+  /// its starting speed [m/s], 0 when the change fills it, 1 without a change.
+  inline double ClutchDriveShare(const GearChoice& choice, int32_t segment, double drivenWheelSpeed) const;
+  /// The boost, lift-off and regeneration torques [N.m] of a state at `rpm` into its energy record, and the
+  /// throttle that lift-off or regeneration sets.
+  inline void EnergyFunctionTorques(double drivenWheelSpeed, double rpm, double& throttle, int32_t engineMap,
+                                    SegmentEnergyState& es, const RollingRadii& radii) const;
   /// The rolling radii of a trial's thrust: the fixed ones where they are fixed, else those kept where the
   /// request's wheel speed, cambers and loads are the kept ones bit for bit.
   RollingRadii TrialRollingRadii(const StateRequest& request, const StateRow& row);
@@ -248,13 +274,47 @@ private:
   /// record rewritten, `throttle` and `result` set): the kept one where every input is the kept one bit for bit.
   void TrialPowertrainState(StateRequest& request, double& throttle, int32_t engineMap, const RollingRadii& radii,
                             const StateRow& row, PowertrainStateResult& result);
+  /// What the thrust of one state comes to before its row is written: the powertrain state and throttle, the
+  /// demand [N] and the thrust used at each axle and in all [N], the delivered torque [N.m], each axle's grip [N]
+  /// as its brakes are held to it, and the friction brake forces and their limit [N].
+  struct ThrustOutcome {
+    PowertrainStateResult st;
+    double throttle = 0.0;
+    double demand = 0.0;
+    double front = 0.0;
+    double rear = 0.0;
+    double achieved = 0.0;
+    double finalDelivered = 0.0;
+    double frontGrip = 0.0;
+    double rearGrip = 0.0;
+    double brakeF = 0.0;
+    double brakeR = 0.0;
+    double brakeT = 0.0;
+    double brakeLimit = 0.0;
+  };
+  /// The braking part of CalcPowertrainThrust: the overrun within each axle's grip (or a drive where the row is to
+  /// hold an acceleration the overrun cannot give), the brake limit the roll-off and a held acceleration allow,
+  /// and the brake forces split between the axles and the wheels.
+  inline void BrakingThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
+                            StateRow& row, const RollingRadii& radii, int32_t engineMap, ThrustOutcome& outcome);
   /// The driven part of CalcPowertrainThrust (accelerating and cornering rows, and braking rows that hold an
   /// acceleration above what the overrun gives): a `thrustCap` [N] that is a number (not NaN) caps the demand, met at full
   /// throttle as far as the cap allows.
   void DriveThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
-                   StateRow& row, const RollingRadii& radii, int32_t engineMap, double& throttle,
-                   PowertrainStateResult& st, double& demand, double& front, double& rear, double& achieved,
-                   double& finalDelivered, double thrustCap);
+                   StateRow& row, const RollingRadii& radii, int32_t engineMap, ThrustOutcome& outcome,
+                   double thrustCap);
+  /// The map and delivered torques and the throttle of the thrust a drive uses where its grip holds it short of the
+  /// demand, the energy torques it cannot use taken back; `extraF` and `extraR` [N] are the independent drive's
+  /// thrusts, `delivered` [N.m] the delivered torque of the whole demand.
+  inline void TorqueForThrustUsed(StateRequest& request, const StateRow& row, int32_t engineMap, double extraF,
+                                  double extraR, double delivered, ThrustOutcome& outcome);
+  /// Writes a state's thrust into its row: rolling radii, rpm, gear, thrust and its front share, torque, throttle,
+  /// rev limiter, demand per grip, brake forces, the energy channels and the net force.
+  inline void WriteThrustRow(const StateRequest& request, const RollingRadii& radii, const ThrustOutcome& outcome,
+                             StateRow& row);
+  /// Writes the request's energy record into the row's energy channels at `rpm` with the brake recovery of
+  /// `brakeLimit` [N] where energy management is in use; clears them otherwise.
+  inline void WriteEnergyChannels(const StateRequest& request, double rpm, double brakeLimit, StateRow& row);
 
   RunEnvironment& engine_;
   SimEvent& event_;

@@ -216,106 +216,128 @@ void MPowertrain::TrialPowertrainState(StateRequest& request, double& throttle, 
 
 void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTable& axleGrip,
                                        const CornerGripTable& cornerGrip, StateRow& row) {
-  const Chassis& chassis = event_.ChassisModule();
-  const Energy& energy = event_.EnergyModule();
   const RollingRadii radii = TrialRollingRadii(request, row);
   const int32_t engineMap = Whole(At(row, ch::EM));
-  double frontGrip = axleGrip[ePosF];
-  double rearGrip = axleGrip[ePosR];
-
-  PowertrainStateResult st;
-  double throttle = 0, demand = 0, front = 0, rear = 0, achieved = 0, finalDelivered = 0;
-  double brakeF = 0, brakeR = 0, brakeT = 0, brakeLimit = 0;
+  ThrustOutcome outcome;
+  outcome.frontGrip = axleGrip[ePosF];
+  outcome.rearGrip = axleGrip[ePosR];
 
   switch (request.Sense) {
-    case eSenseBraking: {
-      throttle = RollOnThrottleLimit(request.SegmentTime, request.Throttle, eSenseBraking);
-      TrialPowertrainState(request, throttle, engineMap, radii, row, st);
-      achieved = st.wheelThrust;
-      finalDelivered = st.deliveredTorque;
-      const double rate = chassis.BrakingRollOffRate(eUCForce_N);
-      brakeLimit = request.BrakeForce + (rate > 0 ? rate * request.SegmentTime : request.SegmentTime * 100000);
-      // The net force [N] at the wheels that gives the asked acceleration, where the state is to hold it.
-      const double needed =
-          request.HoldAccel ? MCarXY::ForceFromAccel(*this, st.gear, request.AX) + At(row, ch::XR) : 0.0;
-      if (request.HoldAccel && needed > achieved && needed > 0) {
-        // Less deceleration than the driveline's overrun gives, and more drive than none: the row is driven as
-        // a cornering row is (its thrust up to what the acceleration needs), its brakes off.
-        DriveThrust(request, axleGrip, cornerGrip, row, radii, engineMap, throttle, st, demand, front, rear, achieved,
-                    finalDelivered, needed);
-        brakeLimit = 0;
-        break;
-      }
-      switch (chassis.DriveType()) {
-        case Chassis::kDriveFrontWheel: front = achieved; break;
-        case Chassis::kDriveAllWheel:
-          front = chassis.IsActiveCentreDiff() ? CheckedDivide(achieved * frontGrip, frontGrip + rearGrip)
-                                               : chassis.CentreDiffTorqueSplitFixed() * achieved;
-          break;
-        default: front = 0; break;
-      }
-      rear = achieved - front;
-      // Without ABS an axle's overrun (through the differential) and its brakes act alike on both its wheels: the
-      // axle carries no more than twice its weaker wheel's grip. Its drive goes by the wheels' grip (below).
-      const bool abs = chassis.IsABS();
-      if (!abs && front <= 0)
-        frontGrip = EqualShareGrip(frontGrip, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL), At(row, ch::ZT_FR));
-      if (!abs && rear <= 0)
-        rearGrip = EqualShareGrip(rearGrip, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL), At(row, ch::ZT_RR));
-      {
-        // The driveline's force at a driven axle (the engine's overrun and the driveline's inertia) goes
-        // through that axle's tyres: no more than their grip, the engine's torque with it.
-        const double limitedF = WithinGrip(front, frontGrip);
-        const double limitedR = WithinGrip(rear, rearGrip);
-        if (limitedF != front || limitedR != rear) {
-          const double inertia = DrivenEquivalentMass(Whole(st.gear)) * request.AX;
-          const double fromTorque = achieved + inertia;
-          const double fraction = fromTorque != 0 ? (limitedF + limitedR + inertia) / fromTorque : 0;
-          finalDelivered *= fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
-          front = limitedF;
-          rear = limitedR;
-          achieved = front + rear;
-        }
-      }
-      if (!abs && front > 0) {
-        // An axle's brakes beside its drive, shared by the wheels' grip: no more than twice what the weaker wheel
-        // has left.
-        frontGrip = EqualShareBrakeGrip(frontGrip, front, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL),
-                                        At(row, ch::ZT_FR));
-      }
-      if (!abs && rear > 0) {
-        rearGrip = EqualShareBrakeGrip(rearGrip, rear, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL),
-                                       At(row, ch::ZT_RR));
-      }
-      if (request.HoldAccel) {
-        if (needed > achieved) {
-          // Less deceleration than the overrun gives: the overrun eased to what is needed, no brakes. A drive its
-          // tyres hold short of what is needed stays at their grip: the row slows by more than it was asked.
-          if (achieved < 0) {
-            const double ratio = needed / achieved;
-            front *= ratio;
-            rear *= ratio;
-            finalDelivered *= ratio;
-            achieved = needed;
-          }
-          brakeLimit = 0;
-        } else if (achieved - needed < brakeLimit) {
-          brakeLimit = achieved - needed;
-        }
-      }
-      CalcBrakeForceSplit(frontGrip, rearGrip, front, rear, brakeLimit, brakeF, brakeR, brakeT);
-      SplitAxleForceToWheels(front, rear, brakeF, brakeR, cornerGrip, row);
+    case eSenseBraking:
+      BrakingThrust(request, axleGrip, cornerGrip, row, radii, engineMap, outcome);
       break;
-    }
     case eSenseAccelerating:
     case eSenseCornering:
-      DriveThrust(request, axleGrip, cornerGrip, row, radii, engineMap, throttle, st, demand, front, rear, achieved,
-                  finalDelivered, request.Sense == eSenseCornering ? At(row, ch::XR) : kNoThrustCap);
+      DriveThrust(request, axleGrip, cornerGrip, row, radii, engineMap, outcome,
+                  request.Sense == eSenseCornering ? At(row, ch::XR) : kNoThrustCap);
       break;
     default:
       break;
   }
+  WriteThrustRow(request, radii, outcome, row);
+}
 
+[[gnu::always_inline]] inline
+void MPowertrain::BrakingThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
+                                StateRow& row, const RollingRadii& radii, int32_t engineMap, ThrustOutcome& outcome) {
+  const Chassis& chassis = event_.ChassisModule();
+  PowertrainStateResult& st = outcome.st;
+  double& throttle = outcome.throttle;
+  double& front = outcome.front;
+  double& rear = outcome.rear;
+  double& achieved = outcome.achieved;
+  double& finalDelivered = outcome.finalDelivered;
+  double& frontGrip = outcome.frontGrip;
+  double& rearGrip = outcome.rearGrip;
+  double& brakeF = outcome.brakeF;
+  double& brakeR = outcome.brakeR;
+  double& brakeT = outcome.brakeT;
+  double& brakeLimit = outcome.brakeLimit;
+  throttle = RollOnThrottleLimit(request.SegmentTime, request.Throttle, eSenseBraking);
+  TrialPowertrainState(request, throttle, engineMap, radii, row, st);
+  achieved = st.wheelThrust;
+  finalDelivered = st.deliveredTorque;
+  const double rate = chassis.BrakingRollOffRate(eUCForce_N);
+  brakeLimit = request.BrakeForce + (rate > 0 ? rate * request.SegmentTime : request.SegmentTime * 100000);
+  // The net force [N] at the wheels that gives the asked acceleration, where the state is to hold it.
+  const double needed =
+      request.HoldAccel ? MCarXY::ForceFromAccel(*this, st.gear, request.AX) + At(row, ch::XR) : 0.0;
+  if (request.HoldAccel && needed > achieved && needed > 0) {
+    // Less deceleration than the driveline's overrun gives, and more drive than none: the row is driven as
+    // a cornering row is (its thrust up to what the acceleration needs), its brakes off.
+    DriveThrust(request, axleGrip, cornerGrip, row, radii, engineMap, outcome, needed);
+    brakeLimit = 0;
+    return;
+  }
+  switch (chassis.DriveType()) {
+    case Chassis::kDriveFrontWheel: front = achieved; break;
+    case Chassis::kDriveAllWheel:
+      front = chassis.IsActiveCentreDiff() ? CheckedDivide(achieved * frontGrip, frontGrip + rearGrip)
+                                           : chassis.CentreDiffTorqueSplitFixed() * achieved;
+      break;
+    default: front = 0; break;
+  }
+  rear = achieved - front;
+  // Without ABS an axle's overrun (through the differential) and its brakes act alike on both its wheels: the
+  // axle carries no more than twice its weaker wheel's grip. Its drive goes by the wheels' grip (below).
+  const bool abs = chassis.IsABS();
+  if (!abs && front <= 0)
+    frontGrip = EqualShareGrip(frontGrip, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL), At(row, ch::ZT_FR));
+  if (!abs && rear <= 0)
+    rearGrip = EqualShareGrip(rearGrip, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL), At(row, ch::ZT_RR));
+  {
+    // The driveline's force at a driven axle (the engine's overrun and the driveline's inertia) goes
+    // through that axle's tyres: no more than their grip, the engine's torque with it.
+    const double limitedF = WithinGrip(front, frontGrip);
+    const double limitedR = WithinGrip(rear, rearGrip);
+    if (limitedF != front || limitedR != rear) {
+      const double inertia = DrivenEquivalentMass(Whole(st.gear)) * request.AX;
+      const double fromTorque = achieved + inertia;
+      const double fraction = fromTorque != 0 ? (limitedF + limitedR + inertia) / fromTorque : 0;
+      finalDelivered *= fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
+      front = limitedF;
+      rear = limitedR;
+      achieved = front + rear;
+    }
+  }
+  if (!abs && front > 0) {
+    // An axle's brakes beside its drive, shared by the wheels' grip: no more than twice what the weaker wheel
+    // has left.
+    frontGrip = EqualShareBrakeGrip(frontGrip, front, cornerGrip[ePosFL], cornerGrip[ePosFR], At(row, ch::ZT_FL),
+                                    At(row, ch::ZT_FR));
+  }
+  if (!abs && rear > 0) {
+    rearGrip = EqualShareBrakeGrip(rearGrip, rear, cornerGrip[ePosRL], cornerGrip[ePosRR], At(row, ch::ZT_RL),
+                                   At(row, ch::ZT_RR));
+  }
+  if (request.HoldAccel) {
+    if (needed > achieved) {
+      // Less deceleration than the overrun gives: the overrun eased to what is needed, no brakes. A drive its
+      // tyres hold short of what is needed stays at their grip: the row slows by more than it was asked.
+      if (achieved < 0) {
+        const double ratio = needed / achieved;
+        front *= ratio;
+        rear *= ratio;
+        finalDelivered *= ratio;
+        achieved = needed;
+      }
+      brakeLimit = 0;
+    } else if (achieved - needed < brakeLimit) {
+      brakeLimit = achieved - needed;
+    }
+  }
+  CalcBrakeForceSplit(frontGrip, rearGrip, front, rear, brakeLimit, brakeF, brakeR, brakeT);
+  SplitAxleForceToWheels(front, rear, brakeF, brakeR, cornerGrip, row);
+}
+
+[[gnu::always_inline]] inline
+void MPowertrain::WriteThrustRow(const StateRequest& request, const RollingRadii& radii, const ThrustOutcome& outcome,
+                                 StateRow& row) {
+  const Chassis& chassis = event_.ChassisModule();
+  const PowertrainStateResult& st = outcome.st;
+  const double throttle = outcome.throttle, demand = outcome.demand, front = outcome.front, achieved = outcome.achieved;
+  const double finalDelivered = outcome.finalDelivered, frontGrip = outcome.frontGrip, rearGrip = outcome.rearGrip;
+  const double brakeF = outcome.brakeF, brakeR = outcome.brakeR, brakeT = outcome.brakeT;
   At(row, ch::TRR_FL) = radii.FL;
   At(row, ch::TRR_FR) = radii.FR;
   At(row, ch::TRR_RL) = radii.RL;
@@ -350,6 +372,13 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
   At(row, ch::XB_R) = brakeR;
   At(row, ch::XB_T) = brakeT;
 
+  WriteEnergyChannels(request, st.rpm, outcome.brakeLimit, row);
+  At(row, ch::XN) = At(row, ch::XE_T) - At(row, ch::XR) - At(row, ch::XB_T);
+}
+
+[[gnu::always_inline]] inline
+void MPowertrain::WriteEnergyChannels(const StateRequest& request, double rpm, double brakeLimit, StateRow& row) {
+  const Energy& energy = event_.EnergyModule();
   if (energy.IsInUse()) {
     const SegmentEnergyState& es = request.EnergyState;
     At(row, ch::EFUN) = es.ActiveFunctions;
@@ -369,7 +398,7 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
     if (energy.IsExtraPowerSource()) {
       At(row, ch::EMEM) = es.MotorMap;
       At(row, ch::EMET) = es.MotorTorque;
-      At(row, ch::EMEP) = es.MotorTorque * 2 * 3.141592654 * st.rpm / 60;
+      At(row, ch::EMEP) = es.MotorTorque * 2 * 3.141592654 * rpm / 60;
     } else {
       At(row, ch::EMEM) = 0;
       At(row, ch::EMET) = 0;
@@ -385,16 +414,19 @@ void MPowertrain::CalcPowertrainThrust(StateRequest& request, const AxleGripTabl
     At(row, ch::XBI_R) = 0;
     At(row, ch::XBI_T) = 0;
   }
-  At(row, ch::XN) = At(row, ch::XE_T) - At(row, ch::XR) - At(row, ch::XB_T);
 }
 
 void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGrip, const CornerGripTable& cornerGrip,
-                              StateRow& row, const RollingRadii& radii, int32_t engineMap, double& throttle,
-                              PowertrainStateResult& st, double& demand, double& front, double& rear,
-                              double& achieved, double& finalDelivered, double thrustCap) {
+                              StateRow& row, const RollingRadii& radii, int32_t engineMap, ThrustOutcome& outcome,
+                              double thrustCap) {
+  PowertrainStateResult& st = outcome.st;
+  double& throttle = outcome.throttle;
+  double& demand = outcome.demand;
+  double& front = outcome.front;
+  double& rear = outcome.rear;
+  double& achieved = outcome.achieved;
   const Chassis& chassis = event_.ChassisModule();
   const Energy& energy = event_.EnergyModule();
-  const Engine& engine = event_.EngineModule();
   SegmentEnergyState& es = request.EnergyState;
   const double v = request.DrivenWheelSpeed;
   const double frontGrip = axleGrip[ePosF];
@@ -434,7 +466,31 @@ void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGr
                         rear, achieved);
   }
 
-  // Torque and throttle for the thrust actually used.
+  TorqueForThrustUsed(request, row, engineMap, extraF, extraR, delivered, outcome);
+
+  for (int32_t c = ch::TX_FL; c <= ch::TX_RR; ++c) At(row, c) = 0;
+  if (frontGrip != 0) {
+    At(row, ch::TX_FL) = front * cornerGrip[ePosFL] / frontGrip;
+    At(row, ch::TX_FR) = front * cornerGrip[ePosFR] / frontGrip;
+  }
+  if (rearGrip != 0) {
+    At(row, ch::TX_RL) = rear * cornerGrip[ePosRL] / rearGrip;
+    At(row, ch::TX_RR) = rear * cornerGrip[ePosRR] / rearGrip;
+  }
+}
+
+[[gnu::always_inline]] inline
+void MPowertrain::TorqueForThrustUsed(StateRequest& request, const StateRow& row, int32_t engineMap, double extraF,
+                                      double extraR, double delivered, ThrustOutcome& outcome) {
+  PowertrainStateResult& st = outcome.st;
+  double& throttle = outcome.throttle;
+  const double demand = outcome.demand;
+  const double achieved = outcome.achieved;
+  double& finalDelivered = outcome.finalDelivered;
+  const Energy& energy = event_.EnergyModule();
+  const Engine& engine = event_.EngineModule();
+  SegmentEnergyState& es = request.EnergyState;
+  const double v = request.DrivenWheelSpeed;
   const bool electric = energy.IsEnginePowerSource();
   const int32_t page = Whole(st.gear);
   const double rpm = st.rpm;
@@ -492,16 +548,6 @@ void MPowertrain::DriveThrust(StateRequest& request, const AxleGripTable& axleGr
   if (achieved != demand) {
     throttle = electric ? energy.FindMotorThrottle(engineMap, rpm, finalMap)
                         : engine.FindEngineThrottle(engineMap, page, rpm, finalMap, StateVector(row));
-  }
-
-  for (int32_t c = ch::TX_FL; c <= ch::TX_RR; ++c) At(row, c) = 0;
-  if (frontGrip != 0) {
-    At(row, ch::TX_FL) = front * cornerGrip[ePosFL] / frontGrip;
-    At(row, ch::TX_FR) = front * cornerGrip[ePosFR] / frontGrip;
-  }
-  if (rearGrip != 0) {
-    At(row, ch::TX_RL) = rear * cornerGrip[ePosRL] / rearGrip;
-    At(row, ch::TX_RR) = rear * cornerGrip[ePosRR] / rearGrip;
   }
 }
 

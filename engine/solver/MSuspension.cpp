@@ -115,6 +115,50 @@ double SeededRate(const VerticalLookups::Corner& k, double hub, double tyreDisp)
   return ki > 0.0 ? kh + kt * (1.0 + kh / ki) : kh + kt;
 }
 
+/// The hub height [mm] a corner's search starts from: the one it is given (`startHubHeight`, not 0), else, after an
+/// earlier solution of the corner in the state, that solution's hub height moved as far as the hub followed the
+/// ride height last time, else the hub's place under the body at its record's hub displacement. A corner that
+/// carries no hub displacement yet starts from the hub's place at the strut's set-up length; one the state was given
+/// (its seed's, at the seed's ride heights) starts there.
+[[gnu::always_inline]] inline double HubSearchStart(const VerticalLookups::Corner& k, bool prepared,
+                                                    double startHubHeight, double rideHeight, const CornerState& me) {
+  double x = startHubHeight;
+  if (x == 0.0) {
+    if (prepared && k.solved)
+      x = k.NextHubHeight(rideHeight);
+    else
+      x = rideHeight + k.offset + k.hubDroop + (prepared && me.HubDisp == 0.0 ? k.setupHubDisp : me.HubDisp);
+  }
+  return x;
+}
+
+/// Answers a corner asked again at `start` where nothing moved since its last evaluation (`memo`), which met the
+/// tolerance: the search would stop at its first evaluation, answered from the last one (the bar binding it would
+/// make first is the one that evaluation was made with). False where the search must run.
+[[gnu::always_inline]] inline bool AnswerFromMemo(const VerticalLookups::Corner::Evaluation* memo, double start,
+                                                  double rideHeight, double otherLength, CornerState& me,
+                                                  CornerState& axleEntry) {
+  if (!(memo != nullptr && Holds(*memo, start, rideHeight, otherLength, me) &&
+        std::fabs(memo->residual) <= kHubForceTolerance))
+    return false;
+  Repeat(*memo, me, axleEntry);
+  return true;
+}
+
+/// Records a corner's solution on the state's lookups, its hub height `x` [mm] found at `rideHeight` [mm]: the rate
+/// [N/mm] its search ended with, its loads, how far the hub followed the ride height since its last solution, and
+/// this solution.
+[[gnu::always_inline]] inline void RecordSolution(const VerticalLookups::Corner& k, double x, double rideHeight,
+                                                  double rate, const CornerState& me) {
+  k.rate = rate;
+  k.lastLoads = me.ForceLink + me.ForceUnspr;
+  const double moved = rideHeight - k.lastRideHeight;
+  if (k.solved && std::fabs(moved) > kFollowMeasured) k.follow = std::clamp((x - k.lastHubHeight) / moved, 0.0, 1.0);
+  k.solved = true;
+  k.lastHubHeight = x;
+  k.lastRideHeight = rideHeight;
+}
+
 /// One corner's hub search on its lookups `k`: the state's prepared ones (`prepared`) or its own. `kPlain`: on the
 /// prepared lookups with the memo in use, neither the centre spring nor the fixed characteristics taking part (the
 /// search then tests none of them).
@@ -176,17 +220,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
 
   // The hub search: Newton steps on the corner's rate as the last solution of this state measured it (the
   // hub force rises and the tyre force falls with the hub height), kept inside a bracket once it has one.
-  // It starts from the hub's place under the body, or, after an earlier solution of the corner in the state,
-  // from that solution's hub height moved as far as the hub followed the ride height last time.
-  // A corner that carries no hub displacement yet starts from the hub's place at the strut's set-up length; one
-  // the state was given (its seed's, at the seed's ride heights) starts there.
-  double x = startHubHeight;
-  if (x == 0.0) {
-    if (prepared && k.solved)
-      x = k.NextHubHeight(rideHeight);
-    else
-      x = rideHeight + offset + hubDroop + (prepared && me.HubDisp == 0.0 ? k.setupHubDisp : me.HubDisp);
-  }
+  double x = HubSearchStart(k, prepared, startHubHeight, rideHeight, me);
   if (counters != nullptr) ++counters->cornerSolutions;
   MMaths::SecantSearch search;
   search.slope = prepared ? k.rate : 0.0;
@@ -195,13 +229,8 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
   bool rateWanted = prepared && !k.solved && k.hubSeeded;
   bool found = false;
   const double start = std::clamp(x, lower, upper);
-  if (memo != nullptr && Holds(*memo, start, rideHeight, otherLength, me) &&
-      std::fabs(memo->residual) <= kHubForceTolerance) {
-    // A corner asked again where nothing moved since its last evaluation, which met the tolerance: the search
-    // would stop at its first evaluation, answered from the last one (the bar binding it would make first is the
-    // one that evaluation was made with).
+  if (AnswerFromMemo(memo, start, rideHeight, otherLength, me, axleEntry)) {
     x = start;
-    Repeat(*memo, me, axleEntry);
     found = true;
   } else {
     const Suspension::AntiRollBarLookup::Binding bar = antiRollBar.Bind(otherLength);
@@ -273,15 +302,7 @@ bool SolveCorner(const VerticalContext& c, int32_t corner, double startHubHeight
     });
   }
   if (prepared) k.predicted = false;
-  if (prepared && found) {
-    k.rate = search.slope;
-    k.lastLoads = me.ForceLink + me.ForceUnspr;
-    const double moved = rideHeight - k.lastRideHeight;
-    if (k.solved && std::fabs(moved) > kFollowMeasured) k.follow = std::clamp((x - k.lastHubHeight) / moved, 0.0, 1.0);
-    k.solved = true;
-    k.lastHubHeight = x;
-    k.lastRideHeight = rideHeight;
-  }
+  if (prepared && found) RecordSolution(k, x, rideHeight, search.slope, me);
   return found;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -417,15 +418,22 @@ TEST(KrigingGridEngineWorker, CancelDuringTheBlockPassStopsBeforeTheLastBlock) {
   ASSERT_EQ(full.Run(), 0);
   const std::vector<double> complete = Values(full);
   for (int threads : {1, 0}) {
-    KrigingGridEngine engine;
-    engine.SetThreadLimit(threads);
-    engine.SetBlockMode(1);
-    SetData(engine, points);
-    engine.SetGridCoordinates(400, axis.data(), 400, axis.data());
-    ASSERT_EQ(engine.StartWorker(), 0);
-    while (engine.GetCurrentProgress() < 2000 && engine.IsFinished() == 0) std::this_thread::yield();
-    engine.RequestCancel();
-    WaitUntilFinished(engine);
+    // The cancel is asked for once two blocks are done; on a loaded machine this thread may not run again before
+    // the worker has done every block, and then a new engine runs again (a few times at most).
+    std::unique_ptr<KrigingGridEngine> run;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      run = std::make_unique<KrigingGridEngine>();
+      run->SetThreadLimit(threads);
+      run->SetBlockMode(1);
+      SetData(*run, points);
+      run->SetGridCoordinates(400, axis.data(), 400, axis.data());
+      ASSERT_EQ(run->StartWorker(), 0);
+      while (run->GetCurrentProgress() < 2000 && run->IsFinished() == 0) std::this_thread::yield();
+      run->RequestCancel();
+      WaitUntilFinished(*run);
+      if (run->GetCurrentProgress() < run->GetMaxProgress()) break;
+    }
+    KrigingGridEngine& engine = *run;
     EXPECT_LT(engine.GetCurrentProgress(), engine.GetMaxProgress()) << threads;
     const std::vector<double> values = Values(engine);
     std::size_t done = 0;

@@ -148,40 +148,34 @@ double TyreYawMomentNearStart(const CarGeometry& g, const StateRequest& request,
                                              request.SlipAngleR, keep);
 }
 
-bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
-  return CalcState(c, request, row, TyreYawMomentStart(c.planar.geometry, request, &c.planarTables.yawMoment));
-}
+namespace {
 
-bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart) {
-  ++c.counters.states;
-  c.PollCancel();
-  SimEvent& event = c.event;
-  const Track& track = event.TrackModule();
-  const TyreSet& tyres = event.TyreSetModule();
-  const int32_t seg = request.Segment;
-  // The request's speed is where the segment is entered (its start forwards, its end backwards); the car is
-  // evaluated halfway along it at the acceleration asked for, so that the forces (power, drag, downforce,
-  // lateral grip) stand for the whole segment rather than for one of its ends.
+/// What a state's balances take from its vertical stage: the lateral acceleration at the speed the state is
+/// evaluated at and the segment's bank, gradient and curvature.
+struct StatePath {
+  double ay = 0.0;
+  double bank = 0.0;
+  double grade = 0.0;
+  double curvature = 0.0;
+};
+
+/// The speed [m/s] at which the request's state is evaluated: halfway along its segment at the acceleration
+/// asked for, from the speed it is entered at (its start forwards, its end backwards), so that the forces (power,
+/// drag, downforce, lateral grip) stand for the whole segment rather than for one of its ends.
+double MidSegmentSpeed(const Track& track, const StateRequest& request) {
   const double entry = request.Speed;
-  const double entryWheelSpeed = request.DrivenWheelSpeed;
   double v = entry;
   if (request.Sense == eSenseAccelerating || request.Sense == eSenseBraking) {
     const double along = request.Sense == eSenseBraking ? -request.AX : request.AX;
-    const double half = entry * entry + along * track.SegmentLength(seg, eUCDistance_m);
+    const double half = entry * entry + along * track.SegmentLength(request.Segment, eUCDistance_m);
     if (entry > 0.0 && half > 0.0) v = std::sqrt(half);
   }
-  struct SpeedRestore {
-    StateRequest& r;
-    double speed, wheelSpeed;
-    ~SpeedRestore() {
-      r.Speed = speed;
-      r.DrivenWheelSpeed = wheelSpeed;
-    }
-  } restore{request, entry, entryWheelSpeed};
-  request.Speed = v;
-  if (entry > 0.0) request.DrivenWheelSpeed = entryWheelSpeed * v / entry;
+  return v;
+}
 
-  MCarZ::VerticalStateInputs in;
+/// The vertical model's inputs of each corner: the request's camber, ride height, hub and strut, steer and tyre
+/// forces, and the brake force its powertrain gives.
+void CornerInputs(LapContext& c, const StateRequest& request, MCarZ::VerticalStateInputs& in) {
   for (std::size_t k = 0; k < 4; ++k) {
     const std::size_t p = Corner(k);
     in.camber[p] = request.Camber[k];
@@ -195,8 +189,15 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   CornerValues brakes{};
   c.powertrain.CalcCornerBrakeForces(request, brakes);
   for (std::size_t k = 0; k < 4; ++k) in.braking[Corner(k)] = brakes[k];
+}
 
-  const double wind = CalcHeadwind(event, seg);
+/// The vertical state at speed `v` on the request's segment: the wind and the path's accelerations written to the
+/// row and the inputs, the path the balances take into `path`. False where the vertical model refuses the state.
+bool SolveVerticalState(LapContext& c, const StateRequest& request, double v, MCarZ::VerticalStateInputs& in,
+                        StatePath& path, StateRow& row) {
+  const Track& track = c.event.TrackModule();
+  const int32_t seg = request.Segment;
+  const double wind = CalcHeadwind(c.event, seg);
   const double curvature = track.SegmentInvRadius(seg, eUCDistance_m);
   const double ay = v * v * curvature;
   const double bank = track.SegmentBanking(seg);
@@ -220,12 +221,23 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   in.slipAngleR = request.SlipAngleR;
   in.steerAngle = request.SteerAngle;
   in.rackTravel = request.RackTravel;
+  path.ay = ay;
+  path.bank = bank;
+  path.grade = grade;
+  path.curvature = curvature;
   ++c.counters.verticalStates;
-  if (!MCarZ::CalcVerticalState(c.vertical, in, row)) return false;
   // The vertical model reports the aerodynamic drag (XA, XAN) as the load it puts on the car along the
   // direction of travel, negative for drag; the state keeps that sign and the planar balance counts -XA
   // as a resistance.
+  return MCarZ::CalcVerticalState(c.vertical, in, row);
+}
 
+/// The tyres' aligning torques at the vertical state's loads and the compliance they and the tyre forces give the
+/// wheels: each corner's aligning torque, camber and compliant camber and toe written to the row, the total toe
+/// of each position into `toe`.
+void CalcCompliantToe(LapContext& c, const StateRequest& request, const MCarZ::VerticalStateInputs& in,
+                      StateRow& row, PositionValues& toe) {
+  const TyreSet& tyres = c.event.TyreSetModule();
   platform::DoubleArray& sv = c.vertical.Vector(row);
   CornerValues aligning{};
   CornerValues load{};
@@ -242,7 +254,6 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   CornerValues camber{};
   CornerValues compliantCamber{};
   CornerValues compliantToe{};
-  PositionValues toe{};
   MCarXY::CalcCompliance(c.planar, in.forceX, in.forceY, aligning, load, strut, request.RackTravel, in.wheelSteer,
                          row[ch::AR_F], row[ch::AR_R], camber, compliantCamber, toe, compliantToe);
   for (std::size_t k = 0; k < 4; ++k) {
@@ -250,100 +261,170 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     row[ch::CAC_FL + k] = compliantCamber[k];
     row[ch::TAC_FL + k] = compliantToe[k];
   }
+}
 
-  const CarGeometry& g = c.planar.geometry;
-  double correction = yawMomentStart;
-  const bool iterate = event.SSIterateUTYM();
-  AxleGripTable capacity;
-  CornerGripTable available;
-  double previousF = 0.0;
-  double previousR = 0.0;
-  double previousCorrection = 0.0;
-  double previousResidual = 0.0;
-  // Whether the balance under way is made at the middle of a two-cycle, and ends the iteration.
-  bool atMiddle = false;
-  PlanarTables& tables = c.planarTables;  // cleared by each balance
-  // The axle searches look first near the slip angles of the state the request was seeded from, then near those
-  // of the balance before, moved with the demand.
-  constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
-  tables.searchNear = c.shortcuts.axleSearchesNear ? std::array<double, 2>{request.SlipAngleF, request.SlipAngleR}
-                                         : std::array<double, 2>{kNowhere, kNowhere};
-  const bool accelerating = request.Sense == eSenseAccelerating;
-  if (accelerating) ++c.counters.accelStates;
-  for (int32_t k = 1;; ++k) {
-    ++c.counters.planarStates;
-    if (accelerating) ++c.counters.accelBalances;
+/// The planar balances of one state and the tyre yaw-moment iteration over them: each balance made at the
+/// correction [N·mm] the one before gave back, or at a secant step where the answer swings, until the
+/// correction or the slip angles settle; a first balance refused with the front short is made again once within
+/// the front, and a cornering state settled in a two-cycle ends with a balance at the cycle's middle.
+class YawMomentIteration {
+ public:
+  YawMomentIteration(LapContext& c, StateRequest& request, StateRow& row, const StatePath& path,
+                     const PositionValues& forceX, const PositionValues& toe, double start)
+      : c_(c),
+        request_(request),
+        row_(row),
+        path_(path),
+        forceX_(forceX),
+        toe_(toe),
+        g_(c.planar.geometry),
+        tables_(c.planarTables),
+        iterate_(c.event.SSIterateUTYM()),
+        accelerating_(request.Sense == eSenseAccelerating),
+        correction_(start) {}
+
+  /// Whether the state balances: false where a balance is refused. The row then holds the last balance's
+  /// channels and its powertrain's thrust.
+  bool Solve() {
+    // The axle searches look first near the slip angles of the state the request was seeded from, then near those
+    // of the balance before, moved with the demand.
+    constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
+    tables_.searchNear = c_.shortcuts.axleSearchesNear
+                             ? std::array<double, 2>{request_.SlipAngleF, request_.SlipAngleR}
+                             : std::array<double, 2>{kNowhere, kNowhere};
+    if (accelerating_) ++c_.counters.accelStates;
+    for (int32_t k = 1;; ++k) {
+      if (!Balance(k)) return false;
+      if (!iterate_ || atMiddle_) return true;
+      if (EndsAfter(k)) return true;
+    }
+  }
+
+ private:
+  /// The k-th balance (from 1) at the correction, with the powertrain's thrust; false where it is refused.
+  bool Balance(int32_t k) {
+    ++c_.counters.planarStates;
+    if (accelerating_) ++c_.counters.accelBalances;
     // A later balance changes only the axles' lateral demand: where neither axle's demand crosses a trial about
     // its search's end, the searches would end where they ended, and the balance is made from the one before.
-    if (k > 1 && c.shortcuts.balancesKept &&
-        MCarXY::RebalancePlanarState(c.planar, row, ay, bank, correction, tables)) {
-      ++c.counters.keptBalances;
+    if (k > 1 && c_.shortcuts.balancesKept &&
+        MCarXY::RebalancePlanarState(c_.planar, row_, path_.ay, path_.bank, correction_, tables_)) {
+      ++c_.counters.keptBalances;
     } else {
       // Near the slip angles the balance before's move to with the new demand, over each search's slope at its end.
-      if (k > 1 && c.shortcuts.axleSearchesNear) MCarXY::ForecastSearchNear(c.planar, ay, bank, correction, tables);
-      bool solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,
-                                            in.forceX, capacity, available, &tables);
-      c.counters.axleTrials += tables.trials;
-      if (!solved && k == 1 && iterate) {
-        const double within = CorrectionWithinTheFront(tables, correction, g.wheelbase);
-        if (std::isfinite(within)) {
-          correction = within;
-          ++c.counters.planarStates;
-          if (accelerating) ++c.counters.accelBalances;
-          solved = MCarXY::CalcPlanarState(c.planar, request, row, ay, bank, grade, curvature, correction, toe,
-                                           in.forceX, capacity, available, &tables);
-          c.counters.axleTrials += tables.trials;
-        }
-      }
+      if (k > 1 && c_.shortcuts.axleSearchesNear)
+        MCarXY::ForecastSearchNear(c_.planar, path_.ay, path_.bank, correction_, tables_);
+      bool solved = SearchBalance();
+      if (!solved && k == 1 && iterate_) solved = RetryWithinTheFront();
       if (!solved) return false;
     }
-    c.powertrain.CalcPowertrainThrust(request, capacity, available, row);
-    if (c.shortcuts.axleSearchesNear) tables.searchNear = {row[ch::SA_F], row[ch::SA_R]};
-    if (!iterate || atMiddle) break;
-    const CornerValues fx{row[ch::TX_FL], row[ch::TX_FR], row[ch::TX_RL], row[ch::TX_RR]};
-    const CornerValues yaw{row[ch::WFL_RZ], row[ch::WFR_RZ], row[ch::WRL_RZ], row[ch::WRR_RZ]};
+    c_.powertrain.CalcPowertrainThrust(request_, capacity_, available_, row_);
+    if (c_.shortcuts.axleSearchesNear) tables_.searchNear = {row_[ch::SA_F], row_[ch::SA_R]};
+    return true;
+  }
+
+  /// The balance at the correction with both axles searched.
+  bool SearchBalance() {
+    const bool solved =
+        MCarXY::CalcPlanarState(c_.planar, request_, row_, path_.ay, path_.bank, path_.grade, path_.curvature,
+                                correction_, toe_, forceX_, capacity_, available_, &tables_);
+    c_.counters.axleTrials += tables_.trials;
+    return solved;
+  }
+
+  /// The first balance made again at the correction within the front (CorrectionWithinTheFront) where it was
+  /// refused with the front short of its demand; false where the refusal is not of that kind or the balance again
+  /// refused.
+  bool RetryWithinTheFront() {
+    const double within = CorrectionWithinTheFront(tables_, correction_, g_.wheelbase);
+    if (!std::isfinite(within)) return false;
+    correction_ = within;
+    ++c_.counters.planarStates;
+    if (accelerating_) ++c_.counters.accelBalances;
+    return SearchBalance();
+  }
+
+  /// Whether the iteration ends after the k-th balance: settled, or out of balances. Otherwise the correction is
+  /// set for the next balance (at the middle of a two-cycle, the last).
+  bool EndsAfter(int32_t k) {
+    const CornerValues fx{row_[ch::TX_FL], row_[ch::TX_FR], row_[ch::TX_RL], row_[ch::TX_RR]};
+    const CornerValues yaw{row_[ch::WFL_RZ], row_[ch::WFR_RZ], row_[ch::WRL_RZ], row_[ch::WRR_RZ]};
     const double next =
-        MCarXY::CalcTyreYawMomentCorrection(g, fx, CornerValues{}, yaw, row[ch::SA_R], &tables.yawMoment);
-    const double tol = event.SSSlipAngleTolerance() * 1.000001;
-    const double residual = next - correction;
+        MCarXY::CalcTyreYawMomentCorrection(g_, fx, CornerValues{}, yaw, row_[ch::SA_R], &tables_.yawMoment);
+    const double tol = c_.event.SSSlipAngleTolerance() * 1.000001;
+    const double residual = next - correction_;
     const bool settled = std::fabs(residual) < kSettledResidual ||
-                         (k > 1 && std::fabs(previousF - row[ch::SA_F]) <= tol &&
-                          std::fabs(previousR - row[ch::SA_R]) <= tol);
+                         (k > 1 && std::fabs(previousF_ - row_[ch::SA_F]) <= tol &&
+                          std::fabs(previousR_ - row_[ch::SA_R]) <= tol);
     if (settled) {
       // Settled on the slip angles while the correction still swings back by about as much as it moved (at the
       // car's limit the iteration can fall into a two-cycle, both phases within the tolerance): the state would
       // stand for whichever phase the iteration stopped at, and so for where it started. It ends instead with
       // a balance where the line through the last two balances' residuals reaches zero, for a two-cycle its
       // middle, the same from either phase.
-      if (request.Sense == eSenseCornering && k > 1 && std::fabs(residual) >= kSettledResidual &&
-          IsTwoCycle(residual, previousResidual)) {
-        correction = correction - residual * (correction - previousCorrection) / (residual - previousResidual);
-        atMiddle = true;
-        ++c.counters.cycledStates;
-        continue;
+      if (request_.Sense == eSenseCornering && k > 1 && std::fabs(residual) >= kSettledResidual &&
+          IsTwoCycle(residual, previousResidual_)) {
+        correction_ = correction_ - residual * (correction_ - previousCorrection_) / (residual - previousResidual_);
+        atMiddle_ = true;
+        ++c_.counters.cycledStates;
+        return false;
       }
-      break;
+      return true;
     }
     if (k > 10) {
-      ++c.counters.unsettledStates;
-      break;
+      ++c_.counters.unsettledStates;
+      return true;
     }
+    StepFrom(k, next, residual);
+    return false;
+  }
+
+  /// The correction of the balance after the k-th, which gave back `next` at `residual` (answer less correction).
+  void StepFrom(int32_t k, double next, double residual) {
     // The correction a balance gives back often swings about the one it was given, and where it swings widely
     // the iteration settles slowly, or not within its balances. The first balances are each made at the
     // correction the one before gave back; after them the next correction is where the line through the last
     // two balances' residuals (answer less correction) reaches zero, wherever that line says the answer moves by
     // no more than 0.75 of a change in the correction, and elsewhere the answer as before.
     double following = next;
-    if (k >= (request.Sense == eSenseCornering ? kPlainBalances : kPlainBalancesOfARow)) {
-      const double slope = (residual - previousResidual) / (correction - previousCorrection);
-      if (slope <= -kSecantSlope) following = correction - residual / slope;
+    if (k >= (request_.Sense == eSenseCornering ? kPlainBalances : kPlainBalancesOfARow)) {
+      const double slope = (residual - previousResidual_) / (correction_ - previousCorrection_);
+      if (slope <= -kSecantSlope) following = correction_ - residual / slope;
     }
-    previousCorrection = correction;
-    previousResidual = residual;
-    correction = following;
-    previousF = row[ch::SA_F];
-    previousR = row[ch::SA_R];
+    previousCorrection_ = correction_;
+    previousResidual_ = residual;
+    correction_ = following;
+    previousF_ = row_[ch::SA_F];
+    previousR_ = row_[ch::SA_R];
   }
+
+  LapContext& c_;
+  StateRequest& request_;
+  StateRow& row_;
+  const StatePath& path_;
+  const PositionValues& forceX_;
+  const PositionValues& toe_;
+  const CarGeometry& g_;
+  PlanarTables& tables_;  // cleared by each balance
+  const bool iterate_;
+  const bool accelerating_;
+  double correction_;
+  AxleGripTable capacity_;
+  CornerGripTable available_;
+  double previousF_ = 0.0;
+  double previousR_ = 0.0;
+  double previousCorrection_ = 0.0;
+  double previousResidual_ = 0.0;
+  // Whether the balance under way is made at the middle of a two-cycle, and ends the iteration.
+  bool atMiddle_ = false;
+};
+
+/// What a balanced state gives: the wheels' friction use, the acceleration its forces give, the speed and time
+/// across the segment from the speed it is entered at, the gear change, the driven wheels' slip and the energy
+/// state.
+void FinishState(LapContext& c, const StateRequest& request, double entry, StateRow& row) {
+  SimEvent& event = c.event;
+  const int32_t seg = request.Segment;
   MCarXY::CalcWheelFrictionUse(row);
 
   row[ch::AX] = MCarXY::AccelFromForce(c.powertrain, row[ch::GE], row[ch::XN]);
@@ -366,7 +447,7 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
     row[ch::GCT] = std::min(gearbox.ChangeTimes(gear), gearbox.ChangeDelay());
   }
 
-  const Tyre& driven = tyres.Tyres(ePosRL);
+  const Tyre& driven = event.TyreSetModule().Tyres(ePosRL);
   const double halfLoad = row[ch::ZT_R] / 2.0;
   row[ch::SR_R] = driven.SlipRatio(row[ch::SP], halfLoad);
   row[ch::SPT] = driven.WheelSpeedWithSlip(row[ch::SP], halfLoad);
@@ -379,6 +460,42 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
          {ch::ETMG, ch::EPLM, ch::EPMG, ch::EPLS, ch::ESBV, ch::ESBI, ch::EXFR, ch::ESOE, ch::ESOC})
       row[channel] = 0.0;
   }
+}
+
+}  // namespace
+
+bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
+  return CalcState(c, request, row, TyreYawMomentStart(c.planar.geometry, request, &c.planarTables.yawMoment));
+}
+
+bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart) {
+  ++c.counters.states;
+  c.PollCancel();
+  // The request's speed is where the segment is entered; the car is evaluated at the speed halfway along it
+  // (MidSegmentSpeed), and the request holds that speed and the driven wheels' with it while the state is made.
+  const double entry = request.Speed;
+  const double entryWheelSpeed = request.DrivenWheelSpeed;
+  const double v = MidSegmentSpeed(c.event.TrackModule(), request);
+  struct SpeedRestore {
+    StateRequest& r;
+    double speed, wheelSpeed;
+    ~SpeedRestore() {
+      r.Speed = speed;
+      r.DrivenWheelSpeed = wheelSpeed;
+    }
+  } restore{request, entry, entryWheelSpeed};
+  request.Speed = v;
+  if (entry > 0.0) request.DrivenWheelSpeed = entryWheelSpeed * v / entry;
+
+  MCarZ::VerticalStateInputs in;
+  CornerInputs(c, request, in);
+  StatePath path;
+  if (!SolveVerticalState(c, request, v, in, path, row)) return false;
+  PositionValues toe{};
+  CalcCompliantToe(c, request, in, row, toe);
+  YawMomentIteration balances(c, request, row, path, in.forceX, toe, yawMomentStart);
+  if (!balances.Solve()) return false;
+  FinishState(c, request, entry, row);
   return true;
 }
 

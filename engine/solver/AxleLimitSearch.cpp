@@ -187,13 +187,11 @@ void AxleLimitSearch::TakeKeptTrial(const AxleTrialMemo::Result& kept, double tr
   rackTravel_ = kept.rackTravel;
   force = kept.force;
   capacity = kept.capacity;
-  if (axle_ == ePosF) t_.frontAtLock = kept.atLock;
 }
 
 void AxleLimitSearch::KeepTrial(AxleTrialMemo::Result& found, bool ok, double force, double capacity) const {
   const std::array<int32_t, 2> wheels{left_, right_};
   found.ok = ok;
-  found.atLock = axle_ == ePosF && t_.frontAtLock;
   found.rackTravel = rackTravel_;
   found.force = force;
   found.capacity = capacity;

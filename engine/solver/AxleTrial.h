@@ -179,7 +179,6 @@ inline double Rad(double degrees) noexcept { return degrees * kDegToRad; }
   t.scrub[left] = std::fabs(sinHL * t.lateral[left]);
   t.scrub[right] = std::fabs(sinHR * t.lateral[right]);
 
-  if (axle == ePosF) t.frontAtLock = clipRack || (clipL && clipR);
   if (statusL != eTyreStatusOk && statusR != eTyreStatusOk) return false;
   if (axle == ePosF && clipL && clipR) return false;
   if (axle == ePosF && clipRack) return false;

@@ -303,9 +303,6 @@ struct PlanarSolution {
   /// demand less this is how far the axle fell short of it)
   std::array<double, 3> reached{};
   std::array<EAxleOutcome, 3> outcome{};
-  /// the front axle's last trial asked more steer than the steering gives (the rack, or both wheels, beyond the end
-  /// of their steering tables): a front search refused on it was refused at the steering's lock
-  bool frontAtLock = false;
   int64_t trials = 0;                  ///< Axle trials of the solution
   /// axles 1-2: what each search's end turned on (the searches of a written balance)
   std::array<AxleSearchEnd, 3> ends{};
@@ -457,7 +454,6 @@ public:
     double force = 0.0;
     double capacity = 0.0;
     bool ok = false;
-    bool atLock = false;  ///< a front trial beyond the steering's lock (PlanarSolution::frontAtLock)
     std::array<double, 2> wheelSteer{}, heading{}, slip{}, availableX{}, lateral{}, scrub{};
   };
 

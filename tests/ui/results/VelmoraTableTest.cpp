@@ -2,9 +2,11 @@
 // the copy and the CSV, its signals, bad input, and a picture of the sample event's table.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 
 #include <filesystem>
@@ -66,6 +68,23 @@ TEST_F(Table, ColumnsFollowTheEngineIndexAndValuesTheDisplayUnits) {
   // A later change of units shows at the next paint, not frozen at DisplayTable.
   h_.units.SetUnitsName(velmora::eUCSpeed, "m/s");
   EXPECT_EQ(M().GridText(3, spCol), h_.units.CExtStr(platform::Variant(20.0), velmora::eUCSpeed));
+}
+
+// The corner's "index" fits the column of state numbers at the view's font, also once the font grows.
+TEST_F(Table, TheIndexHeadingFitsItsColumnAtEveryFont) {
+  Show({"SP"});
+  table_->DisplayTable(MatrixOf(298, 40, [](int32_t, int32_t s) { return 1.0 * s; }));
+  QTableView* v = table_->RenderControl();
+  for (const double scale : {1.0, 1.25, 2.0}) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    v->setFont(font);
+    table_->show();
+    QApplication::processEvents();
+    const QFontMetrics metrics = v->verticalHeader()->fontMetrics();
+    const int margin = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, v->verticalHeader());
+    EXPECT_GE(v->verticalHeader()->width(), metrics.horizontalAdvance("index") + 2 * margin) << "at " << scale << "x";
+  }
 }
 
 TEST_F(Table, RowsSpreadOverLongRuns) {

@@ -12,12 +12,17 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 
+#include <algorithm>
+
 #include "foundation/UnitsConverter.h"
 #include "platform/Error.h"
 #include "results/TableRows.h"
 
 namespace velmoraui {
 namespace {
+
+/// What heads the column of state numbers, on the units row.
+constexpr const char* kIndexHeading = "index";
 
 /// Twips at the widget's resolution.
 int Pixels(const QWidget& w, int twips) { return (twips * w.logicalDpiX() + 720) / 1440; }
@@ -74,7 +79,7 @@ std::string ResultsTableModel::GridText(int gridRow, int gridColumn) const {
   if (gridRow < 0 || gridColumn < 0 || gridRow >= GridRows() || gridColumn >= GridColumns()) return {};
   if (gridColumn == 0) {
     if (gridRow == 0) return {};
-    if (gridRow == 1) return "index";
+    if (gridRow == 1) return kIndexHeading;
     return std::to_string(states_[static_cast<std::size_t>(gridRow - 2)]);
   }
   const Column& c = columns_[static_cast<std::size_t>(gridColumn - 1)];
@@ -101,12 +106,18 @@ VelmoraTable::VelmoraTable(COutputChannels& channels, const velmora::UnitsConver
   view_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
-  view_->verticalHeader()->setMinimumWidth(Pixels(*this, 500));
   view_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   view_->viewport()->installEventFilter(this);
   view_->installEventFilter(this);
   if (auto* corner = view_->findChild<QAbstractButton*>()) corner->installEventFilter(this);
   view_->setGeometry(rect());
+  FitIndexColumn();
+}
+
+void VelmoraTable::FitIndexColumn() {
+  const QFontMetrics metrics = view_->verticalHeader()->fontMetrics();
+  const int heading = metrics.horizontalAdvance(QString::fromLatin1(kIndexHeading)) + 2 * metrics.averageCharWidth() + 4;
+  view_->verticalHeader()->setMinimumWidth(std::max(Pixels(*this, 500), heading));
 }
 
 VelmoraTable::~VelmoraTable() {
@@ -193,6 +204,8 @@ bool VelmoraTable::eventFilter(QObject* watched, QEvent* event) {
                static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
       emit RightClick();
     }
+  } else if (watched == view_ && event->type() == QEvent::FontChange) {
+    FitIndexColumn();
   } else if (watched == view_ && event->type() == QEvent::KeyPress &&
              static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
     Copy();
@@ -205,7 +218,7 @@ bool VelmoraTable::eventFilter(QObject* watched, QEvent* event) {
     option.initFrom(corner);
     option.rect = corner->rect();
     option.position = QStyleOptionHeader::OnlyOneSection;
-    option.text = QStringLiteral("\nindex");
+    option.text = QStringLiteral("\n") + QString::fromLatin1(kIndexHeading);
     option.textAlignment = Qt::AlignRight | Qt::AlignVCenter;
     corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
     return true;

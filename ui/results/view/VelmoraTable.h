@@ -90,6 +90,9 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  /// Makes the column of state numbers wide enough for the corner's "index" at the view's font.
+  void FitIndexColumn();
+
   COutputChannels& channels_;
   const velmora::UnitsConverter& units_;
   ResultsTableModel* model_ = nullptr;

@@ -1,11 +1,13 @@
-// The cornering-speed search of one segment: its set-up, its trials with their braking and away tests, the
-// search from a guess and the phased search from the cap.
+// The cornering-speed search of one segment: its set-up, its trials with their braking and away tests (and, for a
+// state that slows, the braking back through the arc behind), the search from a guess, the search above the speed
+// held for the speeds the car bleeds down to, and the phased search from the cap.
 #include "solver/CornerSearch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "event/SimEvent.h"
 #include "external/RunEnvironment.h"
@@ -22,8 +24,12 @@ namespace velmora::Lap {
 namespace {
 
 constexpr const char* kSource = "Lap.SegmentCorner";
-/// Least longitudinal acceleration with which the car holds a speed [m/s²].
+/// Least longitudinal acceleration with which the car holds a speed [m/s²]. Below it the car slows at full throttle
+/// within its grip: taken only where it leaves the row onto a wider curve and can have bled down to the speed
+/// through the arc behind.
 constexpr double kHoldAccel = -0.001;
+/// Evaluations at most of a slowing trial state at the deceleration the one before gave.
+constexpr int32_t kMaxSlowingSettles = 8;
 constexpr double kTiny = 0.000001;
 const std::string kCornering = "  **Cornering**";
 constexpr std::size_t kRideHeights[4] = {ch::RH_FL, ch::RH_FR, ch::RH_RL, ch::RH_RR};
@@ -163,6 +169,9 @@ void LapSolver::CornerSearch::SetUp() {
   inputs_ = solver_.CornerInputs(segment_, gear_);
   enteredLevel_ = solver_.CornerInputs(previous_, gear_) == inputs_;
   length_ = track_.SegmentLength(segment_, eUCDistance_m);
+  // On a lap of one radius no row leaves its arc: the car settles to the speed it holds.
+  leavesArc_ = std::fabs(track_.SegmentInvRadius(next_, eUCDistance_m)) <
+               std::fabs(track_.SegmentInvRadius(segment_, eUCDistance_m));
 }
 
 // A trial starts from the last state its search found, at a speed near its own, with that state's
@@ -172,6 +181,7 @@ void LapSolver::CornerSearch::SetUp() {
 bool LapSolver::CornerSearch::Trial(bool steady) {
   ++corneringTrials_;
   shortfall_ = 0.0;
+  request_.AX = 0.0;
   trialSeeded_ = c_.shortcuts.cornerTrialsSeeded ? seedable_ : haveState_;
   const bool seeded = trialSeeded_;
   if (!(seeded && c_.shortcuts.cornerTrialsSeeded)) {
@@ -186,6 +196,21 @@ bool LapSolver::CornerSearch::Trial(bool steady) {
   vTried_ = v_;
   seedable_ = TrialStates();
   if (!seedable_) return false;
+  // A state that slows where the car leaves the arc is taken where the car can have bled down to it through the
+  // arc behind, entering it within its grip (the braking back from it then holds): slowing from a faster entry, it
+  // is judged at its own deceleration, its load moved forward with it. The braking test is part of that one.
+  if (state_[ch::AX] < kHoldAccel && bleeding_) {
+    if (!SettleSlowing()) {
+      request_.AX = 0.0;
+      haveState_ = false;
+      return false;
+    }
+    if (state_[ch::AX] < kHoldAccel) {
+      if (BledThroughArc(state_)) return true;
+      haveState_ = false;
+      return false;
+    }
+  }
   if (state_[ch::AX] < kHoldAccel) {
     shortfall_ = state_[ch::AX] - kHoldAccel;
     haveState_ = false;
@@ -251,6 +276,18 @@ void LapSolver::CornerSearch::KeepTrial(LapContext::CornerTrial& start, bool fou
   }
 }
 
+bool LapSolver::CornerSearch::SettleSlowing() {
+  const double tolerance = std::max(c_.event.SSAXIterationTolerance(), 1e-6);
+  for (int32_t k = 0; k < kMaxSlowingSettles; ++k) {
+    if (state_[ch::AX] >= kHoldAccel || std::fabs(state_[ch::AX] - request_.AX) <= tolerance) return true;
+    request_.AX = state_[ch::AX];
+    trialSeeded_ = true;
+    seedable_ = TrialStates();
+    if (!seedable_) return false;
+  }
+  return state_[ch::AX] >= kHoldAccel || std::fabs(state_[ch::AX] - request_.AX) <= tolerance;
+}
+
 bool LapSolver::CornerSearch::SettleStates() {
   const bool seeded = trialSeeded_;
   int32_t count = 0;
@@ -275,7 +312,9 @@ bool LapSolver::CornerSearch::SettleStates() {
     // A state that falls short of holding the speed by more than twice what the last iteration changed
     // refuses it whether or not the throttle and ride heights settle further.
     const double accel = state_[ch::AX];
-    if (count >= 2 && accel < kHoldAccel && 2.0 * std::fabs(accel - lastAccel) < kHoldAccel - accel) return true;
+    // Not while speeds the car slows at are searched: such a state is taken where it can be bled down to, settled.
+    if (!bleeding_ && count >= 2 && accel < kHoldAccel && 2.0 * std::fabs(accel - lastAccel) < kHoldAccel - accel)
+      return true;
     lastAccel = accel;
     bool settled = std::fabs(state_[ch::THR] - request_.Throttle) <= throttleTolerance_;
     for (std::size_t k = 0; k < 4 && settled; ++k)
@@ -298,6 +337,40 @@ bool LapSolver::CornerSearch::BrakesInto(StateRow& row) {
   return status == eSegmentSolved;
 }
 
+// The braking back from a row the car slows through, down the rows of its curve behind it (each row's start speed
+// checked against the grip, as the braking back checks it) and into the row before them (its start speed left to
+// the braking back, as in the braking test): where every row is solved, the car entered the arc within its grip and
+// bled down to the row's speed through it, braking or slowing at full throttle. The braking state kept for the
+// braking back is the one into the row itself.
+bool LapSolver::CornerSearch::BledThroughArc(StateRow& row) {
+  const double curvature = track_.SegmentInvRadius(segment_, eUCDistance_m);
+  const int32_t n = track_.SegmentCount();
+  rollbackArc_.resize(1);
+  CopyResultsRow(eCopyTableToRow, rollbackArc_[0], results_, segment_);
+  CopyResultsRow(eCopyRowToTable, row, results_, segment_);
+  const int64_t statesBefore = c_.counters.states;
+  TrialState keptInto = solver_.brakingTrial_;
+  bool held = true;
+  int32_t s = segment_;
+  for (int32_t k = 1; k < n; ++k) {
+    s = track_.PreviousSegment(s);
+    const bool onArc = track_.SegmentInvRadius(s, eUCDistance_m) == curvature;
+    rollbackArc_.emplace_back();
+    CopyResultsRow(eCopyTableToRow, rollbackArc_.back(), results_, s);
+    held = solver_.SegmentBrake(s, gear_, results_, onArc) == eSegmentSolved;
+    if (k == 1) keptInto = solver_.brakingTrial_;
+    if (!held || !onArc) break;
+  }
+  cornerSearches_.brakingTestStates += c_.counters.states - statesBefore;
+  s = segment_;
+  for (StateRow& was : rollbackArc_) {
+    CopyResultsRow(eCopyRowToTable, was, results_, s);
+    s = track_.PreviousSegment(s);
+  }
+  solver_.brakingTrial_ = keptInto;
+  return held;
+}
+
 // The accelerating away from a row into the next segment: tried on the table itself, the two rows it may change
 // put back after it.
 bool LapSolver::CornerSearch::AwayHolds(StateRow& row) {
@@ -309,7 +382,8 @@ bool LapSolver::CornerSearch::AwayHolds(StateRow& row) {
   const double awayAccel = results_(ch::AX, next_);
   CopyResultsRow(eCopyRowToTable, rollbackAfter_, results_, next_);
   CopyResultsRow(eCopyRowToTable, row, results_, segment_);
-  return awayAccel >= kHoldAccel && status == eSegmentSolved;
+  // A car that leaves the row slowing may go on slowing after it, within its grip.
+  return (awayAccel >= kHoldAccel || row[ch::AX] < kHoldAccel) && status == eSegmentSolved;
 }
 
 void LapSolver::CornerSearch::RaiseTooManyTrials() const {
@@ -356,7 +430,11 @@ bool LapSolver::CornerSearch::SearchFromGuess(double from, double spread) {
     if (bracketed && b.steady) {
       b.steady = false;
       steadyRefusal_ = {inputs_, b.refused > b.good ? b.refused : 0.0};
-      if (BrakesInto(best_) && AwayHolds(best_)) return true;
+      if (BrakesInto(best_) && AwayHolds(best_)) {
+        // Where the car, refused above the speed it holds, had a state there that slowed, it may take a faster one.
+        if (leavesArc_ && b.lowest.speed == b.refused && b.lowest.accel < 0.0) BleedAbove(b.good, b.refused);
+        return true;
+      }
       // Refused at the steady limit: down from it in full trials.
       haveState_ = false;
       b.refused = b.good;
@@ -416,6 +494,45 @@ void LapSolver::CornerSearch::StepFromGuess(GuessBracket& b) {
   }
 }
 
+// The speeds above the one the car holds, where it leaves the arc: from the speed refused, steps of the tolerance
+// doubling up to the top until one is refused, then halving the bracket to the tolerance. A trial is good where the
+// car, slowing there at full throttle within its grip, can have bled down to it through the arc behind (or holds
+// it, braking into it) and can accelerate away from it. Where none is, the state held stays the best.
+void LapSolver::CornerSearch::BleedAbove(double held, double from) {
+  const double top = rounding_ ? RoundDown(cap_ > 0.0 ? cap_ : kTopSpeed, tol_) : (cap_ > 0.0 ? cap_ : kTopSpeed);
+  const double close = rounding_ ? tol_ + kTiny : 2.0 * tol_;
+  v_ = std::min(rounding_ ? RoundDown(from, tol_) : from, top);
+  if (!(v_ > held + kTiny)) return;
+  const StateRow holding = best_;
+  struct Bleeding {
+    bool& on;
+    explicit Bleeding(bool& flag) : on(flag) { on = true; }
+    ~Bleeding() { on = false; }
+  } bleeding(bleeding_);
+  double good = held;
+  double refused = 0.0;
+  double stride = tol_;
+  bool bled = false;
+  for (int32_t n = 0; n < kMaxCorneringTrials; ++n) {
+    if (Trial() && AwayHolds(state_)) {
+      best_ = state_;
+      good = v_;
+      bled = true;
+    } else {
+      refused = v_;
+    }
+    if (good >= top - kTiny || good > kTopSpeed || (refused > 0.0 && refused - good < close)) break;
+    if (refused > 0.0) {
+      v_ = 0.5 * (good + refused);
+      if (rounding_) v_ = std::max(RoundDown(v_, tol_), good + tol_);
+    } else {
+      v_ = std::min(good + stride, top);
+      stride *= 2.0;
+    }
+  }
+  if (!bled) best_ = holding;
+}
+
 void LapSolver::CornerSearch::SearchFromCap() {
   ++cornerSearches_.searchesFromCap;
   for (;;) {
@@ -437,7 +554,13 @@ void LapSolver::CornerSearch::SearchFromCap() {
     if (v_ <= vMin_) RaiseCornering(c_.engine.Units(), track_, segment_, "Unreasonably low cornering speed on ");
     if (!haveBest_) RaiseCornering(c_.engine.Units(), track_, segment_, "Failed to find a good state in cornering on ");
 
-    if (AwayHolds(best_)) return;
+    if (AwayHolds(best_)) {
+      if (leavesArc_ && !phased_.atLimit) {
+        BleedAbove(best_[ch::SP], best_[ch::SP] + (rounding_ ? tol_ : 0.5 * tol_));
+        CopyResultsRow(eCopyRowToTable, best_, results_, segment_);
+      }
+      return;
+    }
     if (step_ == 0.0) step_ = tol_;
     cap_ = cap_ <= 0.0 || best_[ch::SP] <= cap_ ? best_[ch::SP] - step_ : cap_ - step_;
     restarted_ = true;

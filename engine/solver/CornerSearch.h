@@ -1,9 +1,11 @@
-// The cornering-speed search of one segment: the highest steady speed through it that the car can hold, brake
-// into from the segment before and accelerate away from into the next. LapSolver::SegmentCorner runs one.
+// The cornering-speed search of one segment: the highest steady speed through it that the car can hold (or, on an
+// arc's last row, bleed down to through the arc behind), brake into from the segment before and accelerate away
+// from into the next. LapSolver::SegmentCorner runs one.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "solver/LapResults.h"
 #include "solver/LapSolver.h"
@@ -24,9 +26,11 @@ namespace Lap {
 /// results table itself, the rows they change put back. Its stages: the set-up of the trial row and request, the
 /// search from a guess (the steady limit bracketed from the guess by doubling steps and closed by secant steps or
 /// halving, then the braking and away tests at its good end and, where either fails, full trials down from it),
-/// and the phased search from the cap (steps of 10 %, 0.1 m/s and the tolerance, each phase bisecting its
-/// bracket), restarted below the speed found until the car can accelerate away from it. The counts, the trial
-/// count and the steady refusal it keeps are the solver's; the rows and the request it works on are its own.
+/// the search above the speed held on an arc's last row for the speeds the car slows at and bleeds down to through
+/// the arc behind, and the phased search from the cap (steps of 10 %, 0.1 m/s and the tolerance, each phase
+/// bisecting its bracket), restarted below the speed found until the car can accelerate away from it. The counts,
+/// the trial count and the steady refusal it keeps are the solver's; the rows and the request it works on are its
+/// own.
 class LapSolver::CornerSearch {
 public:
   /// Trial speed without a cap, and the speed above which a good state ends the search [m/s].
@@ -90,8 +94,15 @@ private:
   void TakeKeptTrial(const LapContext::CornerTrial& kept);
   /// Keeps a trial's start and what its states left (the oldest kept trial's room taken once all are taken).
   void KeepTrial(LapContext::CornerTrial& start, bool found);
+  /// A trial state that slows (full throttle within the grip falls short of holding its speed), evaluated again at
+  /// the deceleration its last evaluation gave until that settles: true where it settles, the trial row holding it.
+  bool SettleSlowing();
   /// Whether the car brakes into the row from the segment before.
   bool BrakesInto(StateRow& row);
+  /// Whether the car, slowing through the row (its state `row`), can have come to it slowing within its grip
+  /// through the arc behind: the braking back from it, tried on the table itself down the rows of the row's curve
+  /// and into the row before them, every row it changes put back.
+  bool BledThroughArc(StateRow& row);
   /// Whether the car accelerates away from the row into the next segment.
   bool AwayHolds(StateRow& row);
   [[noreturn]] void RaiseTooManyTrials() const;
@@ -104,6 +115,11 @@ private:
   /// The next speed of the search from a guess: a step out until a held and a refused speed bracket the limit,
   /// then a secant step or the bracket's middle.
   void StepFromGuess(GuessBracket& b);
+
+  // --- the speeds the car slows at ---
+  /// Where the car leaves the arc and holds `held` [m/s] (the best state), the highest speed from `from` up that
+  /// it can bleed down to through the arc behind: the best state then.
+  void BleedAbove(double held, double from);
 
   // --- the phased search from the cap ---
   /// The phased search from the cap, restarted below the speed found until the car accelerates away from it.
@@ -147,6 +163,11 @@ private:
   std::array<double, SteadyRefusal::kInputs> inputs_{};
   /// Entered from a segment with the same inputs, the braking into a row needs no test.
   bool enteredLevel_ = false;
+  /// The car leaves the row onto a wider curve or a straight: a speed it slows at there may be taken, where it can
+  /// have bled down to it through the arc behind (`BledThroughArc`).
+  bool leavesArc_ = false;
+  /// The trials are of speeds the car may slow at (`BleedAbove`).
+  bool bleeding_ = false;
   double length_ = 0.0;  ///< [m]
 
   // The rows and the request the trials work on.
@@ -154,6 +175,7 @@ private:
   StateRow best_{};            ///< the best state so far
   StateRow rollbackBefore_{};  ///< the row before, as it was, while the braking into a trial row is tried
   StateRow rollbackAfter_{};   ///< the row after, as it was, while the accelerating away is tried
+  std::vector<StateRow> rollbackArc_;  ///< the row and the rows of the arc behind, as they were, while bled through
   StateRequest request_{};
 
   // What the trials found.

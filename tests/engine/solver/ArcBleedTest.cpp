@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "LapCourses.h"
 #include "SteadyCircle.h"
 #include "foundation/ChannelIndex.h"
+#include "solver/LapSolver.h"
+#include "solver/StateRequest.h"
 
 namespace {
 
@@ -97,11 +100,96 @@ void ExpectArcDriven(const ArcCase& c) {
 TEST(ArcBleed, ALongArcIsLeftAtTheSteadyLimit) { ExpectArcDriven(ArcCase{"long 146 m arc", 146.0, 420.0, false}); }
 
 // Arcs of 146 m (the sample's steady limit there some 8 % below the speed its grip allows) and of 90 m, a few metres
-// long. Held: the cornering search takes an apex only at a speed the car holds (no more deceleration than 0.001
-// m/s² at full throttle within its grip), so that each short arc is left at its steady limit.
-TEST(ArcBleed, DISABLED_AShortArcIsEnteredAsFastAsTheGripAllowsAndBledThroughAtFullThrottle) {
+// long. A search that takes an arc's last row only at a speed the car holds (no more deceleration than 0.001 m/s²
+// at full throttle within its grip) leaves each short arc at its steady limit.
+TEST(ArcBleed, AShortArcIsEnteredAsFastAsTheGripAllowsAndBledThroughAtFullThrottle) {
   for (const ArcCase& c : {ArcCase{"short 146 m arc", 146.0, 6.0, true}, ArcCase{"short 90 m arc", 90.0, 5.0, true}})
     ExpectArcDriven(c);
+}
+
+/// The speeds [m/s] the cornering searches on an arc's last row found, and the cornering speed tolerance.
+struct BledSpeeds {
+  double fromEstimate = 0, fromCap = 0, tolerance = 0;
+};
+
+/// The cornering searches on the last row of the first tight arc of a lap on the oval with an arc of `radius` [m]
+/// and `arc` [m], on the lap's table, from the solver's estimate and from the cap alone: each takes a speed the car
+/// slows at, above the steady limit, and changes no row but its own (the braking back through the arc that it tries
+/// on the table is put back); the braking back from the row it found solves every row of the arc and the row before
+/// it, the rows' start speeds rising away from the row. Answers the two speeds found. A search that left a row
+/// of the arc as its trials braked it, or put the rows back in the wrong places, changes the table.
+BledSpeeds ExpectBledLastRow(double radius, double arc) {
+  namespace ch = velmora::ch;
+  BledSpeeds found;
+  lc::SampleLaps laps;
+  const double tol = laps.Event().SSSCIterationTolerance();
+  found.tolerance = tol;
+  const platform::DoubleArray table = OvalTable(500.0, 300.0, radius, arc);
+  laps.Lay(table, 2000);
+  laps.Lay(table, static_cast<int32_t>(std::lround(laps.Track().TrackLength() / 0.5)));
+  const velmora::Track& track = laps.Track();
+  velmora::LapResultsTable lap;
+  std::unique_ptr<lc::LapModels> models;
+  EXPECT_TRUE(laps.Drive(lap, &models).closed);
+  if (models == nullptr) return found;
+  const auto tight = [&](int32_t k) { return std::fabs(std::fabs(track.SegmentInvRadius(k)) - 1.0 / radius) < 1e-9; };
+  int32_t first = 1;
+  while (first < track.SegmentCount() && !(tight(first) && !tight(track.PreviousSegment(first)))) ++first;
+  int32_t last = first;
+  while (tight(track.NextSegment(last)) && last < track.SegmentCount()) last = track.NextSegment(last);
+  EXPECT_TRUE(tight(first) && last > first) << "a tight arc of rows";
+  const double limit = solver_testing::SteadyLimit(models->Context(), last);
+  const auto gear = static_cast<int32_t>(std::lround(lap(ch::GE, last)));
+  velmora::Lap::LapSolver& solver = models->Solver();
+  const velmora::Lap::CornerGuess estimate = solver.CornerEstimate(last, lap, track.PreviousSegment(first));
+  EXPECT_GT(estimate.speed, 0.0);
+  struct Case {
+    const char* name;
+    double guess, spread;
+  };
+  double* speeds[2] = {&found.fromEstimate, &found.fromCap};
+  std::size_t k = 0;
+  for (const Case& c : {Case{"from the estimate", estimate.speed, estimate.spread}, Case{"from the cap", 0.0, 0.0}}) {
+    SCOPED_TRACE(c.name);
+    velmora::LapResultsTable results = lap;
+    solver.SegmentCorner(last, gear, 0.0, results, c.guess, c.spread);
+    int32_t changed = 0;
+    for (int32_t s = 1; s <= track.SegmentCount(); ++s)
+      if (s != last && std::memcmp(&results(1, s), &lap(1, s), sizeof(double) * ch::kCount) != 0 && ++changed <= 3)
+        ADD_FAILURE() << "row " << s << " changed";
+    EXPECT_EQ(lc::RowSense(results, last), velmora::eSenseCornering);
+    EXPECT_LT(results(ch::AX, last), -0.001) << "the car slows at the speed found";
+    EXPECT_GT(results(ch::SP, last), limit + tol) << "m/s: the steady limit " << limit;
+    *speeds[k++] = results(ch::SP, last);
+    double above = lc::RowStartSpeed(results, last);
+    for (int32_t s = track.PreviousSegment(last);; s = track.PreviousSegment(s)) {
+      if (solver.SegmentBrake(s, gear, results) != velmora::eSegmentSolved) {
+        ADD_FAILURE() << "the braking back refused row " << s << " (the arc's rows " << first << " to " << last << ")";
+        break;
+      }
+      const double start = lc::RowStartSpeed(results, s);
+      EXPECT_GE(start, above - 1e-9) << "m/s: row " << s << " starts slower than the row after it";
+      above = start;
+      if (!tight(s)) break;
+    }
+  }
+  return found;
+}
+
+// A 6 m arc of 146 m, where the speed the car can leave it at is the grip's at the row's own deceleration: the two
+// searches end within two tolerances of each other.
+TEST(ArcBleed, ASearchOnAShortArcsLastRowTakesASpeedTheBrakingBackThroughTheArcHolds) {
+  const BledSpeeds found = ExpectBledLastRow(146.0, 6.0);
+  EXPECT_NEAR(found.fromEstimate, found.fromCap, 2 * found.tolerance) << "m/s: the two searches";
+}
+
+// A 10 m arc of 90 m, where the braking back through the arc decides the speed. Held: whether that braking back
+// holds is not monotone in the speed (near the grip at the arc's entry a braking row is refused at one speed and
+// solved at a higher one, its braking state found from the row after it), so the search from the estimate ends at
+// 50.51 m/s and the one from the cap, bracketing from below by doubling steps, at 51.14 m/s.
+TEST(ArcBleed, DISABLED_TheSearchesOnAnArcsLastRowFromTheEstimateAndFromTheCapAgree) {
+  const BledSpeeds found = ExpectBledLastRow(90.0, 10.0);
+  EXPECT_NEAR(found.fromEstimate, found.fromCap, 2 * found.tolerance) << "m/s: the two searches";
 }
 
 }  // namespace

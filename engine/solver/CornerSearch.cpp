@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "event/SimEvent.h"
 #include "external/RunEnvironment.h"
@@ -345,28 +344,28 @@ bool LapSolver::CornerSearch::BrakesInto(StateRow& row) {
 bool LapSolver::CornerSearch::BledThroughArc(StateRow& row) {
   const double curvature = track_.SegmentInvRadius(segment_, eUCDistance_m);
   const int32_t n = track_.SegmentCount();
-  rollbackArc_.resize(1);
-  CopyResultsRow(eCopyTableToRow, rollbackArc_[0], results_, segment_);
+  // Each row's braking reads the row after it only: that row is put back once the row is braked, so that two rows
+  // as they were are kept at a time, whatever the arc's length.
+  std::size_t above = 0;
+  CopyResultsRow(eCopyTableToRow, rollbackArc_[above], results_, segment_);
   CopyResultsRow(eCopyRowToTable, row, results_, segment_);
   const int64_t statesBefore = c_.counters.states;
   TrialState keptInto = solver_.brakingTrial_;
   bool held = true;
-  int32_t s = segment_;
+  int32_t upper = segment_;
   for (int32_t k = 1; k < n; ++k) {
-    s = track_.PreviousSegment(s);
+    const int32_t s = track_.PreviousSegment(upper);
     const bool onArc = track_.SegmentInvRadius(s, eUCDistance_m) == curvature;
-    rollbackArc_.emplace_back();
-    CopyResultsRow(eCopyTableToRow, rollbackArc_.back(), results_, s);
+    CopyResultsRow(eCopyTableToRow, rollbackArc_[1 - above], results_, s);
     held = solver_.SegmentBrake(s, gear_, results_, onArc) == eSegmentSolved;
     if (k == 1) keptInto = solver_.brakingTrial_;
+    CopyResultsRow(eCopyRowToTable, rollbackArc_[above], results_, upper);
+    above = 1 - above;
+    upper = s;
     if (!held || !onArc) break;
   }
+  CopyResultsRow(eCopyRowToTable, rollbackArc_[above], results_, upper);
   cornerSearches_.brakingTestStates += c_.counters.states - statesBefore;
-  s = segment_;
-  for (StateRow& was : rollbackArc_) {
-    CopyResultsRow(eCopyRowToTable, was, results_, s);
-    s = track_.PreviousSegment(s);
-  }
   solver_.brakingTrial_ = keptInto;
   return held;
 }

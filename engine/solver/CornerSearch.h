@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "solver/LapResults.h"
 #include "solver/LapSolver.h"
@@ -175,7 +174,8 @@ private:
   StateRow best_{};            ///< the best state so far
   StateRow rollbackBefore_{};  ///< the row before, as it was, while the braking into a trial row is tried
   StateRow rollbackAfter_{};   ///< the row after, as it was, while the accelerating away is tried
-  std::vector<StateRow> rollbackArc_;  ///< the row and the rows of the arc behind, as they were, while bled through
+  /// A row and the row after it, as they were, while the braking back through the arc behind is tried.
+  std::array<StateRow, 2> rollbackArc_{};
   StateRequest request_{};
 
   // What the trials found.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "LapCourses.h"
 #include "SteadyCircle.h"
 #include "foundation/ChannelIndex.h"
@@ -116,8 +117,9 @@ struct BledSpeeds {
 /// and `arc` [m], on the lap's table, from the solver's estimate and from the cap alone: each takes a speed the car
 /// slows at, above the steady limit, and changes no row but its own (the braking back through the arc that it tries
 /// on the table is put back); the braking back from the row it found solves every row of the arc and the row before
-/// it, the rows' start speeds rising away from the row. Answers the two speeds found. A search that left a row
-/// of the arc as its trials braked it, or put the rows back in the wrong places, changes the table.
+/// it, the rows' start speeds rising away from the row; the search allocates nothing. Answers the two speeds found.
+/// A search that left a row of the arc as its trials braked it, or put the rows back in the wrong places, changes the
+/// table.
 BledSpeeds ExpectBledLastRow(double radius, double arc) {
   namespace ch = velmora::ch;
   BledSpeeds found;
@@ -152,7 +154,9 @@ BledSpeeds ExpectBledLastRow(double radius, double arc) {
   for (const Case& c : {Case{"from the estimate", estimate.speed, estimate.spread}, Case{"from the cap", 0.0, 0.0}}) {
     SCOPED_TRACE(c.name);
     velmora::LapResultsTable results = lap;
+    const std::size_t allocations = allocation_counter::Count();
     solver.SegmentCorner(last, gear, 0.0, results, c.guess, c.spread);
+    EXPECT_EQ(allocation_counter::Count(), allocations) << "the search's trials copy no rows";
     int32_t changed = 0;
     for (int32_t s = 1; s <= track.SegmentCount(); ++s)
       if (s != last && std::memcmp(&results(1, s), &lap(1, s), sizeof(double) * ch::kCount) != 0 && ++changed <= 3)

@@ -88,11 +88,13 @@ TEST(YawMomentStart, AnAcceleratingStateSolvesAlikeFromNoYawMomentAndFromItsNeig
   }
 }
 
-// Held: at no acceleration a few states out of the slow corners (six on the sample circuit at about 24.7 m/s, three on
-// the Grand Prix circuit at 40 to 42 m/s) are still refused from no yaw moment. Their first balance holds; the
-// iteration's second, at the moment the first gave back, overshoots the moment where the state settles and asks the
-// rear for more than its tyres give.
-TEST(YawMomentStart, DISABLED_AStateAtNoAccelerationSolvesAlikeFromNoYawMomentAndFromItsNeighboursStart) {
+// At no acceleration: before, a few states out of the slow corners (six on the sample circuit at about 24.7 m/s,
+// three on the Grand Prix circuit at 40 to 42 m/s) were refused from no yaw moment though they held from their
+// neighbour's start. Their first balance held; the iteration's second, at the moment the first gave back, overshot
+// the moment where the state settles and asked the rear for more than its tyres give. A later balance refused is now
+// made again at the moment that asks the refusing axle for what it reached, and the state is refused only where the
+// iteration there still points beyond it.
+TEST(YawMomentStart, AStateAtNoAccelerationSolvesAlikeFromNoYawMomentAndFromItsNeighboursStart) {
   lc::SampleLaps laps;
   for (const lc::Course course : {lc::Course{lc::Course::Kind::kSample}, lc::Course{lc::Course::Kind::kGrandPrix}}) {
     SCOPED_TRACE(course.Name());

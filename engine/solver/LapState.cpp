@@ -555,7 +555,72 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
   return CalcState(c, request, row, TyreYawMomentStart(c.planar.geometry, request, &c.planarTables.yawMoment));
 }
 
+namespace {
+
+bool EvaluateState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart);
+
+/// The longitudinal forces a request carries from the state it was seeded from: each wheel's tyre force, and the
+/// brake, engine and recovery forces its corners' brake forces are taken from (CalcCornerBrakeForces).
+struct SeedForces {
+  CornerValues tyres{};
+  double brakes = 0.0;
+  double thrust = 0.0;
+  double thrustFront = 0.0;
+  double recovery = 0.0;
+
+  static SeedForces Of(const StateRequest& r) {
+    return {r.TyreGripUsedX, r.BrakeForce, r.EngineThrust, r.EngineTorqueFrontShare, r.MguBrakeTorque};
+  }
+  static SeedForces Of(const StateRow& n) {
+    return {{n[ch::TX_FL], n[ch::TX_FR], n[ch::TX_RL], n[ch::TX_RR]}, n[ch::XB_T], n[ch::XE_T], n[ch::PctF_ET],
+            n[ch::ETBR]};
+  }
+  void Into(StateRequest& r) const {
+    r.TyreGripUsedX = tyres;
+    r.BrakeForce = brakes;
+    r.EngineThrust = thrust;
+    r.EngineTorqueFrontShare = thrustFront;
+    r.MguBrakeTorque = recovery;
+  }
+  /// The sum of the wheels' tyre forces [N].
+  double Net() const { return tyres[0] + tyres[1] + tyres[2] + tyres[3]; }
+};
+
+/// How much nearer [m/s², over the car's mass] no longitudinal force at all lies to the mass times a request's
+/// acceleration than its seed's net tyre force does, beyond which the seed's forces may be what refused an
+/// accelerating state. A state's vertical balance and its tyres' friction ellipses take the seed's longitudinal
+/// forces, and the forward solve seeds a state with its neighbour's: out of a braking zone, a neighbour braking at
+/// 17 m/s² leaves the apex's state at no acceleration little lateral grip, though at its own forces it holds. (A
+/// request beyond what the car does, with forces nearer its seed's than none, is refused as it was.)
+constexpr double kFarSeedAccel = 2.0;
+
+}  // namespace
+
 bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart) {
+  if (EvaluateState(c, request, row, yawMomentStart)) return true;
+  // An accelerating state refused with large longitudinal forces of its seed is made again from none, and where
+  // that holds, once more from its own: it is refused where its own forces refuse it.
+  const SeedForces seed = SeedForces::Of(request);
+  const double mass = c.planar.totalMass;
+  const double need = mass * request.AX;
+  if (request.Sense != eSenseAccelerating || !(std::fabs(seed.Net() - need) - std::fabs(need) > mass * kFarSeedAccel))
+    return false;
+  struct Restore {
+    StateRequest& r;
+    const SeedForces& f;
+    ~Restore() { f.Into(r); }
+  } restore{request, seed};
+  SeedForces{}.Into(request);
+  if (!EvaluateState(c, request, row, TyreYawMomentNearStart(c.planar.geometry, request, &c.planarTables.yawMoment)))
+    return false;
+  SeedForces::Of(row).Into(request);
+  return EvaluateState(c, request, row, TyreYawMomentNearStart(c.planar.geometry, request, &c.planarTables.yawMoment));
+}
+
+namespace {
+
+/// The state of the request from its seed's longitudinal forces.
+bool EvaluateState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart) {
   ++c.counters.states;
   c.PollCancel();
   // The request's speed is where the segment is entered; the car is evaluated at the speed halfway along it
@@ -585,6 +650,8 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   FinishState(c, request, entry, row);
   return true;
 }
+
+}  // namespace
 
 }  // namespace Lap
 

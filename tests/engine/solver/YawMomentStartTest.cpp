@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "LapCourses.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/LapState.h"
+#include "solver/MCarXY.h"
 #include "solver/StateRequest.h"
 
 namespace {
@@ -24,6 +26,20 @@ velmora::StateRow RowOf(const velmora::LapResultsTable& t, int32_t s) {
   velmora::StateRow row{};
   for (int32_t k = 1; k <= ch::kCount; ++k) row[static_cast<std::size_t>(k)] = t(k, s);
   return row;
+}
+
+/// A state that holds is one its tyre yaw-moment iteration settled: the correction its own tyre forces give back
+/// moves between the axles (over the wheelbase) no more lateral force from the one it was balanced at than 1 % of
+/// its mean wheel load, the tolerance the states from the two starts are compared to. (An iteration stopped short
+/// of settling at the car's limit, where it had swung beyond it, leaves several hundred newtons.)
+void ExpectSettled(const velmora::CarGeometry& g, const velmora::StateRow& r) {
+  const double madeAt = r[ch::MZD] * 1000.0;  // [N·mm]
+  const double givenBack = velmora::MCarXY::CalcTyreYawMomentCorrection(
+      g, {r[ch::TX_FL], r[ch::TX_FR], r[ch::TX_RL], r[ch::TX_RR]}, velmora::CornerValues{},
+      {r[ch::WFL_RZ], r[ch::WFR_RZ], r[ch::WRL_RZ], r[ch::WRR_RZ]}, r[ch::SA_R]);
+  const double meanLoad = (r[ch::ZT_FL] + r[ch::ZT_FR] + r[ch::ZT_RL] + r[ch::ZT_RR]) / 4.0;
+  EXPECT_LE(std::fabs(givenBack - madeAt) / g.wheelbase, 0.01 * meanLoad)
+      << "balanced at " << madeAt << " N·mm, its forces give back " << givenBack << " N·mm";
 }
 
 /// How a set of accelerating states, each from a row of a lap, solved from a cold start of the yaw moment and from
@@ -61,6 +77,8 @@ Starts CompareStarts(lc::SampleLaps& laps, const lc::Course& course, std::initia
       const bool coldSolved = velmora::Lap::CalcState(c, fromCold, cold, 0.0);
       if (!ownSolved && !coldSolved) continue;
       ++out.states;
+      for (const auto& [solved, row] : {std::pair{ownSolved, &own}, std::pair{coldSolved, &cold}})
+        if (solved) ExpectSettled(c.planar.geometry, *row);
       EXPECT_EQ(coldSolved, ownSolved) << "from none, and from the neighbour's start, where the state settled at "
                                        << (ownSolved ? own : cold)[ch::MZD] << " N·m";
       if (!coldSolved || !ownSolved) continue;

@@ -70,25 +70,40 @@ constexpr int32_t kPlainBalancesOfARow = 2;
 constexpr double kSettledResidual = 1000.0;
 /// The least fall of the yaw-moment residual per unit of correction at which the iteration takes a secant step.
 constexpr double kSecantSlope = 0.25;
+/// The balances at most of the tyre yaw-moment iteration, past which it ends where it is (unsettled).
+constexpr int32_t kMaxBalances = 11;
 /// No correction (CorrectionWithinTheFront).
 constexpr double kNoCorrection = std::numeric_limits<double>::quiet_NaN();
 
-/// The correction [N·mm] at which a first balance refused with the front short of its demand, the rear's demand met,
-/// asks the front for no more than its search reached, or NaN where the refusal is not of that kind. The tyre yaw
-/// moment moves lateral demand between the axles (CalcAxleLateralDemand), and the start correction is a guess (none
-/// from a cold start): at the car's limit the front falls short of its demand at the guess, its tyres saturated or
-/// its rack at the lock, though the state's own yaw moment, which takes a few hundred newtons of that demand to the
-/// rear, leaves it grip, or the rack millimetres, to spare. The iteration then starts where the front's share is one
-/// it can give, a lateral force tolerance within it, and goes on from that balance's own yaw moment: a state the
-/// front cannot hold is refused at a later balance, whatever limits it.
-double CorrectionWithinTheFront(const PlanarTables& t, double correction, double wheelbase) {
-  if (t.outcome[ePosR] != EAxleOutcome::Ok || t.outcome[ePosF] == EAxleOutcome::Ok ||
-      t.outcome[ePosF] == EAxleOutcome::None)
-    return kNoCorrection;
-  const double demand = t.demand[ePosF];
-  const double shortfall = std::fabs(demand) - t.reached[ePosF];
+/// The correction [N·mm] at which a balance refused with one axle short of its demand asks that axle for no more
+/// than its search reached, a lateral force tolerance within it, or NaN where no axle fell short (the rear is searched
+/// first: the front is read only where the rear's demand was met). The correction moves lateral demand between the
+/// axles (CalcAxleLateralDemand: the front's falls by the correction over the wheelbase, the rear's rises by it), and
+/// the loads do not move with it, so what the axle reached stands for what it gives at the correction found.
+double CorrectionWithinTheAxles(const PlanarTables& t, double correction, double wheelbase) {
+  int32_t axle = ePosR;
+  double toward = -1.0;
+  if (t.outcome[ePosR] == EAxleOutcome::Ok) {
+    axle = ePosF;
+    toward = 1.0;
+  }
+  if (t.outcome[axle] == EAxleOutcome::Ok || t.outcome[axle] == EAxleOutcome::None) return kNoCorrection;
+  const double demand = t.demand[axle];
+  const double shortfall = std::fabs(demand) - t.reached[axle];
   if (!(shortfall > 0.0) || !std::isfinite(shortfall) || !(wheelbase > 0.0)) return kNoCorrection;
-  return correction + (demand > 0.0 ? 1.0 : -1.0) * (shortfall + MCarXY::kLateralForceTolerance) * wheelbase;
+  return correction + toward * (demand > 0.0 ? 1.0 : -1.0) * (shortfall + MCarXY::kLateralForceTolerance) * wheelbase;
+}
+
+/// The correction [N·mm] at which a first balance refused with the front short of its demand, the rear's demand met,
+/// asks the front for no more than its search reached (CorrectionWithinTheAxles), or NaN where the refusal is not of
+/// that kind. The start correction is a guess (none from a cold start): at the car's limit the front falls short of
+/// its demand at the guess, its tyres saturated or its rack at the lock, though the state's own yaw moment, which
+/// takes a few hundred newtons of that demand to the rear, leaves it grip, or the rack millimetres, to spare. The
+/// iteration then starts where the front's share is one it can give and goes on from that balance's own yaw moment:
+/// a state the front cannot hold is refused at a later balance, whatever limits it.
+double CorrectionWithinTheFront(const PlanarTables& t, double correction, double wheelbase) {
+  if (t.outcome[ePosR] != EAxleOutcome::Ok) return kNoCorrection;
+  return CorrectionWithinTheAxles(t, correction, wheelbase);
 }
 
 /// The least share of the residual before it that a residual of the opposite sign keeps for the iteration to count
@@ -266,7 +281,8 @@ void CalcCompliantToe(LapContext& c, const StateRequest& request, const MCarZ::V
 /// The planar balances of one state and the tyre yaw-moment iteration over them: each balance made at the
 /// correction [N·mm] the one before gave back, or at a secant step where the answer swings, until the
 /// correction or the slip angles settle; a first balance refused with the front short is made again once within
-/// the front, and a cornering state settled in a two-cycle ends with a balance at the cycle's middle.
+/// the front, a later one refused is made again at the limit of the axle that refused (but for a braking state),
+/// and a cornering state settled in a two-cycle ends with a balance at the cycle's middle.
 class YawMomentIteration {
  public:
   YawMomentIteration(LapContext& c, StateRequest& request, StateRow& row, const StatePath& path,
@@ -294,9 +310,13 @@ class YawMomentIteration {
                              : std::array<double, 2>{kNowhere, kNowhere};
     if (accelerating_) ++c_.counters.accelStates;
     for (int32_t k = 1;; ++k) {
-      if (!Balance(k)) return false;
+      if (!Balance(k)) {
+        if (k == 1 || !iterate_ || request_.Sense == eSenseBraking || !StepBack(k)) return false;
+        continue;
+      }
+      held_ = correction_;
       if (!iterate_ || atMiddle_) return true;
-      if (EndsAfter(k)) return true;
+      if (EndsAfter(k)) return holds_;
     }
   }
 
@@ -344,6 +364,40 @@ class YawMomentIteration {
     return SearchBalance();
   }
 
+  /// Whether the iteration goes on after its k-th balance (a later one) was refused with an axle short of its
+  /// demand. A balance's answer can overshoot where the state settles, and at the car's limit by more than the axle
+  /// it moves demand to has to give, though the state at its own correction holds. The refused correction then
+  /// bounds those tried after it on its side of the last balance that held, and the next balance is made where the
+  /// refusing axle is asked for what it reached (CorrectionWithinTheAxles), the last correction on that side the car
+  /// holds: where that balance too gives back a correction beyond it, the state settles only where the axle falls
+  /// short, and is refused (EndsAfter).
+  ///
+  /// A braking state is refused at its first refused balance, as before: a braking row refused braking as hard as
+  /// its grip allows is searched with states that hold their deceleration (BrakeHeld), which finds where it holds.
+  /// Stepping back there too holds more of those rows at once (the sample's lap at 5,000 segments 0.027 s faster)
+  /// but makes 16 % more states a segment, their settling and held searches finding the rows' limits again.
+  bool StepBack(int32_t k) {
+    const double refused = correction_;
+    const double side = refused > held_ ? 1.0 : -1.0;
+    (side > 0.0 ? above_ : below_) = refused;
+    if (k >= kMaxBalances) return false;
+    const double limit = CorrectionWithinTheAxles(tables_, refused, g_.wheelbase);
+    if (!std::isfinite(limit)) return false;
+    ++steppedBack_;
+    if ((limit - held_) * side > 0.0 && (refused - limit) * side > 0.0) {
+      (side > 0.0 ? limitAbove_ : limitBelow_) = limit;
+      limitSide_ = side;
+      correction_ = limit;
+      return true;
+    }
+    // The limit at or behind the last held balance: refused where that balance's answer lay toward the refused one,
+    // and otherwise (a secant step overshot) the next balance is made halfway to it.
+    if (previousResidual_ * side > 0.0) return false;
+    limitSide_ = 0.0;
+    correction_ = 0.5 * (held_ + refused);
+    return true;
+  }
+
   /// Whether the iteration ends after the k-th balance: settled, or out of balances. Otherwise the correction is
   /// set for the next balance (at the middle of a two-cycle, the last).
   bool EndsAfter(int32_t k) {
@@ -353,6 +407,13 @@ class YawMomentIteration {
         MCarXY::CalcTyreYawMomentCorrection(g_, fx, CornerValues{}, yaw, row_[ch::SA_R], &tables_.yawMoment);
     const double tol = c_.event.SSSlipAngleTolerance() * 1.000001;
     const double residual = next - correction_;
+    // Made at a limit a refused balance set, the balance gives back a correction beyond it: the state settles only
+    // where the axle falls short (its slip angles moved little from the balance before, at about the same
+    // correction, say nothing of where it settles).
+    if (std::fabs(residual) >= kSettledResidual && limitSide_ * residual > 0.0) {
+      holds_ = false;
+      return true;
+    }
     const bool settled = std::fabs(residual) < kSettledResidual ||
                          (k > 1 && std::fabs(previousF_ - row_[ch::SA_F]) <= tol &&
                           std::fabs(previousR_ - row_[ch::SA_R]) <= tol);
@@ -371,8 +432,10 @@ class YawMomentIteration {
       }
       return true;
     }
-    if (k > 10) {
+    if (k >= kMaxBalances) {
       ++c_.counters.unsettledStates;
+      // An iteration that stepped back from a refused balance holds only settled.
+      holds_ = steppedBack_ == 0;
       return true;
     }
     StepFrom(k, next, residual);
@@ -390,6 +453,18 @@ class YawMomentIteration {
     if (k >= (request_.Sense == eSenseCornering ? kPlainBalances : kPlainBalancesOfARow)) {
       const double slope = (residual - previousResidual_) / (correction_ - previousCorrection_);
       if (slope <= -kSecantSlope) following = correction_ - residual / slope;
+    }
+    // Not beyond a correction refused before: at the limit it set instead, or halfway to it where there is none
+    // ahead of this balance.
+    limitSide_ = 0.0;
+    if (following >= above_) {
+      const bool toLimit = limitAbove_ > correction_ && limitAbove_ < above_;
+      following = toLimit ? limitAbove_ : 0.5 * (correction_ + above_);
+      if (toLimit) limitSide_ = 1.0;
+    } else if (following <= below_) {
+      const bool toLimit = limitBelow_ < correction_ && limitBelow_ > below_;
+      following = toLimit ? limitBelow_ : 0.5 * (correction_ + below_);
+      if (toLimit) limitSide_ = -1.0;
     }
     previousCorrection_ = correction_;
     previousResidual_ = residual;
@@ -415,6 +490,18 @@ class YawMomentIteration {
   double previousR_ = 0.0;
   double previousCorrection_ = 0.0;
   double previousResidual_ = 0.0;
+  // The correction of the last balance that held, the nearest refused corrections above and below it (none:
+  // infinite) and the limits they set (CorrectionWithinTheAxles), the side (+1 above, -1 below, 0 none) of the limit
+  // the balance under way is made at, and the balances made after a refused one.
+  double held_ = 0.0;
+  double above_ = std::numeric_limits<double>::infinity();
+  double below_ = -std::numeric_limits<double>::infinity();
+  double limitAbove_ = std::numeric_limits<double>::infinity();
+  double limitBelow_ = -std::numeric_limits<double>::infinity();
+  double limitSide_ = 0.0;
+  int32_t steppedBack_ = 0;
+  // Whether the state holds once the iteration has ended.
+  bool holds_ = true;
   // Whether the balance under way is made at the middle of a two-cycle, and ends the iteration.
   bool atMiddle_ = false;
 };
@@ -468,7 +555,72 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row) {
   return CalcState(c, request, row, TyreYawMomentStart(c.planar.geometry, request, &c.planarTables.yawMoment));
 }
 
+namespace {
+
+bool EvaluateState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart);
+
+/// The longitudinal forces a request carries from the state it was seeded from: each wheel's tyre force, and the
+/// brake, engine and recovery forces its corners' brake forces are taken from (CalcCornerBrakeForces).
+struct SeedForces {
+  CornerValues tyres{};
+  double brakes = 0.0;
+  double thrust = 0.0;
+  double thrustFront = 0.0;
+  double recovery = 0.0;
+
+  static SeedForces Of(const StateRequest& r) {
+    return {r.TyreGripUsedX, r.BrakeForce, r.EngineThrust, r.EngineTorqueFrontShare, r.MguBrakeTorque};
+  }
+  static SeedForces Of(const StateRow& n) {
+    return {{n[ch::TX_FL], n[ch::TX_FR], n[ch::TX_RL], n[ch::TX_RR]}, n[ch::XB_T], n[ch::XE_T], n[ch::PctF_ET],
+            n[ch::ETBR]};
+  }
+  void Into(StateRequest& r) const {
+    r.TyreGripUsedX = tyres;
+    r.BrakeForce = brakes;
+    r.EngineThrust = thrust;
+    r.EngineTorqueFrontShare = thrustFront;
+    r.MguBrakeTorque = recovery;
+  }
+  /// The sum of the wheels' tyre forces [N].
+  double Net() const { return tyres[0] + tyres[1] + tyres[2] + tyres[3]; }
+};
+
+/// How much nearer [m/s², over the car's mass] no longitudinal force at all lies to the mass times a request's
+/// acceleration than its seed's net tyre force does, beyond which the seed's forces may be what refused an
+/// accelerating state. A state's vertical balance and its tyres' friction ellipses take the seed's longitudinal
+/// forces, and the forward solve seeds a state with its neighbour's: out of a braking zone, a neighbour braking at
+/// 17 m/s² leaves the apex's state at no acceleration little lateral grip, though at its own forces it holds. (A
+/// request beyond what the car does, with forces nearer its seed's than none, is refused as it was.)
+constexpr double kFarSeedAccel = 2.0;
+
+}  // namespace
+
 bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart) {
+  if (EvaluateState(c, request, row, yawMomentStart)) return true;
+  // An accelerating state refused with large longitudinal forces of its seed is made again from none, and where
+  // that holds, once more from its own: it is refused where its own forces refuse it.
+  const SeedForces seed = SeedForces::Of(request);
+  const double mass = c.planar.totalMass;
+  const double need = mass * request.AX;
+  if (request.Sense != eSenseAccelerating || !(std::fabs(seed.Net() - need) - std::fabs(need) > mass * kFarSeedAccel))
+    return false;
+  struct Restore {
+    StateRequest& r;
+    const SeedForces& f;
+    ~Restore() { f.Into(r); }
+  } restore{request, seed};
+  SeedForces{}.Into(request);
+  if (!EvaluateState(c, request, row, TyreYawMomentNearStart(c.planar.geometry, request, &c.planarTables.yawMoment)))
+    return false;
+  SeedForces::Of(row).Into(request);
+  return EvaluateState(c, request, row, TyreYawMomentNearStart(c.planar.geometry, request, &c.planarTables.yawMoment));
+}
+
+namespace {
+
+/// The state of the request from its seed's longitudinal forces.
+bool EvaluateState(LapContext& c, StateRequest& request, StateRow& row, double yawMomentStart) {
   ++c.counters.states;
   c.PollCancel();
   // The request's speed is where the segment is entered; the car is evaluated at the speed halfway along it
@@ -498,6 +650,8 @@ bool CalcState(LapContext& c, StateRequest& request, StateRow& row, double yawMo
   FinishState(c, request, entry, row);
   return true;
 }
+
+}  // namespace
 
 }  // namespace Lap
 

@@ -179,6 +179,43 @@ TEST(OneState, TheBrakingForwardAndCorneringPathsReturnOneStateOnATableOfRadiiAn
   for (const auto& [pair, record] : pairs) record.Expect(pair, tol);
 }
 
+// Out of a braking zone the forward solve seeds the state after the braking with the row it leaves, its tyres and
+// brakes braking at 5 to 22 m/s²: asked for no acceleration, it finds a state wherever it finds one seeded from the
+// car at no acceleration there (the cornering search's steady state at the speed), or one a speed tolerance lower.
+// Before, a state's balances took its seed's longitudinal forces whatever it was asked, and the braking seed's left
+// the tyres too little lateral grip: the forward solve found no state at three rows of the sample's lap and one of
+// the Grand Prix's. (How far apart the two states lie where both hold, the seeds' forces taken into the balances of
+// a state that holds, is the every-row test's.)
+TEST(OneState, TheForwardSolveAfterHardBrakingFindsAStateWhereOneSeededAtNoAccelerationDoes) {
+  constexpr double kHardBraking = -5.0;  // [m/s²]
+  lc::SampleLaps laps;
+  const Tolerances tol(laps.Event());
+  for (const lc::Course& course : {lc::Course{lc::Course::Kind::kSample, 0}, lc::Course{lc::Course::Kind::kGrandPrix, 0}}) {
+    SCOPED_TRACE(course.Name());
+    laps.Lay(course, 1000);
+    velmora::LapResultsTable table;
+    std::unique_ptr<lc::LapModels> models;
+    const lc::LapOutcome lap = laps.Drive(table, &models);
+    ASSERT_TRUE(lap.closed) << lap.text;
+    const velmora::Track& track = laps.Track();
+    st::PathProbe probe(models->Solver(), models->Context(), table);
+    int32_t both = 0;
+    for (int32_t s = 1; s <= lap.segments; ++s) {
+      const int32_t before = track.PreviousSegment(s);
+      if (lc::RowSense(table, before) != velmora::eSenseBraking || !(table(ch::AX, before) < kHardBraking)) continue;
+      const double v = probe.EvaluatedSpeed(s);
+      const st::PathState own = probe.Cornering(s, v);
+      if (!own.held || !probe.Forward(s, v, 0.0, own.row).held) continue;
+      const velmora::StateRow braking = probe.Row(before);
+      const bool held = probe.Forward(s, v, 0.0, braking).held || probe.Forward(s, v - tol.speed, 0.0, braking).held;
+      EXPECT_TRUE(held) << "row " << s << " (radius " << table(ch::TR_R, s) << " m) at " << v
+                        << " m/s, after braking at " << table(ch::AX, before) << " m/s2";
+      both += held ? 1 : 0;
+    }
+    EXPECT_GT(both, 50) << "rows after hard braking found from both seeds";
+  }
+}
+
 // Every row of the sample's and the Grand Prix course's flying laps at 1,000 segments, at the speed and acceleration
 // it was solved at: where the row decelerates or holds its speed, the braking back into it from the row after it and
 // the forward solve from the row before it (each seeded by the lap's own neighbour) return the same state, wherever

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "LapCourses.h"
 #include "foundation/ChannelIndex.h"
 #include "solver/LapState.h"
+#include "solver/MCarXY.h"
 #include "solver/StateRequest.h"
 
 namespace {
@@ -24,6 +26,20 @@ velmora::StateRow RowOf(const velmora::LapResultsTable& t, int32_t s) {
   velmora::StateRow row{};
   for (int32_t k = 1; k <= ch::kCount; ++k) row[static_cast<std::size_t>(k)] = t(k, s);
   return row;
+}
+
+/// A state that holds is one its tyre yaw-moment iteration settled: the correction its own tyre forces give back
+/// moves between the axles (over the wheelbase) no more lateral force from the one it was balanced at than 1 % of
+/// its mean wheel load, the tolerance the states from the two starts are compared to. (An iteration stopped short
+/// of settling at the car's limit, where it had swung beyond it, leaves several hundred newtons.)
+void ExpectSettled(const velmora::CarGeometry& g, const velmora::StateRow& r) {
+  const double madeAt = r[ch::MZD] * 1000.0;  // [N·mm]
+  const double givenBack = velmora::MCarXY::CalcTyreYawMomentCorrection(
+      g, {r[ch::TX_FL], r[ch::TX_FR], r[ch::TX_RL], r[ch::TX_RR]}, velmora::CornerValues{},
+      {r[ch::WFL_RZ], r[ch::WFR_RZ], r[ch::WRL_RZ], r[ch::WRR_RZ]}, r[ch::SA_R]);
+  const double meanLoad = (r[ch::ZT_FL] + r[ch::ZT_FR] + r[ch::ZT_RL] + r[ch::ZT_RR]) / 4.0;
+  EXPECT_LE(std::fabs(givenBack - madeAt) / g.wheelbase, 0.01 * meanLoad)
+      << "balanced at " << madeAt << " N·mm, its forces give back " << givenBack << " N·mm";
 }
 
 /// How a set of accelerating states, each from a row of a lap, solved from a cold start of the yaw moment and from
@@ -61,6 +77,8 @@ Starts CompareStarts(lc::SampleLaps& laps, const lc::Course& course, std::initia
       const bool coldSolved = velmora::Lap::CalcState(c, fromCold, cold, 0.0);
       if (!ownSolved && !coldSolved) continue;
       ++out.states;
+      for (const auto& [solved, row] : {std::pair{ownSolved, &own}, std::pair{coldSolved, &cold}})
+        if (solved) ExpectSettled(c.planar.geometry, *row);
       EXPECT_EQ(coldSolved, ownSolved) << "from none, and from the neighbour's start, where the state settled at "
                                        << (ownSolved ? own : cold)[ch::MZD] << " N·m";
       if (!coldSolved || !ownSolved) continue;
@@ -88,11 +106,13 @@ TEST(YawMomentStart, AnAcceleratingStateSolvesAlikeFromNoYawMomentAndFromItsNeig
   }
 }
 
-// Held: at no acceleration a few states out of the slow corners (six on the sample circuit at about 24.7 m/s, three on
-// the Grand Prix circuit at 40 to 42 m/s) are still refused from no yaw moment. Their first balance holds; the
-// iteration's second, at the moment the first gave back, overshoots the moment where the state settles and asks the
-// rear for more than its tyres give.
-TEST(YawMomentStart, DISABLED_AStateAtNoAccelerationSolvesAlikeFromNoYawMomentAndFromItsNeighboursStart) {
+// At no acceleration: before, a few states out of the slow corners (six on the sample circuit at about 24.7 m/s,
+// three on the Grand Prix circuit at 40 to 42 m/s) were refused from no yaw moment though they held from their
+// neighbour's start. Their first balance held; the iteration's second, at the moment the first gave back, overshot
+// the moment where the state settles and asked the rear for more than its tyres give. A later balance refused is now
+// made again at the moment that asks the refusing axle for what it reached, and the state is refused only where the
+// iteration there still points beyond it.
+TEST(YawMomentStart, AStateAtNoAccelerationSolvesAlikeFromNoYawMomentAndFromItsNeighboursStart) {
   lc::SampleLaps laps;
   for (const lc::Course course : {lc::Course{lc::Course::Kind::kSample}, lc::Course{lc::Course::Kind::kGrandPrix}}) {
     SCOPED_TRACE(course.Name());

@@ -42,6 +42,22 @@ constexpr std::int64_t kLeastNodesPerRun = 16;
 constexpr double kMatrixEntriesPerThread = 2.5e5;
 constexpr std::size_t kColumnsPerRun = 8;
 
+// The magnitudes of a column's entries summed from the first row down, as LAPACK's DLANGE sums them.
+double ColumnMagnitudeSum(const double* column, std::size_t count) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < count; ++i) sum += std::fabs(column[i]);
+  return sum;
+}
+
+// The largest of the column sums in column order, a NaN kept for good, as DLANGE keeps it.
+double LargestSum(const std::vector<double>& sums) {
+  double value = 0.0;
+  for (const double sum : sums) {
+    if (value < sum || std::isnan(sum)) value = sum;
+  }
+  return value;
+}
+
 // The estimate from a solved system's arrays: the weighted variogram sum plus the multiplier's term.
 inline double EstimateFrom(KernelLevel level, std::int32_t model, const VariogramParameters& p, const double* x,
                            const double* y, const double* weights, std::size_t n, double x0, double y0) {
@@ -66,8 +82,7 @@ void KrigingEngine::ReleasePoints() {
   y_.shrink_to_fit();
   z_.shrink_to_fit();
   hasPoints_ = false;
-  matrix_.clear();
-  matrix_.shrink_to_fit();
+  matrix_.Release();
   rhs_.clear();
   weights_.clear();
   dataWeights_.clear();
@@ -99,14 +114,7 @@ std::int32_t KrigingEngine::SetPoints(std::int32_t n, const double* x, const dou
         (xk < windowXMin_ || xk > windowXMax_ || yk < windowYMin_ || yk > windowYMax_)) {
       continue;
     }
-    bool duplicate = false;
-    for (std::size_t i = 0; i < x_.size(); ++i) {
-      if (std::fabs(x_[i] - xk) < kDuplicateTolerance && std::fabs(y_[i] - yk) < kDuplicateTolerance) {
-        duplicate = true;
-        break;
-      }
-    }
-    if (duplicate) continue;
+    if (AnyPointNear(kernelLevel_, x_.data(), y_.data(), x_.size(), xk, yk, kDuplicateTolerance)) continue;
     x_.push_back(xk);
     y_.push_back(yk);
     z_.push_back(z[k]);
@@ -120,13 +128,14 @@ std::int32_t KrigingEngine::SetPoints(std::int32_t n, const double* x, const dou
 }
 
 std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
-  matrix_.clear();
+  matrix_.Release();
   rhs_.clear();
   weights_.clear();
   dataWeights_.clear();
   hasSystem_ = false;
   solved_ = false;
   matrixHoldsDistances_ = false;
+  normCurrent_ = false;
   if (n < 0 || n == std::numeric_limits<std::int32_t>::max()) {
     n_ = 0;
     m_ = 0;
@@ -136,22 +145,20 @@ std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
   m_ = n + 1;
   const auto m = static_cast<std::size_t>(m_);
   try {
-    matrix_.assign(m * m, 0.0);
+    if (m > std::numeric_limits<std::size_t>::max() / m || !matrix_.Reset(m * m)) throw std::bad_alloc();
     rhs_.assign(m, 0.0);
     weights_.assign(m, 0.0);
     dataWeights_.assign(m, 0.0);
   } catch (const std::bad_alloc&) {
-    matrix_.clear();
-    matrix_.shrink_to_fit();
+    matrix_.Release();
     rhs_.clear();
     weights_.clear();
     dataWeights_.clear();
     return -2;
   }
-  for (std::size_t i = 0; i < static_cast<std::size_t>(n_); ++i) {
-    matrix_[i + static_cast<std::size_t>(n_) * m] = 1.0;
-    matrix_[static_cast<std::size_t>(n_) + i * m] = 1.0;
-  }
+  // The border's ones wait for the first factorisation or fill: written here, they would be the
+  // first touch of every column's pages on this thread alone, which the fill's threads share.
+  borderWritten_ = false;
   hasSystem_ = true;
   return n_;
 }
@@ -193,6 +200,15 @@ std::int32_t KrigingEngine::ComputeDistances() {
   return n_;
 }
 
+std::int32_t KrigingEngine::ComputeDistancesInFill() {
+  hasDistances_ = false;
+  if (!hasPoints_ || !hasSystem_ || x_.size() != static_cast<std::size_t>(n_)) return -1;
+  hasDistances_ = true;
+  matrixHoldsDistances_ = false;
+  solved_ = false;
+  return n_;
+}
+
 std::int32_t KrigingEngine::ThreadsForColumns(std::size_t count, double workPerColumn) const {
   const std::int32_t threads =
       ThreadsFor(static_cast<double>(count) * workPerColumn, kMatrixEntriesPerThread);
@@ -221,6 +237,7 @@ void KrigingEngine::WriteDistances() {
     PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, matrix_.data() + i + i * m);
   });
   matrixHoldsDistances_ = true;
+  normCurrent_ = false;
   solved_ = false;
 }
 
@@ -236,9 +253,11 @@ std::int32_t KrigingEngine::FillSystem() {
   if (!hasSystem_) return -1;
   const auto n = static_cast<std::size_t>(n_);
   if (!hasDistances_ || x_.size() != n) return -1;
-  // A fill or a factorisation since the distances were computed has overwritten them.
-  if (!matrixHoldsDistances_) WriteDistances();
+  // Without the distances in the matrix (a fill or a factorisation has overwritten them, or they
+  // were left to the fill) each column computes its own.
+  const bool distancesHere = matrixHoldsDistances_;
   matrixHoldsDistances_ = false;
+  normCurrent_ = false;
   solved_ = false;
   const auto m = static_cast<std::size_t>(m_);
   const VariogramParameters p = Parameters();
@@ -256,14 +275,21 @@ std::int32_t KrigingEngine::FillSystem() {
       if (i0 >= n) return;
       for (std::size_t i = i0; i < std::min(n, i0 + kColumnsPerRun); ++i) {
         double* column = matrix_.data() + i + i * m;
-        std::copy(column, column + (n - i), scratch.data());
+        if (distancesHere) {
+          std::copy(column, column + (n - i), scratch.data());
+        } else {
+          PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, scratch.data());
+        }
         VariogramValues(kernelLevel_, model_, p, scratch.data(), column, n - i);
       }
     }
   });
   // The upper triangle mirrors the lower one, tile by tile so that both sides stay in the cache;
-  // each column of tiles writes only its own columns.
+  // each column of tiles writes only its own columns, then their entries in the border's row (an
+  // earlier factorisation overwrote the border in place), then sums their magnitudes for the
+  // 1-norm while they are still in the cache.
   double* a = matrix_.data();
+  std::vector<double> sums(m);
   const std::size_t tileColumns = (n + kMirrorTile - 1) / kMirrorTile;
   ShareColumns(tileColumns, 1, threads, [&](std::size_t tile) {
     const std::size_t j0 = tile * kMirrorTile;
@@ -274,33 +300,43 @@ std::int32_t KrigingEngine::FillSystem() {
         for (std::size_t i = i0; i < std::min(i1, j); ++i) a[i + j * m] = a[j + i * m];
       }
     }
+    for (std::size_t j = j0; j < j1; ++j) {
+      a[n + j * m] = 1.0;
+      sums[j] = ColumnMagnitudeSum(a + j * m, m);
+    }
   });
-  // An earlier factorisation overwrote the border in place: restore the ones and the zero corner.
-  for (std::size_t i = 0; i < n; ++i) {
-    matrix_[i + n * m] = 1.0;
-    matrix_[n + i * m] = 1.0;
-  }
-  matrix_[n + n * m] = 0.0;
+  // The border's column: ones and the zero corner.
+  std::fill(a + n * m, a + n * m + n, 1.0);
+  a[n + n * m] = 0.0;
+  borderWritten_ = true;
+  sums[n] = ColumnMagnitudeSum(a + n * m, m);
+  norm_ = LargestSum(sums);
+  normCurrent_ = true;
   return n_;
 }
 
 double KrigingEngine::OneNorm() const {
   // As LAPACK's DLANGE forms it: each column's magnitudes summed from the first row down, the
-  // largest sum kept, a NaN sum kept for good. The columns are independent, so threads may sum them.
+  // largest sum kept, a NaN sum kept for good. The columns are independent, so threads may sum
+  // them; a fill has summed them already.
   const auto m = static_cast<std::size_t>(m_);
   if (m == 0) return 0.0;
+  if (normCurrent_) return norm_;
   std::vector<double> sums(m);
-  ShareColumns(m, kColumnsPerRun, ThreadsForColumns(m, static_cast<double>(m)), [&](std::size_t j) {
-    const double* column = matrix_.data() + j * m;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < m; ++i) sum += std::fabs(column[i]);
-    sums[j] = sum;
-  });
-  double value = 0.0;
-  for (const double sum : sums) {
-    if (value < sum || std::isnan(sum)) value = sum;
-  }
-  return value;
+  ShareColumns(m, kColumnsPerRun, ThreadsForColumns(m, static_cast<double>(m)),
+               [&](std::size_t j) { sums[j] = ColumnMagnitudeSum(matrix_.data() + j * m, m); });
+  return LargestSum(sums);
+}
+
+void KrigingEngine::WriteBorder() {
+  const auto n = static_cast<std::size_t>(n_);
+  const auto m = static_cast<std::size_t>(m_);
+  double* a = matrix_.data();
+  std::fill(a + n * m, a + n * m + n, 1.0);
+  ShareColumns(n, kColumnsPerRun, ThreadsForColumns(n, static_cast<double>(m)),
+               [&](std::size_t j) { a[n + j * m] = 1.0; });
+  a[n + n * m] = 0.0;
+  borderWritten_ = true;
 }
 
 bool KrigingEngine::FactorSystem(double& norm) {
@@ -315,7 +351,10 @@ bool KrigingEngine::FactorSystem(double& norm) {
   }
   const lapack::Routines* const lapack = lapack::Get();
   if (lapack == nullptr) return false;
+  if (!borderWritten_) WriteBorder();
   norm = OneNorm();
+  // The factors replace the matrix whose norm this was.
+  normCurrent_ = false;
   int info = 0;
   // Up to kSerialLuMaxOrder our own factorisation; above it LAPACK's, on this thread too.
   if (m <= kSerialLuMaxOrder) {

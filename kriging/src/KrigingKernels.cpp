@@ -108,6 +108,26 @@ template <bool kFused>
   for (; i < count; ++i) out[i] = Distance(x[i] - x0, y[i] - y0);
 }
 
+// Block by block, every point of a block compared before the block's answer is looked at.
+[[gnu::always_inline]] inline bool NearBody(const double* __restrict x, const double* __restrict y,
+                                            std::size_t count, double x0, double y0, double tolerance) {
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    // An integer of the lane width: the compiler keeps the comparisons in vector masks.
+    std::int64_t near = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      const bool nearX = std::fabs(x[i + k] - x0) < tolerance;
+      const bool nearY = std::fabs(y[i + k] - y0) < tolerance;
+      near |= static_cast<std::int64_t>(nearX & nearY);
+    }
+    if (near != 0) return true;
+  }
+  for (; i < count; ++i) {
+    if (std::fabs(x[i] - x0) < tolerance && std::fabs(y[i] - y0) < tolerance) return true;
+  }
+  return false;
+}
+
 template <bool kFused, int Model>
 [[gnu::always_inline]] inline void GammaLoop(const VariogramParameters& parameters, const double* __restrict h,
                                              double* __restrict gamma, std::size_t count) {
@@ -190,6 +210,9 @@ void VariogramBaseline(std::int32_t model, const VariogramParameters& p, const d
                        std::size_t count) {
   VariogramBody<false>(model, p, h, gamma, count);
 }
+bool NearBaseline(const double* x, const double* y, std::size_t count, double x0, double y0, double tolerance) {
+  return NearBody(x, y, count, x0, y0, tolerance);
+}
 double SumBaseline(std::int32_t model, const VariogramParameters& p, const double* x, const double* y,
                    const double* w, std::size_t count, double x0, double y0) {
   return SumBody<false>(model, p, x, y, w, count, x0, y0);
@@ -208,6 +231,10 @@ KRIGING_AVX2 void VariogramAvx2(std::int32_t model, const VariogramParameters& p
                                 std::size_t count) {
   VariogramBody<true>(model, p, h, gamma, count);
 }
+KRIGING_AVX2 bool NearAvx2(const double* x, const double* y, std::size_t count, double x0, double y0,
+                           double tolerance) {
+  return NearBody(x, y, count, x0, y0, tolerance);
+}
 KRIGING_AVX2 double SumAvx2(std::int32_t model, const VariogramParameters& p, const double* x, const double* y,
                             const double* w, std::size_t count, double x0, double y0) {
   return SumBody<true>(model, p, x, y, w, count, x0, y0);
@@ -221,6 +248,10 @@ KRIGING_AVX512 void DistancesAvx512(double x0, double y0, const double* x, const
 KRIGING_AVX512 void VariogramAvx512(std::int32_t model, const VariogramParameters& p, const double* h,
                                     double* gamma, std::size_t count) {
   VariogramBody<true>(model, p, h, gamma, count);
+}
+KRIGING_AVX512 bool NearAvx512(const double* x, const double* y, std::size_t count, double x0, double y0,
+                               double tolerance) {
+  return NearBody(x, y, count, x0, y0, tolerance);
 }
 KRIGING_AVX512 double SumAvx512(std::int32_t model, const VariogramParameters& p, const double* x, const double* y,
                                 const double* w, std::size_t count, double x0, double y0) {
@@ -314,6 +345,20 @@ void VariogramValues(KernelLevel level, std::int32_t model, const VariogramParam
 #endif
     default:
       return VariogramBaseline(model, p, h, gamma, count);
+  }
+}
+
+bool AnyPointNear(KernelLevel level, const double* x, const double* y, std::size_t count, double x0, double y0,
+                  double tolerance) {
+  switch (Usable(level)) {
+#ifdef KRIGING_KERNELS_X86
+    case KernelLevel::kAvx512:
+      return NearAvx512(x, y, count, x0, y0, tolerance);
+    case KernelLevel::kAvx2:
+      return NearAvx2(x, y, count, x0, y0, tolerance);
+#endif
+    default:
+      return NearBaseline(x, y, count, x0, y0, tolerance);
   }
 }
 

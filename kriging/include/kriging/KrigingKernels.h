@@ -38,6 +38,10 @@ void NegativeExponentials(KernelLevel level, const double* x, double* out, std::
 /// out[i] = distance from (x0, y0) to (x[i], y[i]).
 void PointDistances(KernelLevel level, double x0, double y0, const double* x, const double* y, std::size_t count,
                     double* out);
+/// Whether some point i < count lies closer than `tolerance` to (x0, y0) in x and in y alike
+/// (|x[i] - x0| < tolerance and |y[i] - y0| < tolerance; a NaN is near nothing).
+bool AnyPointNear(KernelLevel level, const double* x, const double* y, std::size_t count, double x0, double y0,
+                  double tolerance);
 /// gamma[i] = semivariogram of model at distance h[i]; 0 for an unknown model. The arrays must
 /// not overlap.
 void VariogramValues(KernelLevel level, std::int32_t model, const VariogramParameters& p, const double* h,

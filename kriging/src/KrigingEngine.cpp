@@ -37,6 +37,9 @@ constexpr std::size_t kMirrorTile = 64;
 constexpr double kEstimatePairsPerThread = 1.0e6;
 constexpr std::int64_t kEstimatePairsPerRun = 1 << 17;
 constexpr std::int64_t kLeastNodesPerRun = 16;
+// Most squared offsets of the points from the grid's columns that the estimates keep (32 MiB):
+// computed once, they spare every node of a column its share of the distances' arithmetic.
+constexpr std::size_t kColumnOffsetsMost = std::size_t{1} << 22;
 // Matrix entries (distances, variogram values, sums) that pay for one more thread, and the columns
 // a thread takes at a time.
 constexpr double kMatrixEntriesPerThread = 2.5e5;
@@ -603,18 +606,57 @@ void KrigingEngine::EstimateGrid(std::int32_t threads, const Check& check) {
   const std::int64_t pairsPerNode = static_cast<std::int64_t>(n_) + 1;
   const std::int64_t run = std::max(kLeastNodesPerRun, kEstimatePairsPerRun / pairsPerNode);
   const auto nx = static_cast<std::int64_t>(nx_);
+  const auto n = static_cast<std::size_t>(n_);
+  const VariogramParameters p = Parameters();
+  // The squared x offsets of the points from each grid column, and of each thread the squared y
+  // offsets from the row of its nodes: every node's sum as Estimate forms it, bit for bit.
+  // Without the memory for them the nodes go the long way.
+  std::vector<double> columnOffsets;
+  std::vector<std::vector<double>> rowOffsets;
+  bool offsets = n > 0 && static_cast<std::size_t>(nx_) <= kColumnOffsetsMost / n;
+  try {
+    if (offsets) {
+      columnOffsets.resize(static_cast<std::size_t>(nx_) * n);
+      rowOffsets.assign(static_cast<std::size_t>(std::max(1, threads)), std::vector<double>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    offsets = false;
+    columnOffsets = {};
+    rowOffsets = {};
+  }
+  if (offsets) {
+    for (std::size_t ix = 0; ix < static_cast<std::size_t>(nx_); ++ix) {
+      SquaredOffsets(kernelLevel_, x_.data(), n, gridX_[ix], columnOffsets.data() + ix * n);
+    }
+  }
+  std::atomic<std::size_t> nextRowOffsets{0};
   std::atomic<std::int64_t> next{0};
   std::atomic<std::int64_t> done{0};
   // The runs of nodes are taken in node order, so that a cancel leaves the nodes from the first on done.
   RunOnThreads(threads, [&] {
+    std::vector<double>* rowOffset = nullptr;
+    std::int64_t row = -1;
+    if (offsets) rowOffset = &rowOffsets[nextRowOffsets.fetch_add(1, std::memory_order_relaxed)];
     for (;;) {
       if (CancelRequested() || check.Refused()) return;
       const std::int64_t k0 = next.fetch_add(run, std::memory_order_relaxed);
       if (k0 >= nodes) return;
       const std::int64_t k1 = std::min(nodes, k0 + run);
       for (std::int64_t k = k0; k < k1; ++k) {
+        const auto ix = static_cast<std::size_t>(k % nx);
+        const auto iy = static_cast<std::size_t>(k / nx);
+        if (!offsets) {
+          gridValues_[static_cast<std::size_t>(k)] = Estimate(gridX_[ix], gridY_[iy]);
+          continue;
+        }
+        if (static_cast<std::int64_t>(iy) != row) {
+          SquaredOffsets(kernelLevel_, y_.data(), n, gridY_[iy], rowOffset->data());
+          row = static_cast<std::int64_t>(iy);
+        }
         gridValues_[static_cast<std::size_t>(k)] =
-            Estimate(gridX_[static_cast<std::size_t>(k % nx)], gridY_[static_cast<std::size_t>(k / nx)]);
+            WeightedVariogramSumOfSquares(kernelLevel_, model_, p, columnOffsets.data() + ix * n, rowOffset->data(),
+                                          dataWeights_.data(), n) +
+            dataWeights_[n];
       }
       const std::int64_t total = done.fetch_add(k1 - k0, std::memory_order_relaxed) + (k1 - k0);
       RaiseProgress(static_cast<std::int32_t>(

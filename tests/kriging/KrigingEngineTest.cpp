@@ -666,6 +666,32 @@ TEST(KrigingEngineGrid, ThreadedWholeDataPassGivesTheOneThreadsGrid) {
   }
 }
 
+// The pass's nodes, shared by threads in runs that cross the rows of a grid wider than it is
+// tall, hold the engine's estimate at each node bit for bit.
+TEST(KrigingEngineGrid, WholeDataPassHoldsTheEstimateOfEveryNodeBitForBit) {
+  const Points points = kriging_test::Scattered(333, 17);
+  const std::vector<double> gx = kriging_test::Axis(230, -0.3, 1.3);
+  const std::vector<double> gy = kriging_test::Axis(70, -0.1, 1.1);
+  for (int model = 0; model < 4; ++model) {
+    KrigingEngine engine;
+    engine.SetModel(model);
+    engine.SetRange(model == 3 ? 0.05 : 0.4);
+    engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+    ASSERT_EQ(engine.SetGridCoordinates(230, gx.data(), 70, gy.data()), 230 * 70);
+    ASSERT_EQ(engine.ComputeDistances(), 333);
+    ASSERT_EQ(engine.FillSystem(), 333);
+    ASSERT_EQ(engine.CalculateGrid(), 0) << "model " << model;
+    const std::vector<double> values = GridValues(engine);
+    std::size_t differing = 0;
+    for (std::size_t iy = 0; iy < gy.size(); ++iy) {
+      for (std::size_t ix = 0; ix < gx.size(); ++ix) {
+        differing += Bits(values[iy * gx.size() + ix]) != Bits(engine.Estimate(gx[ix], gy[iy])) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "model " << model;
+  }
+}
+
 // A system the factorisation gets through but the condition check refuses, with a grid whose
 // estimates run beside the check on threads and one whose estimates wait for it: no values, and
 // estimates are 0 afterwards, as after a refused inversion.

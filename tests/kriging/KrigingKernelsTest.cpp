@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -291,6 +294,40 @@ TEST(KrigingKernels, AnyPointNearFindsAPointCloseInBothCoordinatesAtEveryPositio
       EXPECT_FALSE(kriging::AnyPointNear(level, x.data(), y.data(), count, x0, y0, kTolerance)) << Name(level);
     }
     EXPECT_FALSE(kriging::AnyPointNear(level, nullptr, nullptr, 0, 0.0, 0.0, kTolerance)) << Name(level);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The grid's estimates take the squared offsets from a node's column and row computed once for
+// many nodes: the squares are the unfused products, and the sum from them is the direct sum's bit
+// for bit, at every level, under every model, for every count, at a node on a point and off them.
+TEST(KrigingKernels, TheSumFromSquaredOffsetsIsTheDirectSumBitForBit) {
+  const Cloud cloud = MakeCloud(2001, 21);
+  std::vector<double> dx2(cloud.x.size());
+  std::vector<double> dy2(cloud.y.size());
+  for (KernelLevel level : Levels()) {
+    for (const auto& node : {std::pair{0.3, -0.45}, std::pair{cloud.x[5], cloud.y[5]}, std::pair{4.0, 7.5}}) {
+      kriging::SquaredOffsets(level, cloud.x.data(), cloud.x.size(), node.first, dx2.data());
+      kriging::SquaredOffsets(level, cloud.y.data(), cloud.y.size(), node.second, dy2.data());
+      for (std::size_t i = 0; i < cloud.x.size(); ++i) {
+        const double dx = cloud.x[i] - node.first;
+        ASSERT_EQ(dx2[i], dx * dx) << Name(level) << " point " << i;
+      }
+      for (const ModelCase& m : kModels) {
+        const VariogramParameters p = Parameters(m.c0, m.c, m.range);
+        for (std::size_t count : kCounts) {
+          const double direct = kriging::WeightedVariogramSum(level, m.model, p, cloud.x.data(), cloud.y.data(),
+                                                              cloud.w.data(), count, node.first, node.second);
+          const double squares =
+              kriging::WeightedVariogramSumOfSquares(level, m.model, p, dx2.data(), dy2.data(), cloud.w.data(), count);
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(squares), std::bit_cast<std::uint64_t>(direct))
+              << Name(level) << " model " << m.model << " count " << count << " node " << node.first;
+        }
+      }
+    }
   }
 }
 

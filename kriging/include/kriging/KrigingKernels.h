@@ -51,4 +51,13 @@ void VariogramValues(KernelLevel level, std::int32_t model, const VariogramParam
 double WeightedVariogramSum(KernelLevel level, std::int32_t model, const VariogramParameters& p, const double* x,
                             const double* y, const double* coefficients, std::size_t count, double x0, double y0);
 
+/// out[i] = (x[i] - x0) * (x[i] - x0), the squared offsets that `WeightedVariogramSumOfSquares` takes.
+void SquaredOffsets(KernelLevel level, const double* x, std::size_t count, double x0, double* out);
+/// `WeightedVariogramSum` from the squared offsets of the points from the node, dx2[i] in x and
+/// dy2[i] in y (from `SquaredOffsets`): the same value bit for bit, without the offsets' arithmetic
+/// per node where many nodes share a column or a row.
+double WeightedVariogramSumOfSquares(KernelLevel level, std::int32_t model, const VariogramParameters& p,
+                                     const double* dx2, const double* dy2, const double* coefficients,
+                                     std::size_t count);
+
 }  // namespace kriging

@@ -37,10 +37,29 @@ constexpr std::size_t kMirrorTile = 64;
 constexpr double kEstimatePairsPerThread = 1.0e6;
 constexpr std::int64_t kEstimatePairsPerRun = 1 << 17;
 constexpr std::int64_t kLeastNodesPerRun = 16;
+// Most squared offsets of the points from the grid's columns that the estimates keep (32 MiB):
+// computed once, they spare every node of a column its share of the distances' arithmetic.
+constexpr std::size_t kColumnOffsetsMost = std::size_t{1} << 22;
 // Matrix entries (distances, variogram values, sums) that pay for one more thread, and the columns
 // a thread takes at a time.
 constexpr double kMatrixEntriesPerThread = 2.5e5;
 constexpr std::size_t kColumnsPerRun = 8;
+
+// The magnitudes of a column's entries summed from the first row down, as LAPACK's DLANGE sums them.
+double ColumnMagnitudeSum(const double* column, std::size_t count) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < count; ++i) sum += std::fabs(column[i]);
+  return sum;
+}
+
+// The largest of the column sums in column order, a NaN kept for good, as DLANGE keeps it.
+double LargestSum(const std::vector<double>& sums) {
+  double value = 0.0;
+  for (const double sum : sums) {
+    if (value < sum || std::isnan(sum)) value = sum;
+  }
+  return value;
+}
 
 // The estimate from a solved system's arrays: the weighted variogram sum plus the multiplier's term.
 inline double EstimateFrom(KernelLevel level, std::int32_t model, const VariogramParameters& p, const double* x,
@@ -66,8 +85,7 @@ void KrigingEngine::ReleasePoints() {
   y_.shrink_to_fit();
   z_.shrink_to_fit();
   hasPoints_ = false;
-  matrix_.clear();
-  matrix_.shrink_to_fit();
+  matrix_.Release();
   rhs_.clear();
   weights_.clear();
   dataWeights_.clear();
@@ -99,14 +117,7 @@ std::int32_t KrigingEngine::SetPoints(std::int32_t n, const double* x, const dou
         (xk < windowXMin_ || xk > windowXMax_ || yk < windowYMin_ || yk > windowYMax_)) {
       continue;
     }
-    bool duplicate = false;
-    for (std::size_t i = 0; i < x_.size(); ++i) {
-      if (std::fabs(x_[i] - xk) < kDuplicateTolerance && std::fabs(y_[i] - yk) < kDuplicateTolerance) {
-        duplicate = true;
-        break;
-      }
-    }
-    if (duplicate) continue;
+    if (AnyPointNear(kernelLevel_, x_.data(), y_.data(), x_.size(), xk, yk, kDuplicateTolerance)) continue;
     x_.push_back(xk);
     y_.push_back(yk);
     z_.push_back(z[k]);
@@ -120,13 +131,14 @@ std::int32_t KrigingEngine::SetPoints(std::int32_t n, const double* x, const dou
 }
 
 std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
-  matrix_.clear();
+  matrix_.Release();
   rhs_.clear();
   weights_.clear();
   dataWeights_.clear();
   hasSystem_ = false;
   solved_ = false;
   matrixHoldsDistances_ = false;
+  normCurrent_ = false;
   if (n < 0 || n == std::numeric_limits<std::int32_t>::max()) {
     n_ = 0;
     m_ = 0;
@@ -136,22 +148,20 @@ std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
   m_ = n + 1;
   const auto m = static_cast<std::size_t>(m_);
   try {
-    matrix_.assign(m * m, 0.0);
+    if (m > std::numeric_limits<std::size_t>::max() / m || !matrix_.Reset(m * m)) throw std::bad_alloc();
     rhs_.assign(m, 0.0);
     weights_.assign(m, 0.0);
     dataWeights_.assign(m, 0.0);
   } catch (const std::bad_alloc&) {
-    matrix_.clear();
-    matrix_.shrink_to_fit();
+    matrix_.Release();
     rhs_.clear();
     weights_.clear();
     dataWeights_.clear();
     return -2;
   }
-  for (std::size_t i = 0; i < static_cast<std::size_t>(n_); ++i) {
-    matrix_[i + static_cast<std::size_t>(n_) * m] = 1.0;
-    matrix_[static_cast<std::size_t>(n_) + i * m] = 1.0;
-  }
+  // The border's ones wait for the first factorisation or fill: written here, they would be the
+  // first touch of every column's pages on this thread alone, which the fill's threads share.
+  borderWritten_ = false;
   hasSystem_ = true;
   return n_;
 }
@@ -193,6 +203,15 @@ std::int32_t KrigingEngine::ComputeDistances() {
   return n_;
 }
 
+std::int32_t KrigingEngine::ComputeDistancesInFill() {
+  hasDistances_ = false;
+  if (!hasPoints_ || !hasSystem_ || x_.size() != static_cast<std::size_t>(n_)) return -1;
+  hasDistances_ = true;
+  matrixHoldsDistances_ = false;
+  solved_ = false;
+  return n_;
+}
+
 std::int32_t KrigingEngine::ThreadsForColumns(std::size_t count, double workPerColumn) const {
   const std::int32_t threads =
       ThreadsFor(static_cast<double>(count) * workPerColumn, kMatrixEntriesPerThread);
@@ -221,6 +240,7 @@ void KrigingEngine::WriteDistances() {
     PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, matrix_.data() + i + i * m);
   });
   matrixHoldsDistances_ = true;
+  normCurrent_ = false;
   solved_ = false;
 }
 
@@ -236,9 +256,11 @@ std::int32_t KrigingEngine::FillSystem() {
   if (!hasSystem_) return -1;
   const auto n = static_cast<std::size_t>(n_);
   if (!hasDistances_ || x_.size() != n) return -1;
-  // A fill or a factorisation since the distances were computed has overwritten them.
-  if (!matrixHoldsDistances_) WriteDistances();
+  // Without the distances in the matrix (a fill or a factorisation has overwritten them, or they
+  // were left to the fill) each column computes its own.
+  const bool distancesHere = matrixHoldsDistances_;
   matrixHoldsDistances_ = false;
+  normCurrent_ = false;
   solved_ = false;
   const auto m = static_cast<std::size_t>(m_);
   const VariogramParameters p = Parameters();
@@ -256,14 +278,21 @@ std::int32_t KrigingEngine::FillSystem() {
       if (i0 >= n) return;
       for (std::size_t i = i0; i < std::min(n, i0 + kColumnsPerRun); ++i) {
         double* column = matrix_.data() + i + i * m;
-        std::copy(column, column + (n - i), scratch.data());
+        if (distancesHere) {
+          std::copy(column, column + (n - i), scratch.data());
+        } else {
+          PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, scratch.data());
+        }
         VariogramValues(kernelLevel_, model_, p, scratch.data(), column, n - i);
       }
     }
   });
   // The upper triangle mirrors the lower one, tile by tile so that both sides stay in the cache;
-  // each column of tiles writes only its own columns.
+  // each column of tiles writes only its own columns, then their entries in the border's row (an
+  // earlier factorisation overwrote the border in place), then sums their magnitudes for the
+  // 1-norm while they are still in the cache.
   double* a = matrix_.data();
+  std::vector<double> sums(m);
   const std::size_t tileColumns = (n + kMirrorTile - 1) / kMirrorTile;
   ShareColumns(tileColumns, 1, threads, [&](std::size_t tile) {
     const std::size_t j0 = tile * kMirrorTile;
@@ -274,33 +303,43 @@ std::int32_t KrigingEngine::FillSystem() {
         for (std::size_t i = i0; i < std::min(i1, j); ++i) a[i + j * m] = a[j + i * m];
       }
     }
+    for (std::size_t j = j0; j < j1; ++j) {
+      a[n + j * m] = 1.0;
+      sums[j] = ColumnMagnitudeSum(a + j * m, m);
+    }
   });
-  // An earlier factorisation overwrote the border in place: restore the ones and the zero corner.
-  for (std::size_t i = 0; i < n; ++i) {
-    matrix_[i + n * m] = 1.0;
-    matrix_[n + i * m] = 1.0;
-  }
-  matrix_[n + n * m] = 0.0;
+  // The border's column: ones and the zero corner.
+  std::fill(a + n * m, a + n * m + n, 1.0);
+  a[n + n * m] = 0.0;
+  borderWritten_ = true;
+  sums[n] = ColumnMagnitudeSum(a + n * m, m);
+  norm_ = LargestSum(sums);
+  normCurrent_ = true;
   return n_;
 }
 
 double KrigingEngine::OneNorm() const {
   // As LAPACK's DLANGE forms it: each column's magnitudes summed from the first row down, the
-  // largest sum kept, a NaN sum kept for good. The columns are independent, so threads may sum them.
+  // largest sum kept, a NaN sum kept for good. The columns are independent, so threads may sum
+  // them; a fill has summed them already.
   const auto m = static_cast<std::size_t>(m_);
   if (m == 0) return 0.0;
+  if (normCurrent_) return norm_;
   std::vector<double> sums(m);
-  ShareColumns(m, kColumnsPerRun, ThreadsForColumns(m, static_cast<double>(m)), [&](std::size_t j) {
-    const double* column = matrix_.data() + j * m;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < m; ++i) sum += std::fabs(column[i]);
-    sums[j] = sum;
-  });
-  double value = 0.0;
-  for (const double sum : sums) {
-    if (value < sum || std::isnan(sum)) value = sum;
-  }
-  return value;
+  ShareColumns(m, kColumnsPerRun, ThreadsForColumns(m, static_cast<double>(m)),
+               [&](std::size_t j) { sums[j] = ColumnMagnitudeSum(matrix_.data() + j * m, m); });
+  return LargestSum(sums);
+}
+
+void KrigingEngine::WriteBorder() {
+  const auto n = static_cast<std::size_t>(n_);
+  const auto m = static_cast<std::size_t>(m_);
+  double* a = matrix_.data();
+  std::fill(a + n * m, a + n * m + n, 1.0);
+  ShareColumns(n, kColumnsPerRun, ThreadsForColumns(n, static_cast<double>(m)),
+               [&](std::size_t j) { a[n + j * m] = 1.0; });
+  a[n + n * m] = 0.0;
+  borderWritten_ = true;
 }
 
 bool KrigingEngine::FactorSystem(double& norm) {
@@ -315,7 +354,10 @@ bool KrigingEngine::FactorSystem(double& norm) {
   }
   const lapack::Routines* const lapack = lapack::Get();
   if (lapack == nullptr) return false;
+  if (!borderWritten_) WriteBorder();
   norm = OneNorm();
+  // The factors replace the matrix whose norm this was.
+  normCurrent_ = false;
   int info = 0;
   // Up to kSerialLuMaxOrder our own factorisation; above it LAPACK's, on this thread too.
   if (m <= kSerialLuMaxOrder) {
@@ -564,18 +606,57 @@ void KrigingEngine::EstimateGrid(std::int32_t threads, const Check& check) {
   const std::int64_t pairsPerNode = static_cast<std::int64_t>(n_) + 1;
   const std::int64_t run = std::max(kLeastNodesPerRun, kEstimatePairsPerRun / pairsPerNode);
   const auto nx = static_cast<std::int64_t>(nx_);
+  const auto n = static_cast<std::size_t>(n_);
+  const VariogramParameters p = Parameters();
+  // The squared x offsets of the points from each grid column, and of each thread the squared y
+  // offsets from the row of its nodes: every node's sum as Estimate forms it, bit for bit.
+  // Without the memory for them the nodes go the long way.
+  std::vector<double> columnOffsets;
+  std::vector<std::vector<double>> rowOffsets;
+  bool offsets = n > 0 && static_cast<std::size_t>(nx_) <= kColumnOffsetsMost / n;
+  try {
+    if (offsets) {
+      columnOffsets.resize(static_cast<std::size_t>(nx_) * n);
+      rowOffsets.assign(static_cast<std::size_t>(std::max(1, threads)), std::vector<double>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    offsets = false;
+    columnOffsets = {};
+    rowOffsets = {};
+  }
+  if (offsets) {
+    for (std::size_t ix = 0; ix < static_cast<std::size_t>(nx_); ++ix) {
+      SquaredOffsets(kernelLevel_, x_.data(), n, gridX_[ix], columnOffsets.data() + ix * n);
+    }
+  }
+  std::atomic<std::size_t> nextRowOffsets{0};
   std::atomic<std::int64_t> next{0};
   std::atomic<std::int64_t> done{0};
   // The runs of nodes are taken in node order, so that a cancel leaves the nodes from the first on done.
   RunOnThreads(threads, [&] {
+    std::vector<double>* rowOffset = nullptr;
+    std::int64_t row = -1;
+    if (offsets) rowOffset = &rowOffsets[nextRowOffsets.fetch_add(1, std::memory_order_relaxed)];
     for (;;) {
       if (CancelRequested() || check.Refused()) return;
       const std::int64_t k0 = next.fetch_add(run, std::memory_order_relaxed);
       if (k0 >= nodes) return;
       const std::int64_t k1 = std::min(nodes, k0 + run);
       for (std::int64_t k = k0; k < k1; ++k) {
+        const auto ix = static_cast<std::size_t>(k % nx);
+        const auto iy = static_cast<std::size_t>(k / nx);
+        if (!offsets) {
+          gridValues_[static_cast<std::size_t>(k)] = Estimate(gridX_[ix], gridY_[iy]);
+          continue;
+        }
+        if (static_cast<std::int64_t>(iy) != row) {
+          SquaredOffsets(kernelLevel_, y_.data(), n, gridY_[iy], rowOffset->data());
+          row = static_cast<std::int64_t>(iy);
+        }
         gridValues_[static_cast<std::size_t>(k)] =
-            Estimate(gridX_[static_cast<std::size_t>(k % nx)], gridY_[static_cast<std::size_t>(k / nx)]);
+            WeightedVariogramSumOfSquares(kernelLevel_, model_, p, columnOffsets.data() + ix * n, rowOffset->data(),
+                                          dataWeights_.data(), n) +
+            dataWeights_[n];
       }
       const std::int64_t total = done.fetch_add(k1 - k0, std::memory_order_relaxed) + (k1 - k0);
       RaiseProgress(static_cast<std::int32_t>(

@@ -347,7 +347,7 @@ private:
     helper->SetWindow(block.windowXMin, block.windowYMin, block.windowXMax, block.windowYMax);
     helper->SetPoints(engine_.allPointCount_, engine_.allX_.data(), engine_.allY_.data(), engine_.allZ_.data());
     helper->SetRange(block.range);
-    if (helper->ComputeDistances() < 0 || engine_.CancelRequested()) return false;
+    if (helper->ComputeDistancesInFill() < 0 || engine_.CancelRequested()) return false;
     if (helper->FillSystem() < 0 || engine_.CancelRequested()) return false;
     return helper->InvertSystem() >= 0 && helper->CopySolution(run.solution);
   }
@@ -495,7 +495,7 @@ bool KrigingGridEngine::SameSystem(const KrigingBlock& a, const KrigingBlock& b)
 
 bool KrigingGridEngine::SolveBlock(std::int32_t b) {
   SelectBlock(b);
-  if (ComputeDistances() < 0) return false;
+  if (ComputeDistancesInFill() < 0) return false;
   if (CancelRequested()) return false;
   if (FillSystem() < 0) return false;
   if (CancelRequested()) return false;
@@ -510,7 +510,7 @@ std::int32_t KrigingGridEngine::Run() {
       return -1;
     }
     if (blockMode_ != 0 && blocks_.Count() >= 1) return CalculateBlocks();
-    if (ComputeDistances() < 0 || FillSystem() < 0) {
+    if (ComputeDistancesInFill() < 0 || FillSystem() < 0) {
       ReleaseGridValues();
       SetFinished();
       return -1;

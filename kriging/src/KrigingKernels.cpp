@@ -108,6 +108,26 @@ template <bool kFused>
   for (; i < count; ++i) out[i] = Distance(x[i] - x0, y[i] - y0);
 }
 
+// Block by block, every point of a block compared before the block's answer is looked at.
+[[gnu::always_inline]] inline bool NearBody(const double* __restrict x, const double* __restrict y,
+                                            std::size_t count, double x0, double y0, double tolerance) {
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    // An integer of the lane width: the compiler keeps the comparisons in vector masks.
+    std::int64_t near = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      const bool nearX = std::fabs(x[i + k] - x0) < tolerance;
+      const bool nearY = std::fabs(y[i + k] - y0) < tolerance;
+      near |= static_cast<std::int64_t>(nearX & nearY);
+    }
+    if (near != 0) return true;
+  }
+  for (; i < count; ++i) {
+    if (std::fabs(x[i] - x0) < tolerance && std::fabs(y[i] - y0) < tolerance) return true;
+  }
+  return false;
+}
+
 template <bool kFused, int Model>
 [[gnu::always_inline]] inline void GammaLoop(const VariogramParameters& parameters, const double* __restrict h,
                                              double* __restrict gamma, std::size_t count) {
@@ -162,6 +182,55 @@ template <bool kFused, int Model>
   return sum;
 }
 
+// The same sum from squared offsets in x and y computed beforehand: the same distances, so the
+// same lanes and the same bits.
+template <bool kFused, int Model>
+[[gnu::always_inline]] inline double SquaresSumLoop(const VariogramParameters& parameters,
+                                                    const double* __restrict dx2, const double* __restrict dy2,
+                                                    const double* __restrict w, std::size_t count) {
+  const VariogramParameters p = parameters;
+  double lanes[kBlock] = {};
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      lanes[k] += w[i + k] * Gamma<kFused, Model>(p, std::sqrt(dx2[i + k] + dy2[i + k]));
+    }
+  }
+  for (std::size_t k = 0; i + k < count; ++k) {
+    lanes[k] += w[i + k] * Gamma<kFused, Model>(p, std::sqrt(dx2[i + k] + dy2[i + k]));
+  }
+  double sum = 0.0;
+  for (std::size_t k = 0; k < kBlock; ++k) sum += lanes[k];
+  return sum;
+}
+
+template <bool kFused>
+[[gnu::always_inline]] inline double SquaresSumBody(std::int32_t model, const VariogramParameters& p,
+                                                    const double* dx2, const double* dy2, const double* w,
+                                                    std::size_t count) {
+  switch (model) {
+    case kModelLinear:
+      return SquaresSumLoop<kFused, kModelLinear>(p, dx2, dy2, w, count);
+    case kModelSpherical:
+      return SquaresSumLoop<kFused, kModelSpherical>(p, dx2, dy2, w, count);
+    case kModelExponential:
+      return SquaresSumLoop<kFused, kModelExponential>(p, dx2, dy2, w, count);
+    case kModelGaussian:
+      return SquaresSumLoop<kFused, kModelGaussian>(p, dx2, dy2, w, count);
+    default:
+      return 0.0;
+  }
+}
+
+[[gnu::always_inline]] inline void SquaresBody(const double* __restrict x, std::size_t count, double x0,
+                                               double* __restrict out) {
+  std::size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) out[i + k] = (x[i + k] - x0) * (x[i + k] - x0);
+  }
+  for (; i < count; ++i) out[i] = (x[i] - x0) * (x[i] - x0);
+}
+
 template <bool kFused>
 [[gnu::always_inline]] inline double SumBody(std::int32_t model, const VariogramParameters& p, const double* x,
                                              const double* y, const double* w, std::size_t count, double x0,
@@ -190,6 +259,14 @@ void VariogramBaseline(std::int32_t model, const VariogramParameters& p, const d
                        std::size_t count) {
   VariogramBody<false>(model, p, h, gamma, count);
 }
+double SquaresSumBaseline(std::int32_t model, const VariogramParameters& p, const double* dx2, const double* dy2,
+                          const double* w, std::size_t count) {
+  return SquaresSumBody<false>(model, p, dx2, dy2, w, count);
+}
+void SquaresBaseline(const double* x, std::size_t count, double x0, double* out) { SquaresBody(x, count, x0, out); }
+bool NearBaseline(const double* x, const double* y, std::size_t count, double x0, double y0, double tolerance) {
+  return NearBody(x, y, count, x0, y0, tolerance);
+}
 double SumBaseline(std::int32_t model, const VariogramParameters& p, const double* x, const double* y,
                    const double* w, std::size_t count, double x0, double y0) {
   return SumBody<false>(model, p, x, y, w, count, x0, y0);
@@ -208,6 +285,17 @@ KRIGING_AVX2 void VariogramAvx2(std::int32_t model, const VariogramParameters& p
                                 std::size_t count) {
   VariogramBody<true>(model, p, h, gamma, count);
 }
+KRIGING_AVX2 double SquaresSumAvx2(std::int32_t model, const VariogramParameters& p, const double* dx2,
+                                   const double* dy2, const double* w, std::size_t count) {
+  return SquaresSumBody<true>(model, p, dx2, dy2, w, count);
+}
+KRIGING_AVX2 void SquaresAvx2(const double* x, std::size_t count, double x0, double* out) {
+  SquaresBody(x, count, x0, out);
+}
+KRIGING_AVX2 bool NearAvx2(const double* x, const double* y, std::size_t count, double x0, double y0,
+                           double tolerance) {
+  return NearBody(x, y, count, x0, y0, tolerance);
+}
 KRIGING_AVX2 double SumAvx2(std::int32_t model, const VariogramParameters& p, const double* x, const double* y,
                             const double* w, std::size_t count, double x0, double y0) {
   return SumBody<true>(model, p, x, y, w, count, x0, y0);
@@ -221,6 +309,17 @@ KRIGING_AVX512 void DistancesAvx512(double x0, double y0, const double* x, const
 KRIGING_AVX512 void VariogramAvx512(std::int32_t model, const VariogramParameters& p, const double* h,
                                     double* gamma, std::size_t count) {
   VariogramBody<true>(model, p, h, gamma, count);
+}
+KRIGING_AVX512 double SquaresSumAvx512(std::int32_t model, const VariogramParameters& p, const double* dx2,
+                                       const double* dy2, const double* w, std::size_t count) {
+  return SquaresSumBody<true>(model, p, dx2, dy2, w, count);
+}
+KRIGING_AVX512 void SquaresAvx512(const double* x, std::size_t count, double x0, double* out) {
+  SquaresBody(x, count, x0, out);
+}
+KRIGING_AVX512 bool NearAvx512(const double* x, const double* y, std::size_t count, double x0, double y0,
+                               double tolerance) {
+  return NearBody(x, y, count, x0, y0, tolerance);
 }
 KRIGING_AVX512 double SumAvx512(std::int32_t model, const VariogramParameters& p, const double* x, const double* y,
                                 const double* w, std::size_t count, double x0, double y0) {
@@ -314,6 +413,48 @@ void VariogramValues(KernelLevel level, std::int32_t model, const VariogramParam
 #endif
     default:
       return VariogramBaseline(model, p, h, gamma, count);
+  }
+}
+
+void SquaredOffsets(KernelLevel level, const double* x, std::size_t count, double x0, double* out) {
+  switch (Usable(level)) {
+#ifdef KRIGING_KERNELS_X86
+    case KernelLevel::kAvx512:
+      return SquaresAvx512(x, count, x0, out);
+    case KernelLevel::kAvx2:
+      return SquaresAvx2(x, count, x0, out);
+#endif
+    default:
+      return SquaresBaseline(x, count, x0, out);
+  }
+}
+
+double WeightedVariogramSumOfSquares(KernelLevel level, std::int32_t model, const VariogramParameters& p,
+                                     const double* dx2, const double* dy2, const double* coefficients,
+                                     std::size_t count) {
+  switch (Usable(level)) {
+#ifdef KRIGING_KERNELS_X86
+    case KernelLevel::kAvx512:
+      return SquaresSumAvx512(model, p, dx2, dy2, coefficients, count);
+    case KernelLevel::kAvx2:
+      return SquaresSumAvx2(model, p, dx2, dy2, coefficients, count);
+#endif
+    default:
+      return SquaresSumBaseline(model, p, dx2, dy2, coefficients, count);
+  }
+}
+
+bool AnyPointNear(KernelLevel level, const double* x, const double* y, std::size_t count, double x0, double y0,
+                  double tolerance) {
+  switch (Usable(level)) {
+#ifdef KRIGING_KERNELS_X86
+    case KernelLevel::kAvx512:
+      return NearAvx512(x, y, count, x0, y0, tolerance);
+    case KernelLevel::kAvx2:
+      return NearAvx2(x, y, count, x0, y0, tolerance);
+#endif
+    default:
+      return NearBaseline(x, y, count, x0, y0, tolerance);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "KrigingTestPoints.h"
@@ -178,6 +179,8 @@ TEST(KrigingEngineSystem, MissingStepsFail) {
   KrigingEngine engine;
   EXPECT_EQ(engine.ComputeDistances(), -1);
   EXPECT_EQ(engine.FillSystem(), -1);
+  EXPECT_EQ(engine.ComputeDistancesInFill(), -1);
+  EXPECT_EQ(engine.FillSystem(), -1);
   EXPECT_EQ(engine.InvertSystem(), -1);
   EXPECT_EQ(engine.Estimate(0.5, 0.5), 0.0);
   EXPECT_EQ(engine.EstimateFromWeights(0.5, 0.5), 0.0);
@@ -196,6 +199,27 @@ TEST(KrigingEngineSystem, RefillOverwritesTheFactorsUntilTheNextSolve) {
   EXPECT_EQ(engine.EstimateFromWeights(0.3, 0.6), 0.0);
   ASSERT_EQ(engine.InvertSystem(), 26);
   EXPECT_NEAR(engine.EstimateFromWeights(0.3, 0.6), engine.Estimate(0.3, 0.6), 1e-12);
+}
+
+// Two points a apart on the x axis, the distances computed and no fill: the matrix factorised is
+// the distances' lower triangle (zero diagonal), zeros above and the border of ones, whose
+// transposed system for (z0, z1, 0) has the weights w2 = z1, w1 = (z0 - z1) / a, w0 = -w1.
+TEST(KrigingEngineSystem, AFactorisationWithoutAFillStillHasTheBorder) {
+  const double a = 0.6;
+  const double x[] = {0.0, a};
+  const double y[] = {0.0, 0.0};
+  const double z[] = {2.0, 5.0};
+  KrigingEngine engine;
+  ASSERT_EQ(engine.SetPoints(2, x, y, z), 2);
+  ASSERT_EQ(engine.ComputeDistances(), 2);
+  ASSERT_EQ(engine.InvertSystem(), 3);
+  const double w1 = (z[0] - z[1]) / a;
+  for (const auto& probe : {std::pair{0.0, 0.0}, std::pair{0.25, 0.4}, std::pair{1.5, -0.3}}) {
+    const double h0 = std::hypot(probe.first - x[0], probe.second - y[0]);
+    const double h1 = std::hypot(probe.first - x[1], probe.second - y[1]);
+    const double expected = -w1 * engine.Variogram(h0) + w1 * engine.Variogram(h1) + z[1];
+    EXPECT_NEAR(engine.Estimate(probe.first, probe.second), expected, 1e-12) << probe.first << " " << probe.second;
+  }
 }
 
 TEST(KrigingEngineEstimate, ReproducesDataPointsUnderEveryModel) {
@@ -541,6 +565,58 @@ TEST(KrigingEngineInvert, OneNormIsLapacksBitForBit) {
     const char one = '1';
     const double theirs = dlange_(&one, &m, &m, a.data(), &m, work.data(), 1);
     EXPECT_EQ(Bits(engine.OneNorm()), Bits(theirs)) << "n " << c.n << " model " << c.model;
+    // The distances written over the lower triangle: the norm is that matrix's, not the fill's.
+    ASSERT_EQ(engine.ComputeDistances(), c.n);
+    for (int j = 0; j < c.n; ++j) {
+      for (int i = j; i < c.n; ++i) {
+        a[i + static_cast<std::size_t>(j) * m] =
+            std::sqrt((points.x[i] - points.x[j]) * (points.x[i] - points.x[j]) +
+                      (points.y[i] - points.y[j]) * (points.y[i] - points.y[j]));
+      }
+    }
+    const double afterDistances = dlange_(&one, &m, &m, a.data(), &m, work.data(), 1);
+    EXPECT_EQ(Bits(engine.OneNorm()), Bits(afterDistances)) << "n " << c.n << " model " << c.model;
+  }
+}
+
+// The distances left to the fill, which computes them column by column, give the system of the
+// separate distance pass bit for bit: the same 1-norm, factors and estimates, with one thread and
+// with the fill shared by threads, and again when a later fill computes the overwritten distances.
+TEST(KrigingEngineSystem, DistancesLeftToTheFillGiveTheSameSystem) {
+  const Points probes = kriging_test::Scattered(50, 8, -0.2, 1.2, -0.2, 1.2);
+  for (int n : {40, 700}) {
+    const Points points = kriging_test::Scattered(n, 60 + static_cast<unsigned>(n));
+    for (int model = 0; model < 4; ++model) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << " model " << model);
+      NormedEngine separate;
+      NormedEngine inFill;
+      for (NormedEngine* engine : {&separate, &inFill}) {
+        engine->SetModel(model);
+        engine->SetSill(0.1 * model, 1.0);
+        engine->SetRange(model == 3 ? 0.05 : 0.3 + 0.1 * model);
+        engine->SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+      }
+      ASSERT_EQ(separate.ComputeDistances(), n);
+      ASSERT_EQ(inFill.ComputeDistancesInFill(), n);
+      for (int fill = 0; fill < 2; ++fill) {
+        ASSERT_EQ(separate.FillSystem(), n);
+        ASSERT_EQ(inFill.FillSystem(), n);
+        EXPECT_EQ(Bits(inFill.OneNorm()), Bits(separate.OneNorm())) << "fill " << fill;
+        ASSERT_EQ(separate.InvertSystem(), n + 1);
+        ASSERT_EQ(inFill.InvertSystem(), n + 1);
+        std::size_t differing = 0;
+        for (int i = 0; i < probes.Count(); ++i) {
+          differing += Bits(inFill.Estimate(probes.x[i], probes.y[i])) !=
+                               Bits(separate.Estimate(probes.x[i], probes.y[i]))
+                           ? 1
+                           : 0;
+        }
+        EXPECT_EQ(differing, 0u) << "fill " << fill;
+        // The second fill, of another sill, finds the factors in the matrix and computes the distances itself.
+        separate.SetSill(0.2 + 0.1 * model, 1.5);
+        inFill.SetSill(0.2 + 0.1 * model, 1.5);
+      }
+    }
   }
 }
 
@@ -587,6 +663,32 @@ TEST(KrigingEngineGrid, ThreadedWholeDataPassGivesTheOneThreadsGrid) {
       EXPECT_EQ(differing, 0u);
       EXPECT_EQ(Bits(shared.Estimate(0.41, 0.77)), Bits(alone.Estimate(0.41, 0.77)));
     }
+  }
+}
+
+// The pass's nodes, shared by threads in runs that cross the rows of a grid wider than it is
+// tall, hold the engine's estimate at each node bit for bit.
+TEST(KrigingEngineGrid, WholeDataPassHoldsTheEstimateOfEveryNodeBitForBit) {
+  const Points points = kriging_test::Scattered(333, 17);
+  const std::vector<double> gx = kriging_test::Axis(230, -0.3, 1.3);
+  const std::vector<double> gy = kriging_test::Axis(70, -0.1, 1.1);
+  for (int model = 0; model < 4; ++model) {
+    KrigingEngine engine;
+    engine.SetModel(model);
+    engine.SetRange(model == 3 ? 0.05 : 0.4);
+    engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data());
+    ASSERT_EQ(engine.SetGridCoordinates(230, gx.data(), 70, gy.data()), 230 * 70);
+    ASSERT_EQ(engine.ComputeDistances(), 333);
+    ASSERT_EQ(engine.FillSystem(), 333);
+    ASSERT_EQ(engine.CalculateGrid(), 0) << "model " << model;
+    const std::vector<double> values = GridValues(engine);
+    std::size_t differing = 0;
+    for (std::size_t iy = 0; iy < gy.size(); ++iy) {
+      for (std::size_t ix = 0; ix < gx.size(); ++ix) {
+        differing += Bits(values[iy * gx.size() + ix]) != Bits(engine.Estimate(gx[ix], gy[iy])) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0u) << "model " << model;
   }
 }
 

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -230,6 +233,99 @@ TEST(KrigingKernels, EveryLevelGivesTheSameValuesToRounding) {
       // Without fused steps outside the exponential, the models without one agree bit for bit.
       if (m.model == 0 || m.model == 1) {
         EXPECT_EQ(sum, baseline) << Name(level) << " model " << m.model;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The duplicate search: a point is near only when closer than the tolerance in x and in y, at
+// every position of a block and of the tail after the whole blocks.
+TEST(KrigingKernels, AnyPointNearFindsAPointCloseInBothCoordinatesAtEveryPosition) {
+  constexpr double kTolerance = 1e-30;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Offset {
+    const char* name;
+    double dx;
+    double dy;
+    bool near;
+  };
+  const Offset offsets[] = {
+      {"the same point", 0.0, 0.0, true},
+      {"within the tolerance in both", 5e-31, -5e-31, true},
+      {"exactly the tolerance away in x", 1e-30, 0.0, false},
+      {"exactly the tolerance away in y", 0.0, -1e-30, false},
+      {"near in x only", 0.0, 0.25, false},
+      {"near in y only", 0.25, 0.0, false},
+  };
+  for (KernelLevel level : Levels()) {
+    for (std::size_t count : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 50u}) {
+      // Points on a line well apart from one another and from the probe, one of them moved next to it.
+      std::vector<double> x(count);
+      std::vector<double> y(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        x[i] = 1.0 + static_cast<double>(i);
+        y[i] = -2.0 - static_cast<double>(i);
+      }
+      // At the origin, where a tolerance's offset is not lost to rounding.
+      const double x0 = 0.0;
+      const double y0 = 0.0;
+      EXPECT_FALSE(kriging::AnyPointNear(level, x.data(), y.data(), count, x0, y0, kTolerance))
+          << Name(level) << " count " << count;
+      for (std::size_t at = 0; at < count; ++at) {
+        for (const Offset& o : offsets) {
+          const double keptX = x[at];
+          const double keptY = y[at];
+          x[at] = x0 + o.dx;
+          y[at] = y0 + o.dy;
+          EXPECT_EQ(kriging::AnyPointNear(level, x.data(), y.data(), count, x0, y0, kTolerance), o.near)
+              << Name(level) << " count " << count << " at " << at << ": " << o.name;
+          x[at] = keptX;
+          y[at] = keptY;
+        }
+      }
+      // A NaN is near nothing, as a probe and as a point.
+      EXPECT_FALSE(kriging::AnyPointNear(level, x.data(), y.data(), count, nan, y[0], kTolerance)) << Name(level);
+      x[count - 1] = nan;
+      y[count - 1] = y0;
+      EXPECT_FALSE(kriging::AnyPointNear(level, x.data(), y.data(), count, x0, y0, kTolerance)) << Name(level);
+    }
+    EXPECT_FALSE(kriging::AnyPointNear(level, nullptr, nullptr, 0, 0.0, 0.0, kTolerance)) << Name(level);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The grid's estimates take the squared offsets from a node's column and row computed once for
+// many nodes: the squares are the unfused products, and the sum from them is the direct sum's bit
+// for bit, at every level, under every model, for every count, at a node on a point and off them.
+TEST(KrigingKernels, TheSumFromSquaredOffsetsIsTheDirectSumBitForBit) {
+  const Cloud cloud = MakeCloud(2001, 21);
+  std::vector<double> dx2(cloud.x.size());
+  std::vector<double> dy2(cloud.y.size());
+  for (KernelLevel level : Levels()) {
+    for (const auto& node : {std::pair{0.3, -0.45}, std::pair{cloud.x[5], cloud.y[5]}, std::pair{4.0, 7.5}}) {
+      kriging::SquaredOffsets(level, cloud.x.data(), cloud.x.size(), node.first, dx2.data());
+      kriging::SquaredOffsets(level, cloud.y.data(), cloud.y.size(), node.second, dy2.data());
+      for (std::size_t i = 0; i < cloud.x.size(); ++i) {
+        const double dx = cloud.x[i] - node.first;
+        ASSERT_EQ(dx2[i], dx * dx) << Name(level) << " point " << i;
+      }
+      for (const ModelCase& m : kModels) {
+        const VariogramParameters p = Parameters(m.c0, m.c, m.range);
+        for (std::size_t count : kCounts) {
+          const double direct = kriging::WeightedVariogramSum(level, m.model, p, cloud.x.data(), cloud.y.data(),
+                                                              cloud.w.data(), count, node.first, node.second);
+          const double squares =
+              kriging::WeightedVariogramSumOfSquares(level, m.model, p, dx2.data(), dy2.data(), cloud.w.data(), count);
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(squares), std::bit_cast<std::uint64_t>(direct))
+              << Name(level) << " model " << m.model << " count " << count << " node " << node.first;
+        }
       }
     }
   }

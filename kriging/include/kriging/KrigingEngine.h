@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kriging/KrigingKernels.h"
+#include "kriging/ZeroedArray.h"
 
 namespace kriging {
 
@@ -68,6 +69,10 @@ public:
   /// Point-to-point distances of the kept points, into the lower triangle of the system matrix
   /// (no matrix of their own); n, or -1 without points.
   std::int32_t ComputeDistances();
+  /// What `ComputeDistances` checks and returns, the distances left to the next `FillSystem`,
+  /// which computes each column's as it fills it: the system of the two steps in one pass over
+  /// the matrix instead of two.
+  std::int32_t ComputeDistancesInFill();
   /// The semivariogram at distance h [data units]; 0 for an unknown model.
   double Variogram(double h) const;
   /// Fills the system from the distances (computed again when a fill or a factorisation has
@@ -157,8 +162,10 @@ protected:
   bool SolveForData();
   /// Drops the data values' solution after a refused system: estimates are 0 again.
   void ForgetSolution();
-  /// The 1-norm of the system matrix, bit for bit LAPACK's DLANGE.
+  /// The 1-norm of the system matrix, bit for bit LAPACK's DLANGE (the fill's sums while they hold).
   double OneNorm() const;
+  /// The border's row and column of ones and its zero corner.
+  void WriteBorder();
   /// Threads for a pass over `count` columns of about `workPerColumn` entries each.
   std::int32_t ThreadsForColumns(std::size_t count, double workPerColumn) const;
   /// Runs column(j) for j = 0 .. count - 1 on `threads` threads, runs of columnsPerRun at a time.
@@ -183,7 +190,7 @@ protected:
 private:
   std::int32_t n_ = 0;              ///< number of points kept
   std::int32_t m_ = 0;              ///< order of the system, n + 1
-  std::vector<double> matrix_;      ///< m x m system (column-major), then its LU factors in place
+  ZeroedArray matrix_;              ///< m x m system (column-major), then its LU factors in place
   std::vector<int> pivots_;         ///< row interchanges of the LU factorisation
   std::vector<double> rhs_;         ///< variogram values to the estimation point, then 1
   std::vector<double> weights_;     ///< kriging weights and the Lagrange multiplier
@@ -197,6 +204,9 @@ private:
   double reciprocalRange_ = 1.0;    ///< 1 / a
   bool hasDistances_ = false;       ///< whether the distances of the kept points were computed
   bool matrixHoldsDistances_ = false;  ///< whether the matrix's lower triangle holds them (until a fill)
+  bool borderWritten_ = false;      ///< whether the matrix's border has been written since its allocation
+  bool normCurrent_ = false;        ///< whether norm_ is the 1-norm of the matrix as it stands
+  double norm_ = 0.0;               ///< the 1-norm the last fill summed
   std::vector<double> x_;           ///< kept x [data units]
   std::vector<double> y_;           ///< kept y [data units]
   std::vector<double> z_;           ///< kept z [z units]

@@ -38,6 +38,10 @@ void NegativeExponentials(KernelLevel level, const double* x, double* out, std::
 /// out[i] = distance from (x0, y0) to (x[i], y[i]).
 void PointDistances(KernelLevel level, double x0, double y0, const double* x, const double* y, std::size_t count,
                     double* out);
+/// Whether some point i < count lies closer than `tolerance` to (x0, y0) in x and in y alike
+/// (|x[i] - x0| < tolerance and |y[i] - y0| < tolerance; a NaN is near nothing).
+bool AnyPointNear(KernelLevel level, const double* x, const double* y, std::size_t count, double x0, double y0,
+                  double tolerance);
 /// gamma[i] = semivariogram of model at distance h[i]; 0 for an unknown model. The arrays must
 /// not overlap.
 void VariogramValues(KernelLevel level, std::int32_t model, const VariogramParameters& p, const double* h,
@@ -46,5 +50,14 @@ void VariogramValues(KernelLevel level, std::int32_t model, const VariogramParam
 /// an unknown model.
 double WeightedVariogramSum(KernelLevel level, std::int32_t model, const VariogramParameters& p, const double* x,
                             const double* y, const double* coefficients, std::size_t count, double x0, double y0);
+
+/// out[i] = (x[i] - x0) * (x[i] - x0), the squared offsets that `WeightedVariogramSumOfSquares` takes.
+void SquaredOffsets(KernelLevel level, const double* x, std::size_t count, double x0, double* out);
+/// `WeightedVariogramSum` from the squared offsets of the points from the node, dx2[i] in x and
+/// dy2[i] in y (from `SquaredOffsets`): the same value bit for bit, without the offsets' arithmetic
+/// per node where many nodes share a column or a row.
+double WeightedVariogramSumOfSquares(KernelLevel level, std::int32_t model, const VariogramParameters& p,
+                                     const double* dx2, const double* dy2, const double* coefficients,
+                                     std::size_t count);
 
 }  // namespace kriging

@@ -5,6 +5,7 @@
 // tight one, against the car's own steady limit on the tight radius (SteadyCircle.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -194,6 +195,47 @@ TEST(ArcBleed, ASearchOnAShortArcsLastRowTakesASpeedTheBrakingBackThroughTheArcH
 TEST(ArcBleed, DISABLED_TheSearchesOnAnArcsLastRowFromTheEstimateAndFromTheCapAgree) {
   const BledSpeeds found = ExpectBledLastRow(90.0, 10.0);
   EXPECT_NEAR(found.fromEstimate, found.fromCap, 2 * found.tolerance) << "m/s: the two searches";
+}
+
+// A long arc of 146 m radius (420 m long, and a few half metres longer), entered from a wider radius after a
+// straight, on both turns of the oval: the braking back from its last row climbs back through it until a row's start
+// is refused beyond the grip, where that row becomes an apex of its own and the braking goes on from it, every few
+// rows; where the lowest of those apexes falls decides how far into the arc the car can brake from its entry. The car enters an arc
+// of one radius as fast as its grip allows whichever row that is: the two turns of a lap, and the laps on arcs a row
+// or two longer, are entered at the same speed to within what the rows' grid moves it (the speed the entry row's
+// braking changes over its length, and two cornering speed tolerances). Held: the apexes of their own hold their
+// steady limit, and the entry speeds spread over 1.5 m/s (78.91 to 80.44 m/s; 80.28 and 78.91 m/s on the two turns of
+// the lap on a 422 m arc).
+TEST(ArcBleed, DISABLED_ALongArcIsEnteredAtOneSpeedWhereverItsApexesOfTheirOwnFall) {
+  double lowest = 1e9, highest = 0, grid = 0;
+  std::string lowestAt, highestAt;
+  double tol = 0;
+  for (const double arc : {420.0, 420.5, 421.0, 421.5, 422.0, 422.5, 423.0, 423.5, 424.0}) {
+    lc::SampleLaps laps;
+    tol = laps.Event().SSSCIterationTolerance();
+    const platform::DoubleArray table = OvalTable(500.0, 300.0, 146.0, arc);
+    laps.Lay(table, 2000);
+    const velmora::Track& track = laps.Track();
+    laps.Lay(table, static_cast<int32_t>(std::lround(track.TrackLength() / 0.5)));
+    velmora::LapResultsTable results;
+    const lc::LapOutcome lap = laps.Drive(results);
+    ASSERT_TRUE(lap.closed) << arc << " m: " << lap.text;
+    const auto tight = [&](int32_t k) { return std::fabs(std::fabs(track.SegmentInvRadius(k)) - 1.0 / 146.0) < 1e-9; };
+    int32_t arcs = 0;
+    for (int32_t s = 1; s <= lap.segments; ++s) {
+      if (!tight(s) || tight(track.PreviousSegment(s))) continue;
+      ++arcs;
+      const double entry = lc::RowStartSpeed(results, s);
+      grid = std::max(grid, std::fabs(lc::RowStartSpeed(results, s) - lc::RowEndSpeed(results, s)));
+      char at[48];
+      std::snprintf(at, sizeof at, "the %.1f m arc's row %d", arc, s);
+      if (entry < lowest) lowest = entry, lowestAt = at;
+      if (entry > highest) highest = entry, highestAt = at;
+    }
+    EXPECT_EQ(arcs, 2) << arc << " m: tight arcs found";
+  }
+  EXPECT_LE(highest - lowest, grid + 2 * tol) << "m/s: entered at " << lowest << " (" << lowestAt << ") and at "
+                                              << highest << " (" << highestAt << ")";
 }
 
 }  // namespace

@@ -281,8 +281,9 @@ void CalcCompliantToe(LapContext& c, const StateRequest& request, const MCarZ::V
 /// The planar balances of one state and the tyre yaw-moment iteration over them: each balance made at the
 /// correction [N·mm] the one before gave back, or at a secant step where the answer swings, until the
 /// correction or the slip angles settle; a first balance refused with the front short is made again once within
-/// the front, a later one refused is made again at the limit of the axle that refused (but for a braking state),
-/// and a cornering state settled in a two-cycle ends with a balance at the cycle's middle.
+/// the front, a later one refused is made again at the limit of the axle that refused (a braking state's, once, at
+/// the answer before it where it was a secant step beyond that answer), and a cornering state settled in a two-cycle
+/// ends with a balance at the cycle's middle.
 class YawMomentIteration {
  public:
   YawMomentIteration(LapContext& c, StateRequest& request, StateRow& row, const StatePath& path,
@@ -311,7 +312,8 @@ class YawMomentIteration {
     if (accelerating_) ++c_.counters.accelStates;
     for (int32_t k = 1;; ++k) {
       if (!Balance(k)) {
-        if (k == 1 || !iterate_ || request_.Sense == eSenseBraking || !StepBack(k)) return false;
+        if (k == 1 || !iterate_) return false;
+        if (request_.Sense == eSenseBraking ? !StepBackToTheAnswer(k) : !StepBack(k)) return false;
         continue;
       }
       held_ = correction_;
@@ -372,10 +374,10 @@ class YawMomentIteration {
   /// holds: where that balance too gives back a correction beyond it, the state settles only where the axle falls
   /// short, and is refused (EndsAfter).
   ///
-  /// A braking state is refused at its first refused balance, as before: a braking row refused braking as hard as
-  /// its grip allows is searched with states that hold their deceleration (BrakeHeld), which finds where it holds.
-  /// Stepping back there too holds more of those rows at once (the sample's lap at 5,000 segments 0.027 s faster)
-  /// but makes 16 % more states a segment, their settling and held searches finding the rows' limits again.
+  /// A braking state steps back otherwise (StepBackToTheAnswer): stepped back to the axle's limit, more braking rows
+  /// hold at once braked as hard as their grip allows, but a row held at its rear's peak holds or is refused by
+  /// where its iteration happens to swing, and the held searches of the braking back meet more rows whose held
+  /// decelerations are not one interval.
   bool StepBack(int32_t k) {
     const double refused = correction_;
     const double side = refused > held_ ? 1.0 : -1.0;
@@ -395,6 +397,27 @@ class YawMomentIteration {
     if (previousResidual_ * side > 0.0) return false;
     limitSide_ = 0.0;
     correction_ = 0.5 * (held_ + refused);
+    return true;
+  }
+
+  /// Whether a braking state's iteration goes on after its k-th balance (a later one) was refused. Near the rear's
+  /// peak a braking row's answer flattens, and the line through two balances' residuals reaches past where the
+  /// state settles: a balance at such a secant step can ask the rear for more than it has, though the state at its
+  /// own correction holds. Where the refused balance was made at a step beyond the correction the balance before
+  /// gave back, the next is made at that answer, the refused correction bounding those after it on its side; once.
+  /// A balance refused at an answer (the iteration swinging past where it settles) refuses the state, as does a
+  /// second refusal: a braking row refused braking as hard as its grip allows is searched with states that hold
+  /// their deceleration (BrakeHeld), which finds where it holds.
+  bool StepBackToTheAnswer(int32_t k) {
+    if (k >= kMaxBalances || steppedBack_ > 0 || !std::isfinite(answer_)) return false;
+    const double refused = correction_;
+    const double side = refused > held_ ? 1.0 : -1.0;
+    if ((answer_ - held_) * side <= 0.0 || (refused - answer_) * side <= 0.0) return false;
+    (side > 0.0 ? above_ : below_) = refused;
+    ++steppedBack_;
+    limitSide_ = 0.0;
+    correction_ = answer_;
+    answer_ = kNoCorrection;
     return true;
   }
 
@@ -468,6 +491,7 @@ class YawMomentIteration {
     }
     previousCorrection_ = correction_;
     previousResidual_ = residual;
+    answer_ = next;
     correction_ = following;
     previousF_ = row_[ch::SA_F];
     previousR_ = row_[ch::SA_R];
@@ -490,6 +514,8 @@ class YawMomentIteration {
   double previousR_ = 0.0;
   double previousCorrection_ = 0.0;
   double previousResidual_ = 0.0;
+  // The correction the last balance that held gave back (none: NaN).
+  double answer_ = kNoCorrection;
   // The correction of the last balance that held, the nearest refused corrections above and below it (none:
   // infinite) and the limits they set (CorrectionWithinTheAxles), the side (+1 above, -1 below, 0 none) of the limit
   // the balance under way is made at, and the balances made after a refused one.

@@ -4,6 +4,7 @@
 // state's own moment does, more than its tyres give, though the state at its own moment holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "solver/LapState.h"
 #include "solver/MCarXY.h"
 #include "solver/StateRequest.h"
+#include "track/Track.h"
 
 namespace {
 
@@ -117,6 +119,69 @@ TEST(YawMomentStart, AStateAtNoAccelerationSolvesAlikeFromNoYawMomentAndFromItsN
   for (const lc::Course course : {lc::Course{lc::Course::Kind::kSample}, lc::Course{lc::Course::Kind::kGrandPrix}}) {
     SCOPED_TRACE(course.Name());
     EXPECT_GT(CompareStarts(laps, course, {0.0}).agreed, 500) << "states solved from both starts";
+  }
+}
+
+/// The request the braking back makes for a segment from the row after it (`LapSolver::SegmentBrake`), asked to
+/// hold the deceleration `accel`: entered at that row's speed, or at an apex row's start.
+velmora::StateRequest HeldBrakingRequest(const velmora::LapResultsTable& t, const velmora::Track& track, int32_t s,
+                                         double accel) {
+  const int32_t next = track.NextSegment(s);
+  velmora::StateRow n = RowOf(t, next);
+  const auto gear = static_cast<double>(std::lround(t(ch::GE, s)));
+  velmora::StateRequest r = velmora::Lap::FillStateRequest(n, s, velmora::eSenseBraking, gear);
+  const bool apex = lc::RowSense(t, next) == velmora::eSenseCornering;
+  const double lost = apex ? n[ch::QTI] * n[ch::AX] : 0.0;
+  r.Speed = n[ch::SP] - lost;
+  r.DrivenWheelSpeed = n[ch::SPT] - lost;
+  r.StoredEnergy = n[ch::ESOE] + (apex ? n[ch::EXFR] : 0.0);
+  r.HoldAccel = true;
+  r.AX = accel;
+  return r;
+}
+
+// Braking, where the rear drives near its peak (a row slower than its drag), the drive split by the rear wheels' grip
+// gives a yaw moment, and the iteration's secant step reaches past the moment where the state settles (the answer
+// flattens at the peak) and asks the rear for more than it has. Before, that refused the state though the balance at
+// the answer before the step held: two braking rows of the sample lap at 2,000 segments were refused from 3.5 and
+// 4.25 m/s² on and held again at 5.0 and 5.25, so the held search, bracketing from the row after, could end short of
+// the car's limit. Such a balance is now made again at that answer. Every braking row of the two laps at 2,000
+// segments, asked to hold decelerations from none to 12 m/s² in quarter steps, holds none beyond one refused, and each
+// state it holds has settled.
+TEST(YawMomentStart, ABrakingRowHoldsItsDecelerationsFromNoneUpToALimitEachStateSettled) {
+  lc::SampleLaps laps;
+  for (const lc::Course course : {lc::Course{lc::Course::Kind::kSample}, lc::Course{lc::Course::Kind::kGrandPrix}}) {
+    SCOPED_TRACE(course.Name());
+    laps.Lay(course, 2000);
+    velmora::LapResultsTable table;
+    std::unique_ptr<lc::LapModels> models;
+    const lc::LapOutcome lap = laps.Drive(table, &models);
+    ASSERT_TRUE(lap.closed) << lap.text;
+    velmora::LapContext& c = models->Context();
+    const velmora::CarGeometry& g = c.planar.geometry;
+    int32_t rows = 0, held = 0;
+    for (int32_t s = 1; s <= lap.segments; ++s) {
+      if (lc::RowSense(table, s) != velmora::eSenseBraking) continue;
+      ++rows;
+      double refused = 1.0;  // none yet
+      for (int32_t k = 0; k <= 48; ++k) {
+        const double a = -0.25 * k;
+        velmora::StateRow row{};
+        velmora::Lap::CopyTrackChannels(table, s, row);
+        velmora::StateRequest request = HeldBrakingRequest(table, laps.Track(), s, a);
+        const bool holds = velmora::Lap::CalcState(c, request, row) && row[ch::AX] <= a + 0.001;
+        if (!holds) {
+          if (refused > 0.0) refused = a;
+          continue;
+        }
+        ++held;
+        SCOPED_TRACE("row " + std::to_string(s) + " at " + std::to_string(a) + " m/s2");
+        EXPECT_GT(refused, 0.0) << "held beyond " << refused << " m/s2, refused";
+        ExpectSettled(g, row);
+      }
+    }
+    EXPECT_GT(rows, 100);
+    EXPECT_GT(held, 20 * rows) << "held states";
   }
 }
 

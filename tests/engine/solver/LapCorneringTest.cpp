@@ -91,8 +91,9 @@ protected:
     int64_t states;
     int32_t status;
   };
-  /// The braking row above `row` (the next segment) at `speed`, solved with no deceleration, in `context`, with
-  /// the sense `sense` (a braking row, or the apex of a cornering search).
+  /// The braking row above `row` (the next segment) at `speed`, solved holding no deceleration (so that `row` is
+  /// braked into at `speed`, not at the start of a row braking as hard as it can), in `context`, with the sense
+  /// `sense` (a braking row, or the apex of a cornering search).
   velmora::StateRow RowAbove(velmora::LapContext& context, int32_t row, double speed,
                              int32_t sense = velmora::eSenseBraking) {
     velmora::StateRequest nr = velmora::Lap::FillCorneringRequest(Event().TrackModule().NextSegment(row), 0);
@@ -100,6 +101,7 @@ protected:
     nr.Speed = speed;
     nr.DrivenWheelSpeed = speed;
     nr.AX = 0;
+    nr.HoldAccel = true;
     velmora::StateRow n{};
     EXPECT_TRUE(velmora::Lap::CalcState(context, nr, n));
     n[ch::QSEN] = sense;

@@ -61,13 +61,15 @@ bool Holds(velmora::LapContext& c, velmora::StateRequest r, velmora::StateRow& r
 // Every braking row of the sample's and the Grand Prix course's flying laps at 1,000 and 2,000 segments, asked to
 // hold decelerations from none to 12 m/s² in steps of a quarter: no deceleration is held beyond one refused (the
 // held set one interval from none), and every state held, asked again at the deceleration its forces give, holds
-// again. Held: 5 rows of these laps hold beyond a refusal and 49 held states are refused at their own deceleration
-// (sample 2 / 35 at 1,000 segments, 2 / 12 at 2,000; Grand Prix 1 / 2 at 1,000, none at 2,000). The gaps are the
+// again. Held: 3 rows of these laps hold beyond a refusal and 35 held states are refused at their own deceleration
+// (sample 2 / 34 at 1,000 segments, 0 / 1 at 2,000; Grand Prix 1 / 0 at 1,000, none at 2,000). The gaps are the
 // tyre yaw-moment iteration's: where the rear drives near its peak (a braking row slower than its drag), the drive
-// split by the rear wheels' grip gives a yaw moment, and the iteration's extrapolated balance asks the rear for
-// more than it has and refuses the state, where the balances at the moments either side of it hold (at the
-// sample's row 1839 at 2,000 segments as the braking back met it: 4.0 held, 4.25 to 5.0 refused, 5.25 and 5.5
-// held). The refusals at the row's own deceleration are of states that decelerate more than asked (a drive the
+// split by the rear wheels' grip gives a yaw moment, and a balance asks the rear for more than it has and refuses
+// the state, where the balances at the moments either side of it hold. A secant step beyond the answer is now
+// taken back (the sample's row 1839 at 2,000 segments, which held 4.0, refused 4.25 to 5.0 and held 5.25 and 5.5,
+// holds one interval); what is left are balances at the plain answer of one before, which swings at the rear's
+// peak (the sample's rows 377 and 379 at 1,000 segments) or with the rear's slip angle (the Grand Prix course's
+// row 794 at 1,000). The refusals at the row's own deceleration are of states that decelerate more than asked (a drive the
 // rear tyres or the throttle's roll-on hold short of the resistances) weighed with the rear loaded as at the
 // deceleration asked: asked at their own, the rear carries less and is refused.
 TEST(HeldBraking, DISABLED_TheDecelerationsABrakingRowHoldsRunFromNoneUpToALimitAndEachHoldsAgainAtItsOwn) {

@@ -277,8 +277,9 @@ private:
   /// The apex's cornering search, started from the limit found nearest, the solver's estimate or the speed the
   /// braking failed at, its states counted by caller and its limit kept.
   void SearchApex();
-  /// An apex of its own reached: marks it where it fell short of its cap, and where it was solved and is like the
-  /// one before it writes the rows that repeat, going on from the lowest repeated apex.
+  /// An apex of its own reached: where it fell short of its cap the row above brakes less from it, or where that
+  /// row refuses the apex is marked; and where it was solved and is like the one before it writes the rows that
+  /// repeat, going on from the lowest repeated apex.
   void RepeatApexesOfItsOwn(bool solved);
   /// Starts the braking at the apex, or below the braking rows written as repeats; true where the segment there
   /// refuses the braking as the segment a period above did.
@@ -288,6 +289,11 @@ private:
   /// Braking back segment by segment until the braking curve meets the forward one; true where a segment has no
   /// braking state (the braking ran out of grip there).
   bool BrakeToForwardCurve();
+  /// The apex of its own just reached falls short of its cap, the start of the braking row above it: that row
+  /// brakes less, from the apex's speed, so that the braking runs on through the join. True (the row written)
+  /// where it holds that; false, the row as it was, where the row above is no braking row or braking that little
+  /// leaves its drive short of its resistances and it refuses.
+  bool BrakeLessAbove();
   /// The braking has left the accelerating segment it was to meet: finds the accelerating segment below it (with
   /// its gear), putting back on the way the forward states that later braking overwrote.
   void FindSegmentToMeet();
@@ -327,6 +333,7 @@ private:
   int32_t check_ = 0;             ///< The accelerating segment the braking is to meet
   int32_t lastAccelerating_ = 0;  ///< The accelerating segment below the braking
   int32_t brakingGear_ = 0;       ///< The gear of that segment, which the braking takes
+  int32_t refusedGear_ = 0;       ///< The gear the braking took at the segment that last refused it
   bool reached_ = false;          ///< The braking has reached `check_`
   bool met_ = false;              ///< The braking curve has met the forward one
   bool wasApex_ = false;          ///< The segment last braked held a cornering state (or the corner is held)
@@ -446,7 +453,11 @@ void LapSolver::CornerBrakeBack::SearchApex() {
 
 void LapSolver::CornerBrakeBack::RepeatApexesOfItsOwn(bool solved) {
   if (apex_ == cornerApex_) return;
-  if (results_(ch::SP, apex_) < apexCap_ - tolerance_) shortfall_ = apex_;
+  bool brakedLess = false;
+  if (results_(ch::SP, apex_) < apexCap_ - tolerance_) {
+    brakedLess = BrakeLessAbove();
+    if (!brakedLess) shortfall_ = apex_;
+  }
   if (!solved) {
     ownApex_ = 0;
     return;
@@ -455,7 +466,8 @@ void LapSolver::CornerBrakeBack::RepeatApexesOfItsOwn(bool solved) {
   // the rows between them until the inputs change.
   const int32_t repeated =
       solver_.c_.shortcuts.repeatsWritten
-          ? solver_.RepeatOwnApexCycles(results_, apex_, cornerGear_, cap_, start_, ownApex_, braked_, refused_)
+          ? solver_.RepeatOwnApexCycles(results_, apex_, cornerGear_, cap_, start_, brakedLess, ownApex_, braked_,
+                                        refused_)
           : apex_;
   if (repeated != apex_) {
     if (shortfall_ == apex_) shortfall_ = repeated;
@@ -498,6 +510,7 @@ bool LapSolver::CornerBrakeBack::BrakeToForwardCurve() {
     counts.brakingStates += brakingStates;
     if (status == eSegmentNoAccelState) {
       counts.brakingRefused += brakingStates;
+      refusedGear_ = brakingGear_;
       return true;
     }
     if (current_ == start_) {
@@ -511,6 +524,36 @@ bool LapSolver::CornerBrakeBack::BrakeToForwardCurve() {
     else solver_.ChargeRow(current_, RowSource::kBraking, brakingStates);
     if (met_) return false;
   }
+}
+
+bool LapSolver::CornerBrakeBack::BrakeLessAbove() {
+  // The row above, braked as hard as it holds from the row above it, starts faster than the car leaves this
+  // apex. Braking less it starts slower and still reaches the row above it.
+  const int32_t above = track_.NextSegment(apex_);
+  if (SenseOf(results_, above) != eSenseBraking || above == cornerApex_) return false;
+  const double exit = results_(ch::SP, apex_);
+  const double tol = 0.5 * tolerance_;
+  const std::vector<double> kept(LapResultsRow(results_, above), LapResultsRow(results_, above) + ch::kCount);
+  const int64_t statesBefore = c_.counters.states;
+  // A state whose forces slow it more than asked starts faster than asked (a braking row holds its start speed):
+  // asked again that much slower, to the cornering tolerance of the apex's exit.
+  bool held = false;
+  double asked = exit;
+  for (int32_t k = 0; k < 3 && !held; ++k) {
+    if (!solver_.SegmentBrakeFrom(above, refusedGear_, asked, results_)) break;
+    const double step = results_(ch::SP, above) - exit;
+    held = std::abs(step) <= tol;
+    asked -= step;
+  }
+  const int64_t states = c_.counters.states - statesBefore;
+  solver_.passStates_.brakingStates += states;
+  if (held) {
+    solver_.ChargeRow(above, RowSource::kBraking, states);
+  } else {
+    std::copy(kept.begin(), kept.end(), LapResultsRow(results_, above));
+    solver_.passStates_.brakingRefused += states;
+  }
+  return held;
 }
 
 void LapSolver::CornerBrakeBack::FindSegmentToMeet() {
@@ -580,7 +623,14 @@ int32_t LapSolver::CornerBrakeBack::ResumeSegment() {
   }
   if (solver_.EnergyInUse()) {
     MEnergy& energy = *solver_.energy_;
-    energy.RecalcBoostTiming(track_.NextSegment(current_), resume, results_);
+    // A braking back past the start that resumes at its lowest apex of its own, or one that resumes at an apex
+    // that fell short, has solved the rows above it up to the corner's apex too (the row above an apex short of
+    // its cap brakes less from it): their clocks are timed with the rest, the seam after them, so that the forward
+    // pass from the apex meets rows timed from it.
+    const int32_t timedTo = (pastStart_ && resume == apexMark_) || (shortfall_ != 0 && resume == shortfall_)
+                                ? cornerApex_
+                                : resume;
+    energy.RecalcBoostTiming(track_.NextSegment(current_), timedTo, results_);
     if (resume != start_)
       energy.RecalcLapEnergy(results_(ch::ESOE, current_), track_.NextSegment(current_), resume, results_);
   }
@@ -595,7 +645,8 @@ bool LapSolver::CornerAndBrakeBack(LapResultsTable& results, int32_t start, int3
 }
 
 int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap,
-                                       int32_t start, int32_t& ownApex, int32_t& braked, bool& refused) {
+                                       int32_t start, bool brakedLess, int32_t& ownApex, int32_t& braked,
+                                       bool& refused) {
   const Track& track = TrackModule();
   const int32_t n = track.SegmentCount();
   // Segments from `from` forward to `to`.
@@ -656,11 +707,12 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
     // The energy records see the row written, as they see a row braked or cornered.
     if (EnergyInUse()) energy_->PrepareBrakeSegment(target, scratch);
   };
-  // The braking rows of a period below an apex of its own, from the top down; the segment a period below it.
-  const auto brakingBelow = [&](int32_t top) {
+  // The first `rows` braking rows of a period below an apex of its own, from the top down; the segment below the
+  // last of them.
+  const auto brakingBelow = [&](int32_t top, int32_t rows) {
     int32_t target = track.PreviousSegment(top);
     int32_t source = track.PreviousSegment(up);
-    for (int32_t k = 1; k < period; ++k) {
+    for (int32_t k = 0; k < rows; ++k) {
       repeatRow(source, target);
       target = track.PreviousSegment(target);
       source = track.PreviousSegment(source);
@@ -669,7 +721,7 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
   };
   int32_t to = apex;
   for (int32_t r = 0; r < repeats; ++r) {
-    to = brakingBelow(to);
+    to = brakingBelow(to, period - 1);
     Log("Insufficient grip whilst braking into tightening corner", bku::logDiagnostic);
     repeatRow(apex, to);
     cornerLimits_.Keep(invRadius, track.SegmentDistance(to), found, capped);
@@ -677,10 +729,16 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
   // A whole period below the lowest apex with those inputs: the braking rows down to its lowest segment are the
   // period's too, and that segment refuses the braking as the apexes did (the lowest braking row, above the
   // refusal, is written as the braking solved it; a braking row solved below it would complete it anew).
+  // Where the row above each apex was braked less from the apex's exit once the apex was found short of it, the
+  // period's lowest row is such a row, which the braking back solves as hard as it holds before the segment below
+  // refuses: the rows are written down to the one above it, and the braking back goes on from there.
   braked = 0;
   refused = steps(to, apex) + period <= below;
-  if (refused) {
-    braked = brakingBelow(to);
+  if (refused && brakedLess) {
+    braked = track.NextSegment(brakingBelow(to, period - 2));
+    refused = false;
+  } else if (refused) {
+    braked = brakingBelow(to, period - 1);
     if (EnergyInUse()) energy_->PrepareBrakeSegment(braked, scratch);
   }
   ownApex = to;

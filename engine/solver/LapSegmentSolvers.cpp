@@ -123,6 +123,27 @@ int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results
   return eSegmentSpeedReduced;
 }
 
+namespace {
+
+/// The request of a row braked into the row above it (`neighbour`): entered at that row's start, or at an apex
+/// row's (which holds the state at its exit).
+StateRequest BrakingRequest(const StateRow& neighbour, int32_t anSegment, int32_t anGear) {
+  StateRequest request = FillStateRequest(neighbour, anSegment, eSenseBraking, static_cast<double>(anGear));
+  if (Whole(neighbour[ch::QSEN]) == eSenseCornering) {
+    const double lost = neighbour[ch::QTI] * neighbour[ch::AX];
+    request.Speed = neighbour[ch::SP] - lost;
+    request.DrivenWheelSpeed = neighbour[ch::SPT] - lost;
+    request.StoredEnergy = neighbour[ch::ESOE] + neighbour[ch::EXFR];
+  } else {
+    request.Speed = neighbour[ch::SP];
+    request.DrivenWheelSpeed = neighbour[ch::SPT];
+    request.StoredEnergy = neighbour[ch::ESOE];
+  }
+  return request;
+}
+
+}  // namespace
+
 int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTable& results, bool limitEntry) {
   const Track& track = TrackModule();
   const int32_t next = track.NextSegment(anSegment);
@@ -133,19 +154,8 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
   CopyResultsRow(eCopyTableToRow, neighbour, results, next);
   TraceSegment(c_, anSegment, kBraking);
 
-  StateRequest request = FillStateRequest(neighbour, anSegment, eSenseBraking, static_cast<double>(anGear));
+  StateRequest request = BrakingRequest(neighbour, anSegment, anGear);
   if (EnergyInUse()) energy_->PrepareBrakeSegment(anSegment, request.EnergyState);
-  if (Whole(neighbour[ch::QSEN]) == eSenseCornering) {
-    // The apex row holds the state at its exit: brake into its start.
-    const double lost = neighbour[ch::QTI] * neighbour[ch::AX];
-    request.Speed = neighbour[ch::SP] - lost;
-    request.DrivenWheelSpeed = neighbour[ch::SPT] - lost;
-    request.StoredEnergy = neighbour[ch::ESOE] + neighbour[ch::EXFR];
-  } else {
-    request.Speed = neighbour[ch::SP];
-    request.DrivenWheelSpeed = neighbour[ch::SPT];
-    request.StoredEnergy = neighbour[ch::ESOE];
-  }
 
   // The braking into an apex that its cornering search tried into the same row: the same state and request.
   if (const TrialState* kept = KeptTrialState(anSegment, anGear, neighbour, request.EnergyState, results)) {
@@ -175,6 +185,27 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
   CompleteSegmentState(c_, accel, state, results);
   CopyResultsRow(eCopyRowToTable, state, results, anSegment);
   return eSegmentSolved;
+}
+
+bool LapSolver::SegmentBrakeFrom(int32_t anSegment, int32_t anGear, double start, LapResultsTable& results) {
+  const Track& track = TrackModule();
+  const int32_t next = track.NextSegment(anSegment);
+  StateRow state{};
+  StateRow neighbour;
+  neighbour[0] = 0.0;
+  CopyTrackChannels(results, anSegment, state);
+  CopyResultsRow(eCopyTableToRow, neighbour, results, next);
+  StateRequest request = BrakingRequest(neighbour, anSegment, anGear);
+  if (EnergyInUse()) energy_->PrepareBrakeSegment(anSegment, request.EnergyState);
+  const double end = request.Speed;
+  const double length = track.SegmentLength(anSegment, eUCDistance_m);
+  if (!(start >= end) || !(length > 0.0)) return false;
+  request.AX = -(start * start - end * end) / (2.0 * length);
+  if (!HeldBrakingState(c_, request, state)) return false;
+  state[ch::QSYN] = 3;
+  CompleteSegmentState(c_, state[ch::AX], state, results);
+  CopyResultsRow(eCopyRowToTable, state, results, anSegment);
+  return true;
 }
 
 }  // namespace velmora::Lap

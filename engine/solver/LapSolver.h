@@ -68,6 +68,10 @@ public:
   /// `limitEntry` a row on a curve brakes no harder than lets it start within its grip, and is refused
   /// (status 2) where that is less braking than none; a cornering search's braking test leaves it out.
   int32_t SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTable& results, bool limitEntry = true);
+  /// Solves the segment as a braking row into the row of the segment after it that starts at `start` [m/s] (at
+  /// least the speed it is entered at): its state holds the deceleration that needs, or more where its forces
+  /// give more (QSYN 3). False where the car holds none of it (nothing written).
+  bool SegmentBrakeFrom(int32_t anSegment, int32_t anGear, double start, LapResultsTable& results);
   /// Finds the highest steady speed through the segment (at most `cap` when above 0) that the car can
   /// hold, brake into from the segment before and accelerate away from into the next, and writes it as
   /// the segment's cornering state. 80048439 for a speed at or below the event's minimum corner speed, no
@@ -175,9 +179,11 @@ private:
   /// gives the lowest repeated apex; the apex itself where nothing repeats. `ownApex` then holds the apex
   /// given. Below the lowest apex the braking rows of the period that those segments still hold are written
   /// too: `braked` is the lowest of them (0 when none), from which the braking back goes on, or which is the
-  /// segment a period below the lowest apex that refuses the braking as the apexes did (`refused`).
+  /// segment a period below the lowest apex that refuses the braking as the apexes did (`refused`). With
+  /// `brakedLess` (the row above the apex braked less from its exit after its search) the period's lowest row
+  /// is left to the braking back, which goes on from the row above it.
   int32_t RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, int32_t gear, double cap, int32_t start,
-                              int32_t& ownApex, int32_t& braked, bool& refused);
+                              bool brakedLess, int32_t& ownApex, int32_t& braked, bool& refused);
   /// Counts one segment solution of a pass; 80048439 once the pass has made too many.
   void CountSolve(const char* source);
   /// The row before an apex as the apex's cornering search solved it in its braking test at the first try (the

@@ -700,11 +700,43 @@ bool HeldState(LapContext& c, StateRequest& r, StateRow& s) {
   return !r.HoldAccel || s[ch::AX] <= r.AX + kHeldAccel;
 }
 
+/// Re-evaluations at most of a held braking state at the deceleration its forces give beyond the one asked.
+constexpr int32_t kMaxHeldSettles = 8;
+
+/// A held state of the request (`HeldState`) that is one car: a state whose forces give more deceleration than
+/// asked (a drive its tyres hold short of what the deceleration asked needs) is evaluated again at the
+/// deceleration it gives, with that deceleration's load transfer and speed halfway along the row, until it gives
+/// what it is asked within the held tolerance, and holds where each of those states does. A state weighed at
+/// less deceleration than its forces give has more load on the rear than the car has there, and may hold a curve
+/// the car at its own deceleration does not. The request's acceleration is left at the last one evaluated: asked
+/// again there, the row gives its state again. False where a re-evaluation is refused, or the state has not
+/// settled within them (the car that slows more the more it slows, its rear unloading as its drive falls).
+///
+/// A settled state that still slows more than asked (within the tolerance) is one car only where asked at the
+/// deceleration it gives it holds too: near the row's limit a car whose forces give a little more than every
+/// deceleration it is weighed at has no state at its own deceleration there, and the row holds no such
+/// deceleration (the held search brackets the deepest one whose own holds).
+bool HeldCarState(LapContext& c, StateRequest& r, StateRow& s, double tol) {
+  if (!HeldState(c, r, s)) return false;
+  for (int32_t k = 0; k < kMaxHeldSettles && s[ch::AX] < r.AX - tol; ++k) {
+    r.AX = s[ch::AX];
+    ++c.counters.heldSettles;
+    if (!HeldState(c, r, s)) return false;
+  }
+  if (s[ch::AX] < r.AX - tol) return false;
+  if (!(s[ch::AX] < r.AX - kHeldAccel)) return true;
+  StateRequest own = r;
+  own.AX = s[ch::AX];
+  StateRow ownRow = s;
+  ++c.counters.heldSettles;
+  return HeldState(c, own, ownRow);
+}
+
 /// The most deceleration [m/s², at most 0] a braking row holds, with its state in `s`, searched with states that
 /// hold their deceleration from the one its neighbour has (`from`, none into an apex). Braking less asks less of
 /// the tyres beside the curve, so the decelerations the car holds run from none up to a limit: where it holds
 /// `from`, steps doubling from the tolerance (or 1 m/s², where that is more) go beyond it until one is refused;
-/// where it does not but holds none, the bracket runs from none to `from`. The bracket is then halved to the
+/// where it does not but holds none, the bracket runs from none to `from`. The bracket is then halved to half the
 /// tolerance. With `anyHeld` the first deceleration held ends it. False where the car holds none at all.
 bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double tol, bool anyHeld) {
   struct Counted {
@@ -715,9 +747,13 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
   ++c.counters.heldBrakingSearches;
   StateRow& best = c.bestRow;
   r.HoldAccel = true;
+  // Whether the car holds `a`, where it does with `heldAt` the deceleration its state was evaluated at (as deep as
+  // `a` or deeper, and held too).
+  double heldAt = 0.0;
   const auto held = [&](double a) {
     r.AX = a;
-    if (!HeldState(c, r, s)) return false;
+    if (!HeldCarState(c, r, s, tol)) return false;
+    heldAt = r.AX;
     CopyStateRow(s, best);
     return true;
   };
@@ -726,11 +762,12 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
   bool bracketed = false;
   if (held(from)) {
     if (anyHeld) return true;
+    good = heldAt;
     double step = std::max(tol, 1.0);
     for (int32_t k = 0; k < kMaxBrakingSteps && !bracketed; ++k) {
       const double a = good - step;
       if (held(a)) {
-        good = a;
+        good = heldAt;
         step *= 2.0;
       } else {
         bad = a;
@@ -739,14 +776,17 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
     }
   } else if (from < 0.0 && held(0.0)) {
     if (anyHeld) return true;
-    good = 0.0;
+    good = heldAt;
     bracketed = true;
   } else {
     return false;
   }
-  while (bracketed && bad < good - tol) {
+  // Closed to half the tolerance: a braking back chains its rows, each row's start speed that of the deceleration
+  // the row above it took, so that a row's limit found only to the tolerance moved the speeds below it in steps
+  // that made whether the arc's entry holds come and go with the speed it was braked back from.
+  while (bracketed && bad < good - 0.5 * tol) {
     const double a = 0.5 * (good + bad);
-    if (held(a)) good = a;
+    if (held(a)) good = heldAt;
     else bad = a;
   }
   CopyStateRow(best, s);
@@ -806,6 +846,11 @@ double BrakingRowDriveLimit(LapContext& c, const StateRow& n) {
 }
 
 void CopyStateRow(const StateRow& source, StateRow& target) noexcept { target = source; }
+
+bool HeldBrakingState(LapContext& c, StateRequest& r, StateRow& s) {
+  r.HoldAccel = true;
+  return HeldCarState(c, r, s, std::max(c.event.SSAXIterationTolerance(), 0.0));
+}
 
 void RetimeSegment(LapContext& c, int32_t anSense, int32_t anSegment, double recordedAccel, double recordedSpeed,
                    double recordedTime, double accel, int32_t anEnergyFunctions, double& speed, double& time) {

@@ -52,6 +52,7 @@ struct LapStateCounters {
   int64_t brakingSettles = 0;  ///< Braking rows' re-evaluations at the deceleration their state braked with
   int64_t heldBrakingSearches = 0;  ///< Braking rows searched with states that hold their deceleration
   int64_t heldBrakingStates = 0;    ///< The states of those searches
+  int64_t heldSettles = 0;  ///< Held braking states' re-evaluations at the deceleration their forces give
   int64_t accelStates = 0;     ///< Accelerating states (the forward rows' and their acceleration searches')
   int64_t accelBalances = 0;   ///< Planar balances of the accelerating states
 };
@@ -225,6 +226,11 @@ double EstimateAccel(LapContext& c, const StateRow& neighbour);
 /// The most drive [N] a braking row can be completed with: its resistances (holding its speed) at most, and
 /// what its driven wheels can take within their friction beside the lateral force they carry.
 double BrakingRowDriveLimit(LapContext& c, const StateRow& row);
+/// A braking state of the request that is to hold its deceleration `request.AX` (`HoldAccel`, set here), made one
+/// car: where its forces decelerate it more than asked it is evaluated again at the deceleration they give, until it
+/// gives what it is asked within the acceleration tolerance (at most 8 times), `request.AX` left at the last one
+/// asked. False where a state is refused or decelerates less than asked.
+bool HeldBrakingState(LapContext& c, StateRequest& request, StateRow& row);
 /// Finds a state for the request, first at its own acceleration, then by searching between the estimate
 /// and the failed value; `status` becomes 4 once the first try fails and 5 on a restart requested meanwhile.
 /// A braking request's first try brakes as hard as the grip and the brakes' roll-off allow at the load transfer

@@ -36,11 +36,12 @@ struct Shortcut {
 
 void PrintTo(const Shortcut& s, std::ostream* os) { *os << s.name; }
 
-// The braking rows' start-speed guesses (`entryLimitGuessed`, `entryRefusalTried`) are not met on these laps: the
-// rows that repeat a bisection take it from the kept brackets first. Their own tests (the braking rows' entry
-// checks in the cornering tests) show them finding the full bisection's answer.
+// The braking rows' entry checks (`entryRefusalEarly`, `entryLimitGuessed`, `entryRefusalTried`) are not met on
+// these laps: every braking row's state is weighed at the deceleration its forces give (a held state settles at its
+// own), so it stands for its row and the start-speed bisection is not asked for. Their own tests (the braking rows'
+// entry checks in the cornering tests) show them finding the full bisection's answer.
 const Shortcut kShortcuts[] = {
-    {"entryRefusalEarly", &velmora::LapShortcuts::entryRefusalEarly, Agreement::kBitForBit, true},
+    {"entryRefusalEarly", &velmora::LapShortcuts::entryRefusalEarly, Agreement::kBitForBit, false},
     {"entryLimitGuessed", &velmora::LapShortcuts::entryLimitGuessed, Agreement::kBitForBit, false},
     {"entryRefusalTried", &velmora::LapShortcuts::entryRefusalTried, Agreement::kBitForBit, false},
     {"cornerTrialsKept", &velmora::LapShortcuts::cornerTrialsKept, Agreement::kBitForBit, true},

@@ -188,10 +188,12 @@ TEST(ArcBleed, ASearchOnAShortArcsLastRowTakesASpeedTheBrakingBackThroughTheArcH
   EXPECT_NEAR(found.fromEstimate, found.fromCap, 2 * found.tolerance) << "m/s: the two searches";
 }
 
-// A 10 m arc of 90 m, where the braking back through the arc decides the speed. Held: whether that braking back
-// holds is not monotone in the speed (near the grip at the arc's entry a braking row is refused at one speed and
-// solved at a higher one, its braking state found from the row after it), so the search from the estimate ends at
-// 50.51 m/s and the one from the cap, bracketing from below by doubling steps, at 51.14 m/s.
+// A 10 m arc of 90 m, where the braking back through the arc decides the speed. Held: with each braking state
+// weighed at its own deceleration, the braking back from the speeds the searches try above the steady limit is
+// refused within the arc, so both searches end at the limit (50.44 and 50.45 m/s, within the tolerance of each
+// other), and braked back from there the arc's rows 1918 and 1919 (of 1910 to 1929) refuse. Before, the braking back's
+// answer came and went with the speed: the search from the estimate ended at 50.51 m/s, the one from the cap at
+// 51.14.
 TEST(ArcBleed, DISABLED_TheSearchesOnAnArcsLastRowFromTheEstimateAndFromTheCapAgree) {
   const BledSpeeds found = ExpectBledLastRow(90.0, 10.0);
   EXPECT_NEAR(found.fromEstimate, found.fromCap, 2 * found.tolerance) << "m/s: the two searches";

@@ -2,8 +2,9 @@
 // deceleration, its drive or brakes as that needs, within the grip) run from none up to a limit: braking less asks
 // less of the tyres beside the curve, and a car that holds a deceleration can give any less by braking less. The
 // held search of the braking back (`Lap::CalcStateIterator`, QSYN 3) brackets that limit from the deceleration of
-// the row after it, so its answer is the car's only where the held decelerations are one interval; and a state
-// that holds is one car, so asked again at the deceleration its own forces give it holds again.
+// the row after it, so its answer is the car's only where the held decelerations are one interval; and the state it
+// takes (`Lap::HeldBrakingState`) is one car, its loads those of the deceleration its forces give, so asked again at
+// that deceleration it holds again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,8 +19,6 @@
 #include "solver/StateRequest.h"
 #include "track/Track.h"
 
-// What the held search's states must reach, failing until then: kept off the suite with the prefix, and run by name
-// (--gtest_also_run_disabled_tests).
 namespace {
 
 namespace lc = testing_support::lap_courses;
@@ -58,21 +57,10 @@ bool Holds(velmora::LapContext& c, velmora::StateRequest r, velmora::StateRow& r
   return velmora::Lap::CalcState(c, r, row) && row[ch::AX] <= r.AX + kHeldAccel;
 }
 
-// Every braking row of the sample's and the Grand Prix course's flying laps at 1,000 and 2,000 segments, asked to
-// hold decelerations from none to 12 m/s² in steps of a quarter: no deceleration is held beyond one refused (the
-// held set one interval from none), and every state held, asked again at the deceleration its forces give, holds
-// again. Held: 3 rows of these laps hold beyond a refusal and 35 held states are refused at their own deceleration
-// (sample 2 / 34 at 1,000 segments, 0 / 1 at 2,000; Grand Prix 1 / 0 at 1,000, none at 2,000). The gaps are the
-// tyre yaw-moment iteration's: where the rear drives near its peak (a braking row slower than its drag), the drive
-// split by the rear wheels' grip gives a yaw moment, and a balance asks the rear for more than it has and refuses
-// the state, where the balances at the moments either side of it hold. A secant step beyond the answer is now
-// taken back (the sample's row 1839 at 2,000 segments, which held 4.0, refused 4.25 to 5.0 and held 5.25 and 5.5,
-// holds one interval); what is left are balances at the plain answer of one before, which swings at the rear's
-// peak (the sample's rows 377 and 379 at 1,000 segments) or with the rear's slip angle (the Grand Prix course's
-// row 794 at 1,000). The refusals at the row's own deceleration are of states that decelerate more than asked (a drive the
-// rear tyres or the throttle's roll-on hold short of the resistances) weighed with the rear loaded as at the
-// deceleration asked: asked at their own, the rear carries less and is refused.
-TEST(HeldBraking, DISABLED_TheDecelerationsABrakingRowHoldsRunFromNoneUpToALimitAndEachHoldsAgainAtItsOwn) {
+/// The courses and resolutions walked: the sample's and the Grand Prix course's flying laps at 1,000 and 2,000
+/// segments.
+template <class Visit>
+void EachLap(const Visit& visit) {
   lc::SampleLaps laps;
   for (const lc::Course& course : {lc::Course{lc::Course::Kind::kSample, 0}, lc::Course{lc::Course::Kind::kGrandPrix, 0}}) {
     for (const int32_t segments : {1000, 2000}) {
@@ -81,46 +69,109 @@ TEST(HeldBraking, DISABLED_TheDecelerationsABrakingRowHoldsRunFromNoneUpToALimit
       std::unique_ptr<lc::LapModels> models;
       const lc::LapOutcome lap = laps.Drive(table, &models);
       ASSERT_TRUE(lap.closed) << lap.text;
-      const velmora::Track& track = laps.Track();
-      velmora::LapContext& c = models->Context();
-      int32_t rows = 0, gaps = 0, again = 0, asked = 0;
-      std::string gapsAt, againAt;
-      for (int32_t s = 1; s <= lap.segments; ++s) {
-        if (lc::RowSense(table, s) != velmora::eSenseBraking) continue;
-        ++rows;
-        double refusedAt = 1.0;  // none refused yet
-        for (int32_t k = 0; k <= 48; ++k) {
-          const double a = -0.25 * k;
-          velmora::StateRow row{};
-          velmora::Lap::CopyTrackChannels(table, s, row);
-          const bool held = Holds(c, HeldRequest(table, track, s, a), row);
-          if (!held) {
-            if (refusedAt > 0.0) refusedAt = a;
-            continue;
-          }
-          if (refusedAt <= 0.0) {
-            if (++gaps <= 5)
-              gapsAt += "\n  " + course.Name() + " " + std::to_string(segments) + " row " + std::to_string(s) +
-                        ": refused " + std::to_string(refusedAt) + ", held " + std::to_string(a);
-            break;
-          }
-          // Asked again at the deceleration its forces give (as deep as asked or deeper).
-          ++asked;
-          velmora::StateRow own{};
-          velmora::Lap::CopyTrackChannels(table, s, own);
-          if (!Holds(c, HeldRequest(table, track, s, row[ch::AX]), own) && ++again <= 5)
-            againAt += "\n  " + course.Name() + " " + std::to_string(segments) + " row " + std::to_string(s) +
-                       ": asked " + std::to_string(a) + ", gave " + std::to_string(row[ch::AX]);
-        }
-      }
-      std::printf("%s at %d: %d braking rows, %d with a held deceleration beyond a refused one, %d of %d held states "
-                  "refused at their own deceleration\n",
-                  course.Name().c_str(), segments, rows, gaps, again, asked);
-      EXPECT_GT(rows, 0);
-      EXPECT_EQ(gaps, 0) << "held beyond a refusal at" << gapsAt;
-      EXPECT_EQ(again, 0) << "refused at their own deceleration at" << againAt;
+      visit(course.Name() + " " + std::to_string(segments), table, laps.Track(), models->Context(), lap.segments);
     }
   }
+}
+
+/// Whether the braking row `s`, asked to hold decelerations from none to 12 m/s² in steps of a quarter, holds one
+/// beyond one it refuses, with the first such pair in `at`.
+bool HasGap(velmora::LapContext& c, const velmora::LapResultsTable& table, const velmora::Track& track, int32_t s,
+            std::string* at = nullptr) {
+  double refusedAt = 1.0;  // none refused yet
+  for (int32_t k = 0; k <= 48; ++k) {
+    const double a = -0.25 * k;
+    velmora::StateRow row{};
+    velmora::Lap::CopyTrackChannels(table, s, row);
+    if (!Holds(c, HeldRequest(table, track, s, a), row)) {
+      if (refusedAt > 0.0) refusedAt = a;
+      continue;
+    }
+    if (refusedAt <= 0.0) {
+      if (at != nullptr) *at = "refused " + std::to_string(refusedAt) + ", held " + std::to_string(a);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every braking row of those laps, asked to hold decelerations from none to 12 m/s² in steps of a quarter: no
+// deceleration is held beyond one refused (the held set one interval from none). Where the rear drives near its peak
+// (a braking row slower than its drag), the drive split by the rear wheels' grip gives a yaw moment, and a secant
+// step of the yaw-moment iteration beyond the answer asked the rear for more than it has and refused the state,
+// where the balances at the moments either side of it held (the sample's row 1839 at 2,000 segments held 4.0,
+// refused 4.25 to 5.0 and held 5.25 and 5.5); such a step is taken back.
+TEST(HeldBraking, TheDecelerationsABrakingRowHoldsRunFromNoneUpToALimit) {
+  EachLap([](const std::string& name, const velmora::LapResultsTable& table, const velmora::Track& track,
+             velmora::LapContext& c, int32_t segments) {
+    int32_t rows = 0, gaps = 0;
+    std::string gapsAt;
+    for (int32_t s = 1; s <= segments; ++s) {
+      if (lc::RowSense(table, s) != velmora::eSenseBraking) continue;
+      ++rows;
+      std::string at;
+      if (HasGap(c, table, track, s, &at) && ++gaps <= 5)
+        gapsAt += "\n  " + name + " row " + std::to_string(s) + ": " + at;
+    }
+    std::printf("%s: %d braking rows, %d with a held deceleration beyond a refused one\n", name.c_str(), rows, gaps);
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(gaps, 0) << "held beyond a refusal at" << gapsAt;
+  });
+}
+
+// Every braking row of those laps, its held state (the one the braking back and the cornering search take) asked
+// for decelerations from none to 12 m/s² in steps of a quarter: each state held is one car, its forces giving the
+// deceleration it was last weighed at to within the tolerance (a state weighed at less deceleration than its forces
+// give has its rear loaded as the car at that deceleration is not), and asked again at the deceleration its forces
+// give, it holds again. The raw state weighed at the deceleration asked fails both where its drive is held short by
+// the rear tyres or the throttle's roll-on: it slows more than asked, and at its own deceleration the rear carries
+// less and is refused (35 of 5,560 held states at the sample's 1,000 segments). The rows with a gap in the
+// decelerations they hold (the test above) are left out: a state held at its own deceleration there may be refused
+// by the yaw-moment iteration's fault, not by its loads. Held: the sample's row 1244 at 2,000 segments, asked
+// 0.25 to 1.5 m/s², settles at about 1.63 m/s² within the tolerance and holds there seeded from its own settled
+// state, but asked at 1.63 from the neighbour's request it slows a little more at each weighing until refused: near
+// that row's limit the car has no state at its own deceleration (4 states; none of the other 35,585).
+TEST(HeldBraking, DISABLED_AHeldBrakingStateIsOneCarAndHoldsAgainAtItsOwnDeceleration) {
+  EachLap([](const std::string& name, const velmora::LapResultsTable& table, const velmora::Track& track,
+             velmora::LapContext& c, int32_t segments) {
+    const double tol = c.event.SSAXIterationTolerance();
+    ASSERT_GT(tol, 0);
+    int32_t held = 0, apart = 0, again = 0, deeper = 0;
+    std::string apartAt, againAt;
+    int32_t gapRows = 0;
+    for (int32_t s = 1; s <= segments; ++s) {
+      if (lc::RowSense(table, s) != velmora::eSenseBraking) continue;
+      if (HasGap(c, table, track, s)) {
+        ++gapRows;
+        continue;
+      }
+      for (int32_t k = 0; k <= 48; ++k) {
+        const double a = -0.25 * k;
+        velmora::StateRequest r = HeldRequest(table, track, s, a);
+        velmora::StateRow row{};
+        velmora::Lap::CopyTrackChannels(table, s, row);
+        if (!velmora::Lap::HeldBrakingState(c, r, row)) continue;
+        ++held;
+        EXPECT_LE(r.AX, a) << name << " row " << s << ": weighed at less deceleration than asked";
+        deeper += r.AX < a;
+        if (!(row[ch::AX] <= r.AX + kHeldAccel && row[ch::AX] >= r.AX - tol) && ++apart <= 5)
+          apartAt += "\n  " + name + " row " + std::to_string(s) + ": asked " + std::to_string(a) + ", weighed at " +
+                     std::to_string(r.AX) + ", gave " + std::to_string(row[ch::AX]);
+        velmora::StateRequest own = HeldRequest(table, track, s, row[ch::AX]);
+        velmora::StateRow ownRow{};
+        velmora::Lap::CopyTrackChannels(table, s, ownRow);
+        if (!velmora::Lap::HeldBrakingState(c, own, ownRow) && ++again <= 5)
+          againAt += "\n  " + name + " row " + std::to_string(s) + ": asked " + std::to_string(a) + ", gave " +
+                     std::to_string(row[ch::AX]);
+      }
+    }
+    std::printf("%s: %d held states, %d weighed again deeper than asked, %d apart from their forces, %d refused "
+                "at their own deceleration (%d rows with a gap left out)\n",
+                name.c_str(), held, deeper, apart, again, gapRows);
+    EXPECT_GT(held, 0);
+    EXPECT_EQ(apart, 0) << "weighed at a deceleration their forces do not give at" << apartAt;
+    EXPECT_EQ(again, 0) << "refused at their own deceleration at" << againAt;
+  });
 }
 
 }  // namespace

@@ -4,9 +4,16 @@
 // a second difference bounded by it. The tolerance is the lap time that the cornering speed tolerance stands for:
 // the time each row would gain or lose were its speed one tolerance off (the sum over the rows of their time times
 // the tolerance over their speed), about 0.02 s on the sample.
+//
+// The car's own rules step too, and a sweep shows them: the sample's energy file lets a boost start only 4 s after
+// the one before ended, and one that cannot start then is not started at all (it cannot wait), so where a sweep's
+// step makes the lap's first boost end a row later, the second, 3.9 s of it, is lost (downforce 94 / 94.5 %: 0.11 s).
+// The solver's own smoothness is judged on the downforce sweep with that interval at none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -16,6 +23,7 @@
 #include "LapCourses.h"
 #include "foundation/ChannelIndex.h"
 #include "foundation/Positions.h"
+#include "powertrain/Energy.h"
 #include "suspension/Suspension.h"
 #include "vehicle/Aero.h"
 #include "vehicle/Chassis.h"
@@ -25,19 +33,22 @@ namespace {
 namespace lc = testing_support::lap_courses;
 namespace ch = velmora::ch;
 
-/// One parameter swept: its name, unit and values, and what sets a value on the event (made from the event as it
-/// was read, so that a value is set against the sample's own).
+/// One parameter swept: its name, unit and values, what sets a value on the event (made from the event as it
+/// was read, so that a value is set against the sample's own), and whether the energy file's boost interval is
+/// set to none for it.
 struct Sweep {
   std::string name;
   std::string unit;
   double first = 0, last = 0, step = 0;
   std::function<std::function<void(double)>(velmora::SimEvent&)> setter;
+  bool boostAtOnce = false;
 };
 
 /// A sweep by its name (in test names and messages).
 void PrintTo(const Sweep& sweep, std::ostream* os) { *os << sweep.name; }
 
-std::vector<Sweep> Sweeps() {
+/// The sweeps; with `boostAtOnce` the downforce sweep's with the boost interval at none.
+std::vector<Sweep> Sweeps(bool boostAtOnce) {
   using velmora::ePosF;
   using velmora::ePosR;
   return {
@@ -45,7 +56,8 @@ std::vector<Sweep> Sweeps() {
        [](velmora::SimEvent& e) {
          const double base = e.AeroModule().DownforceModifier();
          return [&e, base](double v) { e.AeroModule().SetDownforceModifier(base * v / 100); };
-       }},
+       },
+       boostAtOnce},
       // The mass added to the sprung mass of each axle in the proportion of the car's static weight.
       {"mass", "kg", -25, 25, 1,
        [](velmora::SimEvent& e) {
@@ -69,15 +81,28 @@ std::vector<Sweep> Sweeps() {
   };
 }
 
-class LapSweep : public ::testing::TestWithParam<Sweep> {};
-
-// The sweep's laps all close; nowhere does the lap time turn back by more than the tolerance (the smaller of a
-// step either side of a turn, where the trend goes the other way on each side) or its step change by more than it.
-TEST_P(LapSweep, TheSampleLapTimeIsSmoothAgainstTheParameter) {
-  const Sweep& sweep = GetParam();
-  lc::SampleLaps laps;
+/// A sweep's laps and how far they turn back and bend: the largest reversal (the smaller of a step either side of a
+/// turn, where the trend goes the other way on each side) and the largest second difference, each with its place.
+struct SweptLaps {
   std::vector<double> values, times;
-  double tolerance = 0;
+  double tolerance = 0, worstReversal = 0, worstSecond = 0;
+  std::size_t reversalAt = 0, secondAt = 0;
+
+  /// The three laps about `i`, as a message.
+  std::string Around(const Sweep& sweep, std::size_t i) const {
+    if (i == 0) return "none";
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %g / %g / %g %s: %.4f / %.4f / %.4f s", sweep.name.c_str(), values[i - 1],
+                  values[i], values[i + 1], sweep.unit.c_str(), times[i - 1], times[i], times[i + 1]);
+    return text;
+  }
+};
+
+/// The sample's flying laps at 1,000 segments over the sweep, each of which must close.
+SweptLaps SweepLaps(const Sweep& sweep) {
+  SweptLaps swept;
+  lc::SampleLaps laps;
+  if (sweep.boostAtOnce) laps.Event().EnergyModule().SetBoostInterval(0.0);
   const std::function<void(double)> set = sweep.setter(laps.Event());
   const auto count = static_cast<int32_t>(std::lround((sweep.last - sweep.first) / sweep.step)) + 1;
   for (int32_t k = 0; k < count; ++k) {
@@ -87,43 +112,66 @@ TEST_P(LapSweep, TheSampleLapTimeIsSmoothAgainstTheParameter) {
     velmora::LapResultsTable results;
     const lc::LapOutcome lap = laps.Drive(results);
     EXPECT_TRUE(lap.closed) << sweep.name << " " << v << " " << sweep.unit << ": " << lap.text;
-    values.push_back(v);
-    times.push_back(lap.closed ? lap.lapTime : std::nan(""));
-    if (lap.closed && tolerance == 0)
-      tolerance = lc::LapTimeTolerance(results, lap.segments, laps.Event().SSSCIterationTolerance());
+    swept.values.push_back(v);
+    swept.times.push_back(lap.closed ? lap.lapTime : std::nan(""));
+    if (lap.closed && swept.tolerance == 0)
+      swept.tolerance = lc::LapTimeTolerance(results, lap.segments, laps.Event().SSSCIterationTolerance());
   }
-  double worstReversal = 0, worstSecond = 0;
-  std::size_t reversalAt = 0, secondAt = 0;
+  const std::vector<double>& times = swept.times;
   for (std::size_t i = 1; i + 1 < times.size(); ++i) {
     const double before = times[i] - times[i - 1], after = times[i + 1] - times[i];
     if (!std::isfinite(before) || !std::isfinite(after)) continue;  // a lap that did not close, failed above
-    if (before * after < 0 && std::min(std::fabs(before), std::fabs(after)) > worstReversal) {
-      worstReversal = std::min(std::fabs(before), std::fabs(after));
-      reversalAt = i;
+    if (before * after < 0 && std::min(std::fabs(before), std::fabs(after)) > swept.worstReversal) {
+      swept.worstReversal = std::min(std::fabs(before), std::fabs(after));
+      swept.reversalAt = i;
     }
-    if (std::fabs(after - before) > worstSecond) {
-      worstSecond = std::fabs(after - before);
-      secondAt = i;
+    if (std::fabs(after - before) > swept.worstSecond) {
+      swept.worstSecond = std::fabs(after - before);
+      swept.secondAt = i;
     }
   }
-  const auto around = [&](std::size_t i) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s %g / %g / %g %s: %.4f / %.4f / %.4f s", sweep.name.c_str(), values[i - 1],
-                  values[i], values[i + 1], sweep.unit.c_str(), times[i - 1], times[i], times[i + 1]);
-    return std::string(text);
-  };
-  std::printf("%s: %zu laps, %.3f to %.3f s, tolerance %.4f s; largest reversal %.4f s (%s), second difference "
+  std::printf("%s%s: %zu laps, %.3f to %.3f s, tolerance %.4f s; largest reversal %.4f s (%s), second difference "
               "%.4f s (%s)\n",
-              sweep.name.c_str(), times.size(), times.front(), times.back(), tolerance, worstReversal,
-              reversalAt > 0 ? around(reversalAt).c_str() : "none", worstSecond,
-              secondAt > 0 ? around(secondAt).c_str() : "none");
-  EXPECT_LE(worstReversal, tolerance) << "s, at " << (reversalAt > 0 ? around(reversalAt) : "");
-  EXPECT_LE(worstSecond, tolerance) << "s, at " << (secondAt > 0 ? around(secondAt) : "");
+              sweep.name.c_str(), sweep.boostAtOnce ? " (boost interval none)" : "", times.size(), times.front(),
+              times.back(), swept.tolerance, swept.worstReversal, swept.Around(sweep, swept.reversalAt).c_str(),
+              swept.worstSecond, swept.Around(sweep, swept.secondAt).c_str());
+  EXPECT_GT(swept.tolerance, 0.0);
+  return swept;
 }
 
-// What the lap solver's mend must reach, failing until then (a fine sweep still steps by more than the tolerance):
-// kept off the suite with the prefix, and run by name (--gtest_also_run_disabled_tests).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Sample, LapSweep, ::testing::ValuesIn(Sweeps()),
+class LapSweep : public ::testing::TestWithParam<Sweep> {};
+
+// The sweep's laps all close and nowhere does the lap time turn back by more than the tolerance: the trend a race
+// engineer reads has the sign it has. Before the braking rows were weighed at their own deceleration and their
+// limits found to half the tolerance, the mass sweep turned back by 0.048 s (19 / 20 / 21 kg) and the spring sweep
+// by 0.019 s.
+TEST_P(LapSweep, TheSampleLapTimeNeverTurnsBackByMoreThanTheTolerance) {
+  const Sweep& sweep = GetParam();
+  const SweptLaps laps = SweepLaps(sweep);
+  EXPECT_LE(laps.worstReversal, laps.tolerance) << "s, at " << laps.Around(sweep, laps.reversalAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, LapSweep, ::testing::ValuesIn(Sweeps(true)),
+                         [](const ::testing::TestParamInfo<Sweep>& info) { return info.param.name; });
+
+class LapSweepBend : public ::testing::TestWithParam<Sweep> {};
+
+// No reversal larger than the tolerance and a second difference bounded by it, on the sample as it is. Held: the
+// downforce sweep reverses at the boost interval's step (above; 0.073 s at 94 / 94.5 / 95 %), and the second
+// differences are 0.028 to 0.045 s (downforce with the interval at none) against about 0.017: the T9 corner's
+// braking changes down a row later in every gear where its entry speed meets the 4th-to-3rd change-down speed (mass
+// -21 kg keeps 4th through the corner, -22 and -20 kg take 3rd and change up after it), and in the hairpin the
+// lowest apex of its own falls on another row (front spring 95 %).
+TEST_P(LapSweepBend, TheSampleLapTimeIsSmoothAgainstTheParameter) {
+  const Sweep& sweep = GetParam();
+  const SweptLaps laps = SweepLaps(sweep);
+  EXPECT_LE(laps.worstReversal, laps.tolerance) << "s, at " << laps.Around(sweep, laps.reversalAt);
+  EXPECT_LE(laps.worstSecond, laps.tolerance) << "s, at " << laps.Around(sweep, laps.secondAt);
+}
+
+// What the lap solver's mend must reach, failing until then: kept off the suite with the prefix, and run by name
+// (--gtest_also_run_disabled_tests).
+INSTANTIATE_TEST_SUITE_P(DISABLED_Sample, LapSweepBend, ::testing::ValuesIn(Sweeps(false)),
                          [](const ::testing::TestParamInfo<Sweep>& info) { return info.param.name; });
 
 }  // namespace

@@ -281,6 +281,14 @@ private:
   /// row refuses the apex is marked; and where it was solved and is like the one before it writes the rows that
   /// repeat, going on from the lowest repeated apex.
   void RepeatApexesOfItsOwn(bool solved);
+  /// The lowest apex of its own on a run of rows with its inputs, short of its cap and held at the speed of the apex
+  /// of its own above it: where the braking back from it would leave the run (at the run's first row, onto a wider
+  /// curve or a straight) before it had braked back over as many rows as the braking from the apex above did before
+  /// it ran out of grip, less one, the car can brake into the run faster than that braking starts. The apex then
+  /// moves later along the run, to the row from which braking back over that many rows reaches the run's first row:
+  /// true, that row the apex to solve (the rows from it down to the run's start are braked back from it anew, those
+  /// above it solved forward again from it). Once a corner.
+  bool MoveLowestApexLater();
   /// Starts the braking at the apex, or below the braking rows written as repeats; true where the segment there
   /// refuses the braking as the segment a period above did.
   bool StartBraking();
@@ -348,6 +356,9 @@ private:
   /// it refuses the braking (0 and false when none).
   int32_t braked_ = 0;
   bool refused_ = false;
+  /// The lowest apex of its own was moved later along its run (once a corner: the braking back from where it was
+  /// moved to is then the corner's).
+  bool moved_ = false;
 };
 
 LapSolver::CornerBrakeBack::CornerBrakeBack(LapSolver& solver, LapResultsTable& results, int32_t start,
@@ -391,6 +402,7 @@ int32_t LapSolver::CornerBrakeBack::Run() {
     const bool solve = ApexToSolve();
     if (solve) SearchApex();
     RepeatApexesOfItsOwn(solve);
+    if (MoveLowestApexLater()) continue;
     // Repeated braking rows below the apex: the braking goes on below them, or the segment below them refuses
     // it as the segment a period above did.
     bool noGrip = StartBraking();
@@ -474,6 +486,72 @@ void LapSolver::CornerBrakeBack::RepeatApexesOfItsOwn(bool solved) {
     apex_ = repeated;
     apexMark_ = apex_;
   }
+}
+
+// Along an arc of one radius the braking back from an apex at its limit climbs until a row's start is refused
+// beyond the grip, where that row becomes an apex of its own at the same limit, and so on every so many rows (a
+// period); where the lowest of those apexes falls is a matter of the arc's length in rows. Braked back from the
+// lowest, the car would enter the arc slower the nearer that apex lies to the arc's first row (at its limit where
+// it is that row), though it can enter as fast as the braking over a whole period allows and brake down to the
+// limit before reaching it: the rows between are held at the limit either way (the forward pass solves them again
+// from the lowest apex, which falls short of the braking above it). The braking is taken a row short of the period:
+// the row at its top starts at the edge of the grip, where the decelerations a braking row holds need not run from
+// none up to a limit.
+bool LapSolver::CornerBrakeBack::MoveLowestApexLater() {
+  if (moved_ || apex_ == cornerApex_ || shortfall_ != apex_ || braked_ != 0 ||
+      SenseOf(results_, apex_) != eSenseCornering)
+    return false;
+  const int32_t n = track_.SegmentCount();
+  // A row with the apex's inputs: those of its states, its length and its track channels but the place.
+  const std::array<double, SteadyRefusal::kInputs> inputs = solver_.CornerInputs(apex_, cornerGear_);
+  const double length = track_.SegmentLength(apex_, eUCDistance_m);
+  const double* apexRow = LapResultsRow(results_, apex_);
+  const auto sameInputs = [&](int32_t s) {
+    if (solver_.CornerInputs(s, cornerGear_) != inputs || track_.SegmentLength(s, eUCDistance_m) != length)
+      return false;
+    const double* row = LapResultsRow(results_, s);
+    for (const std::size_t channel : {ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_V, ch::TR_EF, ch::TR_ED})
+      if (std::memcmp(row + channel - 1, apexRow + channel - 1, sizeof(double)) != 0) return false;
+    return true;
+  };
+  // The apex of its own above: braking rows with the apex's inputs up to it, the braking from it refused here.
+  int32_t up = track_.NextSegment(apex_);
+  int32_t period = 1;
+  for (; period < n && SenseOf(results_, up) == eSenseBraking && sameInputs(up) && up != start_; ++period)
+    up = track_.NextSegment(up);
+  if (up == cornerApex_ || up == start_ || SenseOf(results_, up) != eSenseCornering || !sameInputs(up)) return false;
+  // Held at the same speed (their energy clocks may differ): the braking from the apex climbs as that from the one
+  // above did.
+  if (std::fabs(results_(ch::SP, up) - results_(ch::SP, apex_)) > 0.5 * tolerance_) return false;
+  // The rows below with the apex's inputs down to the run's first row (not past the start segment, where the braking
+  // back ends otherwise), none of them solved forward slower than the braking from the apex above starts (the
+  // braking back would meet the forward curve there).
+  const double top = results_(ch::SP, track_.NextSegment(apex_));
+  int32_t below = 0;
+  int32_t s = track_.PreviousSegment(apex_);
+  for (; below < period && s != start_ && sameInputs(s); s = track_.PreviousSegment(s), ++below)
+    if (SenseOf(results_, s) == eSenseAccelerating && !(results_(ch::SP, s) >= top)) return false;
+  // A period less one or more below: the braking back runs as far as the moved apex's would. The run is
+  // entered from a wider curve or a straight (where it goes on at the radius, or turns the other way as tight, the
+  // faster entry would only ask more of the rows below).
+  const double runCurvature = std::fabs(track_.SegmentInvRadius(apex_, eUCDistance_m));
+  if (below + 2 >= period || s == start_ || sameInputs(s) ||
+      !(std::fabs(track_.SegmentInvRadius(s, eUCDistance_m)) < runCurvature))
+    return false;
+  int32_t later = apex_;
+  for (int32_t k = below + 2; k < period; ++k) later = track_.NextSegment(later);
+  moved_ = true;
+  current_ = later;
+  const int32_t after = track_.NextSegment(current_);
+  cap_ = results_(ch::SP, after) -
+         (SenseOf(results_, after) == eSenseCornering ? results_(ch::QTI, after) * results_(ch::AX, after) : 0.0);
+  apexCap_ = cap_;
+  reached_ = false;
+  met_ = false;
+  apex_ = current_;
+  // The rows above it are solved again from it, whether or not it falls short of the braking above it.
+  shortfall_ = apex_;
+  return true;
 }
 
 bool LapSolver::CornerBrakeBack::StartBraking() {

@@ -199,42 +199,82 @@ TEST(ArcBleed, DISABLED_TheSearchesOnAnArcsLastRowFromTheEstimateAndFromTheCapAg
   EXPECT_NEAR(found.fromEstimate, found.fromCap, 2 * found.tolerance) << "m/s: the two searches";
 }
 
+/// The entry of one tight arc on a lap of the oval: the speed [m/s] at which its first row starts, that row, and the
+/// speed its braking changes over its length (what the rows' grid moves the entry by).
+struct ArcEntry {
+  double speed = 0;
+  int32_t row = 0;
+  double grid = 0;
+};
+
+/// The lengths [m] of the long arcs of 146 m radius the entries are compared on: 420 m and a few half metres longer,
+/// so that the apexes of their own along them fall on other rows.
+constexpr double kLongArcs[] = {420.0, 420.5, 421.0, 421.5, 422.0, 422.5, 423.0, 423.5, 424.0};
+
+/// The entries of the two tight arcs of a lap on the oval with a long arc of 146 m radius and `arc` [m], at 0.5 m
+/// segments; the cornering speed tolerance in `tol`. The lap must close.
+std::vector<ArcEntry> LongArcEntries(double arc, double& tol) {
+  lc::SampleLaps laps;
+  tol = laps.Event().SSSCIterationTolerance();
+  const platform::DoubleArray table = OvalTable(500.0, 300.0, 146.0, arc);
+  laps.Lay(table, 2000);
+  const velmora::Track& track = laps.Track();
+  laps.Lay(table, static_cast<int32_t>(std::lround(track.TrackLength() / 0.5)));
+  velmora::LapResultsTable results;
+  const lc::LapOutcome lap = laps.Drive(results);
+  EXPECT_TRUE(lap.closed) << arc << " m: " << lap.text;
+  std::vector<ArcEntry> out;
+  if (!lap.closed) return out;
+  const auto tight = [&](int32_t k) { return std::fabs(std::fabs(track.SegmentInvRadius(k)) - 1.0 / 146.0) < 1e-9; };
+  for (int32_t s = 1; s <= lap.segments; ++s) {
+    if (!tight(s) || tight(track.PreviousSegment(s))) continue;
+    out.push_back({lc::RowStartSpeed(results, s), s,
+                   std::fabs(lc::RowStartSpeed(results, s) - lc::RowEndSpeed(results, s))});
+  }
+  EXPECT_EQ(out.size(), 2u) << arc << " m: tight arcs found";
+  return out;
+}
+
+// The oval's two turns are the same corner after the same straight: on each of the long arcs, both are entered at
+// one speed to within what the rows' grid moves it and two cornering speed tolerances. A braking back that holds
+// the arc's entry to wherever its lowest apex of its own falls fails it: on the 421 m arc the second turn's lowest
+// apex fell on the arc's first row, which was entered at the steady limit (78.38 m/s) and the first turn at 83.5.
+TEST(ArcBleed, BothTurnsOfTheOvalEnterTheirLongArcAtOneSpeed) {
+  for (const double arc : kLongArcs) {
+    double tol = 0;
+    const std::vector<ArcEntry> entries = LongArcEntries(arc, tol);
+    if (entries.size() != 2) continue;
+    const ArcEntry& a = entries[0];
+    const ArcEntry& b = entries[1];
+    EXPECT_NEAR(a.speed, b.speed, std::max(a.grid, b.grid) + 2 * tol)
+        << "m/s: the " << arc << " m arc entered at rows " << a.row << " and " << b.row;
+  }
+}
+
 // A long arc of 146 m radius (420 m long, and a few half metres longer), entered from a wider radius after a
 // straight, on both turns of the oval: the braking back from its last row climbs back through it until a row's start
 // is refused beyond the grip, where that row becomes an apex of its own and the braking goes on from it, every few
 // rows; where the lowest of those apexes falls decides how far into the arc the car can brake from its entry. The car enters an arc
 // of one radius as fast as its grip allows whichever row that is: the two turns of a lap, and the laps on arcs a row
 // or two longer, are entered at the same speed to within what the rows' grid moves it (the speed the entry row's
-// braking changes over its length, and two cornering speed tolerances). Held: the apexes of their own hold their
-// steady limit, and the entry speeds spread over 1.5 m/s (78.91 to 80.44 m/s; 80.28 and 78.91 m/s on the two turns of
-// the lap on a 422 m arc).
+// braking changes over its length, and two cornering speed tolerances). The lowest apex of its own is moved along
+// the arc so that the braking into it runs over as many rows as the braking from the apex above it did, less one.
+// Held: the braking back from an apex of its own at the steady limit is refused at another speed on rows of another
+// length (at 83.26 m/s on the arcs of 422 to 423.5 m, cut into segments of 0.5006 m; above 83.54 on the others, of
+// 0.5 m: a braking state near the grip with no state at its own deceleration), so those arcs are entered at
+// 83.12 m/s and the others at 83.47 to 83.54 m/s.
 TEST(ArcBleed, DISABLED_ALongArcIsEnteredAtOneSpeedWhereverItsApexesOfTheirOwnFall) {
   double lowest = 1e9, highest = 0, grid = 0;
   std::string lowestAt, highestAt;
   double tol = 0;
-  for (const double arc : {420.0, 420.5, 421.0, 421.5, 422.0, 422.5, 423.0, 423.5, 424.0}) {
-    lc::SampleLaps laps;
-    tol = laps.Event().SSSCIterationTolerance();
-    const platform::DoubleArray table = OvalTable(500.0, 300.0, 146.0, arc);
-    laps.Lay(table, 2000);
-    const velmora::Track& track = laps.Track();
-    laps.Lay(table, static_cast<int32_t>(std::lround(track.TrackLength() / 0.5)));
-    velmora::LapResultsTable results;
-    const lc::LapOutcome lap = laps.Drive(results);
-    ASSERT_TRUE(lap.closed) << arc << " m: " << lap.text;
-    const auto tight = [&](int32_t k) { return std::fabs(std::fabs(track.SegmentInvRadius(k)) - 1.0 / 146.0) < 1e-9; };
-    int32_t arcs = 0;
-    for (int32_t s = 1; s <= lap.segments; ++s) {
-      if (!tight(s) || tight(track.PreviousSegment(s))) continue;
-      ++arcs;
-      const double entry = lc::RowStartSpeed(results, s);
-      grid = std::max(grid, std::fabs(lc::RowStartSpeed(results, s) - lc::RowEndSpeed(results, s)));
+  for (const double arc : kLongArcs) {
+    for (const ArcEntry& e : LongArcEntries(arc, tol)) {
+      grid = std::max(grid, e.grid);
       char at[48];
-      std::snprintf(at, sizeof at, "the %.1f m arc's row %d", arc, s);
-      if (entry < lowest) lowest = entry, lowestAt = at;
-      if (entry > highest) highest = entry, highestAt = at;
+      std::snprintf(at, sizeof at, "the %.1f m arc's row %d", arc, e.row);
+      if (e.speed < lowest) lowest = e.speed, lowestAt = at;
+      if (e.speed > highest) highest = e.speed, highestAt = at;
     }
-    EXPECT_EQ(arcs, 2) << arc << " m: tight arcs found";
   }
   EXPECT_LE(highest - lowest, grid + 2 * tol) << "m/s: entered at " << lowest << " (" << lowestAt << ") and at "
                                               << highest << " (" << highestAt << ")";

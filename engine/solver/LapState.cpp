@@ -693,10 +693,100 @@ constexpr double kHeldAccel = 0.001;
 /// Steps at most of a braking row's search beyond the deceleration it holds, doubling from the first.
 constexpr int32_t kMaxBrakingSteps = 12;
 
+/// How far [mm] a state's ride heights may lie from those of the state its request was seeded from, beyond which
+/// the seed is far and the state is evaluated again from its own seeds. A state takes its downforce at its seed's
+/// ride heights and its compliance, aligning torques and tyre yaw-moment start at its seed's roll, cambers, slip
+/// angles and tyre forces: seeded from a neighbour rolled the other way (between two apexes of opposite curvature,
+/// some 20 mm at a corner) or pitched at a deceleration far from its own, one evaluation is not the row's state
+/// (the sample's 35 m hairpin row between two such apexes: 362 N of a wheel's load and 0.8 degrees of rear slip
+/// from the state the cornering search settles). Evaluated again from its own seeds, its ride heights move by a few
+/// millimetres and then by tenths. Nearer seeds are taken as they are: settling every state to the cornering
+/// search's 0.1 mm costs a third more states. The accelerating states and the braking states that hold their
+/// deceleration are settled so; a braking row braked as hard as its grip allows is not (`CalcStateIterator`).
+constexpr double kFarSeedRideHeight = 5.0;
+/// Re-evaluations at most of a state from its own seeds.
+constexpr int32_t kMaxSeedSettles = 4;
+
+/// The seeds a request takes from the state it was seeded from (those `SeedStateRequest` copies), the throttle
+/// aside: a row's throttle is rolled on or off from its neighbour's over the row's time, so it stays the
+/// neighbour's (as the gear, its change time and the brake force the brakes roll on from do), where a state
+/// re-seeded from its own throttle would roll it on or off again at every re-evaluation.
+struct StateSeeds {
+  double roll, steer, rack, slipR, slipF;
+  CornerValues slip, camber, rideHeight, hub, strut, wheelSteer, forceX, forceY, load, wheelYaw;
+  double ratio, radiusF, radiusR, radiusT, recovery, thrust, thrustFront;
+
+  static StateSeeds Of(const StateRequest& r) {
+    return {r.RefPlaneRollF, r.SteerAngle,    r.RackTravel,     r.SlipAngleR,     r.SlipAngleF,  r.SlipAngle,
+            r.Camber,        r.RideHeight,    r.HubDisp,        r.StrutLength,    r.WheelSteer,  r.TyreGripUsedX,
+            r.TyreForceY,    r.TotalLoad,     r.WheelYaw,       r.GearRatio,      r.RollingRadiusF,
+            r.RollingRadiusR, r.RollingRadiusT, r.MguBrakeTorque, r.EngineThrust, r.EngineTorqueFrontShare};
+  }
+  void Into(StateRequest& r) const {
+    r.RefPlaneRollF = roll;
+    r.SteerAngle = steer;
+    r.RackTravel = rack;
+    r.SlipAngleR = slipR;
+    r.SlipAngleF = slipF;
+    r.SlipAngle = slip;
+    r.Camber = camber;
+    r.RideHeight = rideHeight;
+    r.HubDisp = hub;
+    r.StrutLength = strut;
+    r.WheelSteer = wheelSteer;
+    r.TyreGripUsedX = forceX;
+    r.TyreForceY = forceY;
+    r.TotalLoad = load;
+    r.WheelYaw = wheelYaw;
+    r.GearRatio = ratio;
+    r.RollingRadiusF = radiusF;
+    r.RollingRadiusR = radiusR;
+    r.RollingRadiusT = radiusT;
+    r.MguBrakeTorque = recovery;
+    r.EngineThrust = thrust;
+    r.EngineTorqueFrontShare = thrustFront;
+  }
+};
+
+/// Whether a state's ride heights lie farther than `kFarSeedRideHeight` from its request's seed.
+bool FarFromSeed(const StateRequest& r, const StateRow& s) {
+  for (std::size_t k = 0; k < 4; ++k)
+    if (std::fabs(s[ch::RH_FL + k] - r.RideHeight[k]) > kFarSeedRideHeight) return true;
+  return false;
+}
+
+/// The state of the request, evaluated again from its own seeds (the throttle kept, `StateSeeds`) while its ride
+/// heights lie farther than `kFarSeedRideHeight` from its seed's, at most `kMaxSeedSettles` times: the state of the
+/// row whichever neighbour seeded it. Whether the request holds is its first evaluation's (from its neighbour's
+/// seeds): where an evaluation from its own seeds is refused, the last state held stands. A threshold on how far
+/// the seed lies would otherwise make whether a row holds come and go with the acceleration it is asked at (a row
+/// holding a deceleration beyond one it is refused at, since only the one was re-seeded), and the searches of a
+/// row's acceleration would find rows whose held accelerations are not one interval. The request is given back its
+/// seeds, so that each state a search tries is made from the same neighbour.
+bool SeedSettledState(LapContext& c, StateRequest& r, StateRow& s) {
+  if (!CalcState(c, r, s)) return false;
+  if (!FarFromSeed(r, s)) return true;
+  const StateSeeds given = StateSeeds::Of(r);
+  const double throttle = r.Throttle;
+  StateRow& held = c.seedSettledRow;
+  for (int32_t k = 0; k < kMaxSeedSettles && FarFromSeed(r, s); ++k) {
+    CopyStateRow(s, held);
+    SeedStateRequest(s, r);
+    r.Throttle = throttle;
+    ++c.counters.seedSettles;
+    if (!CalcState(c, r, s)) {
+      CopyStateRow(held, s);
+      break;
+    }
+  }
+  given.Into(r);
+  return true;
+}
+
 /// A state of the request: for a braking state that is to hold its acceleration, one whose forces give at
 /// least the deceleration asked (its brakes within their grip).
 bool HeldState(LapContext& c, StateRequest& r, StateRow& s) {
-  if (!CalcState(c, r, s)) return false;
+  if (!SeedSettledState(c, r, s)) return false;
   return !r.HoldAccel || s[ch::AX] <= r.AX + kHeldAccel;
 }
 
@@ -890,7 +980,11 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   const double tol = c.event.SSAXIterationTolerance();
   const bool intoCorner = static_cast<int32_t>(std::nearbyint(n[ch::QSEN])) == eSenseCornering;
   const double asked = r.AX;
-  if (CalcState(c, r, s) && (r.Sense != eSenseBraking || tol <= 0.0 || SettleBraking(c, r, s, tol))) {
+  // A braking row braked as hard as its grip allows is taken from its neighbour's seeds: its deceleration, settled
+  // at what each of its states brakes with (`SettleBraking`), need not settle where a row brakes harder the harder
+  // it is weighed braking, and where the seeds move as well it ends where they moved it.
+  const bool first = r.Sense == eSenseBraking ? CalcState(c, r, s) : SeedSettledState(c, r, s);
+  if (first && (r.Sense != eSenseBraking || tol <= 0.0 || SettleBraking(c, r, s, tol))) {
     s[ch::QSYN] = 0;
     return true;
   }
@@ -939,7 +1033,7 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
         return false;
       }
     }
-    const bool held = CalcState(c, r, s);
+    const bool held = SeedSettledState(c, r, s);
     const double next = held ? (bad + r.AX) / 2.0 : (k == 1 ? e : (good + r.AX) / 2.0);
     if (held) {
       good = r.AX;

@@ -53,6 +53,7 @@ struct LapStateCounters {
   int64_t heldBrakingSearches = 0;  ///< Braking rows searched with states that hold their deceleration
   int64_t heldBrakingStates = 0;    ///< The states of those searches
   int64_t heldSettles = 0;  ///< Held braking states' re-evaluations at the deceleration their forces give
+  int64_t seedSettles = 0;  ///< States evaluated again from their own seeds, their neighbour's lying far from them
   int64_t accelStates = 0;     ///< Accelerating states (the forward rows' and their acceleration searches')
   int64_t accelBalances = 0;   ///< Planar balances of the accelerating states
 };
@@ -131,6 +132,7 @@ public:
   LapStateCounters counters;
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
+  StateRow seedSettledRow{};           ///< The last state held while a state is evaluated again from its own seeds
   /// The working tables of a state's planar balances (each balance clears them first): kept here, so that a
   /// state does not build them anew.
   PlanarTables planarTables;

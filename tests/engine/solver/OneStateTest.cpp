@@ -179,6 +179,76 @@ TEST(OneState, TheBrakingForwardAndCorneringPathsReturnOneStateOnATableOfRadiiAn
   for (const auto& [pair, record] : pairs) record.Expect(pair, tol);
 }
 
+/// A closed course of four quarter circles turning one way and the other in turn, the first and third 10 % wider
+/// than the others [m]: each quarter is entered from an apex the car rolls the other way on.
+platform::DoubleArray SwervingTable(double radius) {
+  constexpr double kQuarter = 3.14159265358979323846 / 2;
+  using Piece = testing_support::event_files::CoursePiece;
+  const double wide = 1.1 * radius;
+  return testing_support::event_files::CourseElementTable({Piece{kQuarter * wide, wide}, Piece{kQuarter * radius, -radius},
+                                                           Piece{kQuarter * wide, wide}, Piece{kQuarter * radius, -radius}});
+}
+
+// On courses of quarter circles of 35 and 100 m turning one way and the other in turn, at 90 %, 97 % and 100 % of
+// the steady limit on the tighter radius: the braking back into the last row of a quarter from the steady state of
+// the apex after it (which the car rolls the other way on), and the forward solve of the first row after an apex
+// from the apex's last row, return the state they return from the same neighbour with the seeds of the row's own
+// steady state (its roll, ride heights, slips and tyre forces; the neighbour's throttle, gear and brakes, which
+// roll on or off over the row, kept). A state takes its downforce at its seed's ride heights and its compliance at
+// its seed's roll and tyre forces: evaluated once from a neighbour rolled the other way, as the sample's 35 m
+// hairpin row between two such apexes was, the forward solve moved a wheel's load by 530 N and the front share by
+// 1.2 points. Evaluated again from its own seeds where its ride heights lie more than 5 mm from its seed's, the
+// forward solve's two states lie 157 N and 0.77 points apart (a seed a millimetre or two off still moves a state by
+// more than the tolerances, and settling every state as closely costs a third more states); the braking back, which
+// brakes as hard as its grip allows from its neighbour's seeds, 669 N and 0.47 degrees of rear slip. (Re-seeded
+// once its deceleration has settled, where its ride heights lay more than 2 mm from its seed's, the braking back's
+// two states came within 51 N, but a row of the sample's lap at 2,000 segments then held a deceleration beyond one
+// it was refused at.) What the lap solver's mend must reach, failing until then: kept off the suite with the
+// prefix, and run by name (--gtest_also_run_disabled_tests).
+TEST(OneState, DISABLED_ARowEnteredFromAnApexTheOtherWayIsTheStateItsOwnSideSeeds) {
+  lc::SampleLaps laps;
+  const Tolerances tol(laps.Event());
+  std::map<std::string, PairRecord> pairs;
+  for (const double radius : {35.0, 100.0}) {
+    laps.Lay(SwervingTable(radius), st::CircleSegments(1.05 * radius));
+    velmora::LapResultsTable table;
+    std::unique_ptr<lc::LapModels> models;
+    ASSERT_TRUE(laps.Drive(table, &models).closed);
+    const velmora::Track& track = laps.Track();
+    // The last row of the first (wide) quarter and the apex after it; the apex quarter's last row and the row after.
+    const int32_t wide = track.StartSegment(2) - 1, apex = wide + 1;
+    const int32_t last = track.StartSegment(3) - 1, out = last + 1;
+    ASSERT_LT(track.SegmentInvRadius(wide) * track.SegmentInvRadius(apex), 0.0);
+    ASSERT_LT(track.SegmentInvRadius(last) * track.SegmentInvRadius(out), 0.0);
+    const double limit = st::SteadyLimit(models->Context(), apex);
+    st::PathProbe probe(models->Solver(), models->Context(), table);
+    for (const double share : {0.9, 0.97, 1.0}) {
+      const double v = share * limit;
+      char where[96];
+      std::snprintf(where, sizeof where, "%.0f m, %.3f m/s (%.0f %% of the limit)", radius, v, 100 * share);
+      const st::PathState atApex = probe.Cornering(apex, v), atLast = probe.Cornering(last, v);
+      const st::PathState atWide = probe.Cornering(wide, v), atOut = probe.Cornering(out, v);
+      ASSERT_TRUE(atApex.held && atLast.held && atWide.held && atOut.held) << where;
+      const auto gear = static_cast<int32_t>(std::lround(atApex.row[ch::GE]));
+      const velmora::StateRow apexOwnSide = st::WithSeedsOf(atApex.row, atWide.row);
+      const velmora::StateRow lastOwnSide = st::WithSeedsOf(atLast.row, atOut.row);
+      const auto none = [](bool) { return st::PathState{}; };
+      pairs["braking from an apex the other way / from its own side"].Add(
+          probe.Braking(wide, v, 0.0, atApex.row, gear), probe.Braking(wide, v, 0.0, apexOwnSide, gear), where, 0.0,
+          Asked::kAt, Asked::kAt, 0.0, none);
+      // The forward solve drives as hard as it can: both asked at the acceleration it drives with from the apex.
+      const st::PathState away = probe.Forward(out, v, 0.0, atLast.row);
+      if (away.held) {
+        const double a = away.row[ch::AX];
+        pairs["forward from an apex the other way / from its own side"].Add(
+            probe.Forward(out, v, a, atLast.row), probe.Forward(out, v, a, lastOwnSide), where, a, Asked::kAt,
+            Asked::kAt, 0.0, none);
+      }
+    }
+  }
+  for (const auto& [pair, record] : pairs) record.Expect(pair, tol);
+}
+
 // Out of a braking zone the forward solve seeds the state after the braking with the row it leaves, its tyres and
 // brakes braking at 5 to 22 m/s²: asked for no acceleration, it finds a state wherever it finds one seeded from the
 // car at no acceleration there (the cornering search's steady state at the speed), or one a speed tolerance lower.
@@ -223,6 +293,20 @@ TEST(OneState, TheForwardSolveAfterHardBrakingFindsAStateWhereOneSeededAtNoAccel
 // the deceleration it braked with returns itself; where the row's acceleration is within the solver's acceleration
 // tolerance of none, the cornering search's steady state at its speed is the state the braking held at no
 // deceleration and the forward solve return there with none.
+//
+// Still failing by (the worst gap of each pair; the rows found by one path and not by the other):
+//   sample      braking / forward            0.14 pp, slips 0.08 / 0.15 deg, 65 N
+//               cornering / forward          0.14 pp, slips 0.07 / 0.15 deg, 65 N, 19 refused (rows of the 120 m
+//                                            arc from row 393, where the forward solve holds at no acceleration a
+//                                            speed the cornering search's steady state does not), as cornering /
+//                                            braking held
+//               the same asked again         rear slip 0.28 deg
+//   Grand Prix  braking / forward            0.36 pp, rear slip 0.52 deg, 52 N, 6 refused (rows 842, 860, 867)
+//               cornering / forward          rear slip 0.12 deg
+//               the same asked again         rear slip 0.04 deg
+// Before accelerating and held braking states were evaluated again from their own seeds where their neighbour's lay
+// far from them, the sample's braking / forward pair differed by 362 N and 0.82 degrees of rear slip at its 35 m
+// hairpin row between two apexes of opposite curvature, and its cornering / forward pair by 328 N (8 rows refused).
 TEST(OneState, DISABLED_EveryRowOfALapIsOneStateThroughEveryPath) {
   lc::SampleLaps laps;
   const Tolerances tol(laps.Event());

@@ -79,6 +79,20 @@ inline std::string Describe(const velmora::StateRow& r) {
   return text;
 }
 
+/// `path` with the seeds a request takes from the state it is seeded from (the steering, slip angles, cambers,
+/// ride heights and hub displacements, struts, wheel steer, tyre forces, loads and wheel yaw, the ratio, rolling
+/// radii, motor-generator braking and engine thrust) taken from `seeds`: its throttle, gear, brake force, energy and
+/// timing, which roll on or off over a row and are its path's, left as they are.
+inline velmora::StateRow WithSeedsOf(velmora::StateRow path, const velmora::StateRow& seeds) {
+  for (const std::size_t c : {ch::AR_F, ch::ST, ch::RT, ch::SA_R, ch::SA_F, ch::GR, ch::TRR_F, ch::TRR_R, ch::TRR_T,
+                              ch::ETBR, ch::XE_T, ch::PctF_ET, ch::WFL_RZ, ch::WFR_RZ, ch::WRL_RZ, ch::WRR_RZ})
+    path[c] = seeds[c];
+  for (const std::size_t first : {ch::SA_FL, ch::CA_FL, ch::RH_FL, ch::DH_FL, ch::SL_FL, ch::SW_FL, ch::TX_FL,
+                                  ch::TY_FL, ch::ZT_FL})
+    for (std::size_t k = 0; k < 4; ++k) path[first + k] = seeds[first + k];
+  return path;
+}
+
 /// How far [m/s²] a state asked to hold a deceleration may fall short of it (the solver's own).
 inline constexpr double kHeldAccel = 0.001;
 

@@ -192,11 +192,20 @@ TEST_F(StateIterationTest, ReducerLowersTheSpeedAndEndsInItsErrorBeforeStandstil
   r.DrivenWheelSpeed = 0.4;
   StateRow s{};
   int32_t status = 1;
+  // One step of 0.1 m/s, then a state at the request's acceleration: the states of a single try at the lower
+  // speed (seeded from a car at 40 m/s, whose ride heights lie far from those at walking pace, the try evaluates
+  // the state again from its own seeds).
+  velmora::StateRequest lower = r;
+  lower.Speed -= 0.1;
+  lower.DrivenWheelSpeed -= 0.1;
+  Context().counters = {};
+  ASSERT_TRUE(velmora::Lap::CalcStateIterator(Context(), lower, s, n, status));
+  const int64_t oneTry = Context().counters.states;
   Context().counters = {};
   velmora::Lap::CalcStateReducer(Context(), r, s, n, status);
-  EXPECT_NEAR(r.Speed, 0.25, 1e-12);  // one step of 0.1 m/s, then a state at the request's acceleration
+  EXPECT_NEAR(r.Speed, 0.25, 1e-12);
   EXPECT_NEAR(r.DrivenWheelSpeed, 0.3, 1e-12);
-  EXPECT_EQ(Context().counters.states, 1);
+  EXPECT_EQ(Context().counters.states, oneTry);
   // A request whose next step reaches 0: the error, before any state is evaluated.
   r.Speed = 0.1;
   Context().counters = {};

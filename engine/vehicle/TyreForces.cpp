@@ -490,6 +490,23 @@ double Tyre::ForceLookup::Curve::Find(double d, int32_t start) const {
   return line.slope * (d - line.anchorX) + line.anchorY;
 }
 
+double Tyre::ForceLookup::Searched(double d) const {
+  const double load = Blended<false>(d);
+  // Each curve's span holds d now, and so does their intersection.
+  const auto meet = [this](const Curve& curve) {
+    lo_ = std::max(lo_, curve.lo);
+    hi_ = std::min(hi_, curve.hi);
+  };
+  lo_ = curves_[0].lo;
+  hi_ = curves_[0].hi;
+  if (blendSpeed_) meet(curves_[1]);
+  if (blendCamber_) {
+    meet(curves_[2]);
+    if (blendSpeed_) meet(curves_[3]);
+  }
+  return load;
+}
+
 const platform::DoubleArray& Tyre::DeflectionCurve(int32_t page, int32_t row) const {
   const int32_t speeds = deflectionSpeedAxis_.IsAllocated() ? deflectionSpeedAxis_.Count(1) : 0;
   const int32_t cambers = deflectionCamberAxis_.IsAllocated() ? deflectionCamberAxis_.Count(1) : 0;

@@ -310,6 +310,15 @@ public:
       }
       return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
     }
+    /// The same, leaving every curve's cached line and search start in place: for a lookup aside from a walk (a
+    /// rate measured about the walk's deflection), which then goes on from where it was.
+    double Aside(double deflection) const {
+      if (fast_ && deflection > 0) {
+        const double load = lo_ <= deflection && deflection < hi_ ? Blended<true>(deflection) : Peeked(deflection);
+        if (std::isfinite(load)) return load;
+      }
+      return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
+    }
 
   private:
     /// One deflection curve: deflections x[0..n-1] rising strictly, against the loads y[0..n-1] of the load axis,
@@ -330,6 +339,18 @@ public:
       /// Finds the interval of a deflection (the search starting from `start`) and caches its span and line;
       /// a line that cannot be taken (a step not finite) has a slope that is not a number.
       double Find(double d, int32_t start) const;
+      /// Load's answer without caching anything: the cached line where d lies in its span, else the line of the
+      /// interval found from `start`.
+      double Peek(double d, int32_t start) const {
+        if (lo <= d && d < hi) return Cached(d);
+        int32_t found = start;
+        const DeflectionLine& line = lines[LineOf(d, start, found)];
+        return line.slope * (d - line.anchorX) + line.anchorY;
+      }
+      /// The line of a deflection's interval, as Find takes it, the search starting from interval `start`; `found`
+      /// is set to the interval the search finds where it searches (a deflection above the second point and not
+      /// above the last), else left as it is.
+      int32_t LineOf(double d, int32_t start, int32_t& found) const;
       mutable int32_t hint = 1;  ///< the interval the last search inside the curve found
       mutable double lo = std::numeric_limits<double>::quiet_NaN();  ///< span [lo, hi) of the cached line
       mutable double hi = std::numeric_limits<double>::quiet_NaN();
@@ -358,6 +379,8 @@ public:
     }
     /// The blended load where a curve's search may move its span, and the span every curve taken shares after.
     double Searched(double d) const;
+    /// The blended load by each curve's Peek, the searches starting where the first curve's lies.
+    double Peeked(double d) const;
 
     const Tyre* tyre_;
     double speed_;

@@ -283,7 +283,7 @@ bool CornerRates(const VerticalContext& c, const CornerStateSet& set, Equilibriu
     const VerticalLookups::Corner& k = *c.lookups->corners[i];
     if (!k.solved) return false;
     const double d = set[i].TyreDisp;
-    const double kt = (k.tyreForce(d + kStep) - k.tyreForce(d - kStep)) / (2.0 * kStep);
+    const double kt = (k.tyreForce.Aside(d + kStep) - k.tyreForce.Aside(d - kStep)) / (2.0 * kStep);
     if (!(kt > 0.0)) continue;  // a wheel in the air carries nothing whatever the ride height
     const double ki = k.installationRate;
     double compliance = 1.0 / kt;

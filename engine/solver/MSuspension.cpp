@@ -105,7 +105,7 @@ void Repeat(const VerticalLookups::Corner::Evaluation& m, CornerState& me, Corne
 /// out); 0 where the tyre carries nothing there.
 double SeededRate(const VerticalLookups::Corner& k, double hub, double tyreDisp) {
   constexpr double kStep = 0.25;  // [mm] either side
-  const double kt = (k.tyreForce(tyreDisp + kStep) - k.tyreForce(tyreDisp - kStep)) / (2.0 * kStep);
+  const double kt = (k.tyreForce.Aside(tyreDisp + kStep) - k.tyreForce.Aside(tyreDisp - kStep)) / (2.0 * kStep);
   if (!(kt > 0.0)) return 0.0;
   // Asides: the lookups' spans stay where the search's evaluations leave them.
   const double kh = std::fabs(k.wheelForce.Aside(k.strutLength.Aside(hub + kStep)) -

@@ -304,16 +304,17 @@ public:
     /// result not finite (the ordinate steps are finite and not 0), so one check at the end finds it.
     double operator()(double deflection) const {
       if (fast_ && deflection > 0) {
-        // The curves' deflections lie close together, so an interval the first curve has found is where the
-        // others' searches start.
-        const Curve& lead = curves_[0];
-        double load = lead.Load(deflection, lead.hint);
-        if (blendSpeed_) load = Blend(load, curves_[1].Load(deflection, lead.hint), speedStep_, speedWeight_);
-        if (blendCamber_) {
-          double load2 = curves_[2].Load(deflection, lead.hint);
-          if (blendSpeed_) load2 = Blend(load2, curves_[3].Load(deflection, lead.hint), speedStep_, speedWeight_);
-          if (load != load2) load = Blend(load, load2, camberStep_, camberWeight_);
-        }
+        // Inside the span every curve taken shares, each answers from its cached line (one test for all).
+        const double load = lo_ <= deflection && deflection < hi_ ? Blended<true>(deflection) : Searched(deflection);
+        if (std::isfinite(load)) return load;
+      }
+      return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
+    }
+    /// The same, leaving every curve's cached line and search start in place: for a lookup aside from a walk (a
+    /// rate measured about the walk's deflection), which then goes on from where it was.
+    double Aside(double deflection) const {
+      if (fast_ && deflection > 0) {
+        const double load = lo_ <= deflection && deflection < hi_ ? Blended<true>(deflection) : Peeked(deflection);
         if (std::isfinite(load)) return load;
       }
       return tyre_->TyreForce(speed_, deflection, camber_, *sv_);
@@ -330,12 +331,26 @@ public:
       /// the interval of the last deflection answers at once when the deflection lies in its span, else the
       /// search starts from interval `start` (any of 1 to n - 2: it finds the same interval from each).
       double Load(double d, int32_t start) const {
-        if (lo <= d && d < hi) return slope * (d - anchorX) + anchorY;
+        if (lo <= d && d < hi) return Cached(d);
         return Find(d, start);
       }
+      /// The load by the cached line, for a deflection in its span.
+      double Cached(double d) const { return slope * (d - anchorX) + anchorY; }
       /// Finds the interval of a deflection (the search starting from `start`) and caches its span and line;
       /// a line that cannot be taken (a step not finite) has a slope that is not a number.
       double Find(double d, int32_t start) const;
+      /// Load's answer without caching anything: the cached line where d lies in its span, else the line of the
+      /// interval found from `start`.
+      double Peek(double d, int32_t start) const {
+        if (lo <= d && d < hi) return Cached(d);
+        int32_t found = start;
+        const DeflectionLine& line = lines[LineOf(d, start, found)];
+        return line.slope * (d - line.anchorX) + line.anchorY;
+      }
+      /// The line of a deflection's interval, as Find takes it, the search starting from interval `start`; `found`
+      /// is set to the interval the search finds where it searches (a deflection above the second point and not
+      /// above the last), else left as it is.
+      int32_t LineOf(double d, int32_t start, int32_t& found) const;
       mutable int32_t hint = 1;  ///< the interval the last search inside the curve found
       mutable double lo = std::numeric_limits<double>::quiet_NaN();  ///< span [lo, hi) of the cached line
       mutable double hi = std::numeric_limits<double>::quiet_NaN();
@@ -345,6 +360,27 @@ public:
     };
     /// The line through (0, y1) and (step, y2) at `weight`, as the interpolation between two points takes it.
     static double Blend(double y1, double y2, double step, double weight) { return (y2 - y1) / step * weight + y1; }
+    /// The blended load at a deflection from the curves taken: each by its cached line (`kCached`: the deflection
+    /// lies in every one's span) or by its Load.
+    template <bool kCached>
+    double Blended(double d) const {
+      // The curves' deflections lie close together, so an interval the first curve has found is where the
+      // others' searches start.
+      const Curve& lead = curves_[0];
+      const auto load = [&](const Curve& curve) { return kCached ? curve.Cached(d) : curve.Load(d, lead.hint); };
+      double y = load(lead);
+      if (blendSpeed_) y = Blend(y, load(curves_[1]), speedStep_, speedWeight_);
+      if (blendCamber_) {
+        double y2 = load(curves_[2]);
+        if (blendSpeed_) y2 = Blend(y2, load(curves_[3]), speedStep_, speedWeight_);
+        if (y != y2) y = Blend(y, y2, camberStep_, camberWeight_);
+      }
+      return y;
+    }
+    /// The blended load where a curve's search may move its span, and the span every curve taken shares after.
+    double Searched(double d) const;
+    /// The blended load by each curve's Peek, the searches starting where the first curve's lies.
+    double Peeked(double d) const;
 
     const Tyre* tyre_;
     double speed_;
@@ -354,6 +390,10 @@ public:
     bool blendSpeed_ = false;
     bool blendCamber_ = false;
     Curve curves_[4];  // camber page 1: speed rows 1, 2; camber page 2: speed rows 1, 2
+    // The span [lo_, hi_) of deflections every curve taken answers from its cached line (the intersection of
+    // theirs); not a number before the first search.
+    mutable double lo_ = std::numeric_limits<double>::quiet_NaN();
+    mutable double hi_ = std::numeric_limits<double>::quiet_NaN();
     // The blends as the interpolation between two points takes them: the ordinate step from the lower
     // bracketing speed (camber) to the upper one, and the distance of the lookup's speed (camber) from it.
     double speedStep_ = 0, speedWeight_ = 0, camberStep_ = 0, camberWeight_ = 0;

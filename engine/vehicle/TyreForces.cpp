@@ -466,28 +466,65 @@ Tyre::ForceLookup::ForceLookup(const Tyre& tyre, double speed, double camber, pl
   fast_ = (!blendSpeed_ || std::isfinite(speedStep_)) && (!blendCamber_ || std::isfinite(camberStep_));
 }
 
-double Tyre::ForceLookup::Curve::Find(double d, int32_t start) const {
+int32_t Tyre::ForceLookup::Curve::LineOf(double d, int32_t start, int32_t& found) const {
   // OneDLinearInterpolate with extrapolation on a rising curve: inside, the interval of the largest ordinate not
   // above d (the first interval while d lies within it); outside, the end interval, taken from its outer point.
-  int32_t k = 0;  // the line below the second point
-  if (d < x[0]) {
-    // the first interval's line
-  } else if (d > x[n - 1]) {
-    k = n - 1;
-  } else if (d > x[1]) {
-    int32_t i = start;
-    while (i < n - 2 && x[i + 1] <= d) ++i;
-    while (x[i] > d) --i;
-    hint = i;
-    k = i;
-  }
-  const DeflectionLine& line = lines[k];
+  if (d < x[0]) return 0;  // the first interval's line
+  if (d > x[n - 1]) return n - 1;
+  if (!(d > x[1])) return 0;
+  int32_t i = start;
+  while (i < n - 2 && x[i + 1] <= d) ++i;
+  while (x[i] > d) --i;
+  found = i;
+  return i;
+}
+
+double Tyre::ForceLookup::Curve::Find(double d, int32_t start) const {
+  const DeflectionLine& line = lines[LineOf(d, start, hint)];
   lo = line.lo;
   hi = line.hi;
   anchorX = line.anchorX;
   anchorY = line.anchorY;
   slope = line.slope;
   return line.slope * (d - line.anchorX) + line.anchorY;
+}
+
+double Tyre::ForceLookup::Searched(double d) const {
+  const double load = Blended<false>(d);
+  // Each curve's span holds d now, and so does their intersection.
+  const auto meet = [this](const Curve& curve) {
+    lo_ = std::max(lo_, curve.lo);
+    hi_ = std::min(hi_, curve.hi);
+  };
+  lo_ = curves_[0].lo;
+  hi_ = curves_[0].hi;
+  if (blendSpeed_) meet(curves_[1]);
+  if (blendCamber_) {
+    meet(curves_[2]);
+    if (blendSpeed_) meet(curves_[3]);
+  }
+  return load;
+}
+
+double Tyre::ForceLookup::Peeked(double d) const {
+  // As Blended<false>, each curve's search starting from the first curve's interval (the one it finds, where it
+  // searches), nothing kept.
+  const Curve& lead = curves_[0];
+  int32_t start = lead.hint;
+  double y = 0;
+  if (lead.lo <= d && d < lead.hi) {
+    y = lead.Cached(d);
+  } else {
+    const DeflectionLine& line = lead.lines[lead.LineOf(d, start, start)];
+    y = line.slope * (d - line.anchorX) + line.anchorY;
+  }
+  if (blendSpeed_) y = Blend(y, curves_[1].Peek(d, start), speedStep_, speedWeight_);
+  if (blendCamber_) {
+    double y2 = curves_[2].Peek(d, start);
+    if (blendSpeed_) y2 = Blend(y2, curves_[3].Peek(d, start), speedStep_, speedWeight_);
+    if (y != y2) y = Blend(y, y2, camberStep_, camberWeight_);
+  }
+  return y;
 }
 
 const platform::DoubleArray& Tyre::DeflectionCurve(int32_t page, int32_t row) const {

@@ -246,7 +246,8 @@ TEST_F(TyreModel, PreparedVerticalForceIsTyreForceWhereTheBlendedCurvesLieInDiff
   // Seven loads, three speeds and three cambers whose deflection curves lie far apart (from 0.25 to 4 mm per kN),
   // so that one deflection falls in a different interval of each of the four curves a lookup blends; a walk back
   // and forth over every interval, on the points and beyond both ends. A tyre that took this one's refresh
-  // answers the same.
+  // answers the same. At each step of the walk, lookups aside from it (a rate's either side, one far off) answer
+  // the same as well, and the walk goes on as if they had not been made.
   const std::vector<double> loads = {0, 1000, 2000, 4000, 6000, 9000, 12000};
   const std::vector<std::vector<std::vector<double>>> deflections = {
       {{0, 1, 2, 4, 6, 9, 12}, {0, 3, 6, 12, 18, 27, 36}, {0, 0.5, 1, 2, 3, 4.5, 6}},
@@ -282,6 +283,11 @@ TEST_F(TyreModel, PreparedVerticalForceIsTyreForceWhereTheBlendedCurvesLieInDiff
           SCOPED_TRACE(testing::Message() << (tyre == &t ? "refreshed" : "taken") << " speed " << speed << " camber "
                                           << camber << " deflection " << d);
           EXPECT_EQ(std::bit_cast<uint64_t>(lookup(d)), std::bit_cast<uint64_t>(t.TyreForce(speed, d, camber, sv)));
+          for (const double aside : {d - 0.25, d + 0.25, d + 0.001, d + 9.5}) {
+            SCOPED_TRACE(testing::Message() << "aside at " << aside);
+            EXPECT_EQ(std::bit_cast<uint64_t>(lookup.Aside(aside)),
+                      std::bit_cast<uint64_t>(t.TyreForce(speed, aside, camber, sv)));
+          }
         }
       }
     }

@@ -130,7 +130,7 @@ TEST(HeldBraking, TheDecelerationsABrakingRowHoldsRunFromNoneUpToALimit) {
 // by the yaw-moment iteration's fault, not by its loads. Held: the sample's row 1244 at 2,000 segments, asked
 // 0.25 to 1.5 m/s², settles at about 1.63 m/s² within the tolerance and holds there seeded from its own settled
 // state, but asked at 1.63 from the neighbour's request it slows a little more at each weighing until refused: near
-// that row's limit the car has no state at its own deceleration (4 states; none of the other 35,585).
+// that row's limit the car has no state at its own deceleration (4 states; none of the other 35,624).
 TEST(HeldBraking, DISABLED_AHeldBrakingStateIsOneCarAndHoldsAgainAtItsOwnDeceleration) {
   EachLap([](const std::string& name, const velmora::LapResultsTable& table, const velmora::Track& track,
              velmora::LapContext& c, int32_t segments) {

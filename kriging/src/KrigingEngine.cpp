@@ -221,14 +221,8 @@ std::int32_t KrigingEngine::ThreadsForColumns(std::size_t count, double workPerC
 template <class Column>
 void KrigingEngine::ShareColumns(std::size_t count, std::size_t columnsPerRun, std::int32_t threads,
                                  Column&& column) const {
-  std::atomic<std::size_t> next{0};
-  RunOnThreads(threads, [&] {
-    for (;;) {
-      const std::size_t j0 = next.fetch_add(columnsPerRun, std::memory_order_relaxed);
-      if (j0 >= count) return;
-      const std::size_t j1 = std::min(count, j0 + columnsPerRun);
-      for (std::size_t j = j0; j < j1; ++j) column(j);
-    }
+  ShareRuns(threads, count, columnsPerRun, [&](std::int32_t, std::size_t j0, std::size_t j1) {
+    for (std::size_t j = j0; j < j1; ++j) column(j);
   });
 }
 
@@ -266,18 +260,23 @@ std::int32_t KrigingEngine::FillSystem() {
   const VariogramParameters p = Parameters();
   const std::int32_t threads = ThreadsForColumns(n, 0.5 * static_cast<double>(n));
   // Each column's distances pass through a scratch array of the thread and come back as
-  // variogram values.
-  std::vector<std::vector<double>> scratches(static_cast<std::size_t>(threads));
-  std::atomic<std::size_t> nextScratch{0};
-  std::atomic<std::size_t> nextColumn{0};
-  RunOnThreads(threads, [&] {
-    std::vector<double>& scratch = scratches[nextScratch.fetch_add(1, std::memory_order_relaxed)];
-    scratch.resize(n);
-    for (;;) {
-      const std::size_t i0 = nextColumn.fetch_add(kColumnsPerRun, std::memory_order_relaxed);
-      if (i0 >= n) return;
-      for (std::size_t i = i0; i < std::min(n, i0 + kColumnsPerRun); ++i) {
-        double* column = matrix_.data() + i + i * m;
+  // variogram values. Then the upper triangle mirrors the lower one, tile by tile so that both
+  // sides stay in the cache; each column of tiles writes only its own columns, then their entries
+  // in the border's row (an earlier factorisation overwrote the border in place), then sums their
+  // magnitudes for the 1-norm while they are still in the cache. The tiles read every column
+  // before their own: each thread waits for all the columns before it takes a tile. One run of
+  // threads does both, so that the workers are woken once.
+  std::vector<std::vector<double>> scratches(static_cast<std::size_t>(threads), std::vector<double>(n));
+  double* a = matrix_.data();
+  std::vector<double> sums(m);
+  const std::size_t tileColumns = (n + kMirrorTile - 1) / kMirrorTile;
+  SharedPieces columns(n, kColumnsPerRun);
+  SharedPieces tiles(tileColumns, 1);
+  RunHoldingCaller(threads, [&](std::int32_t slot, bool caller) {
+    std::vector<double>& scratch = scratches[static_cast<std::size_t>(slot)];
+    columns.Take([&](std::size_t i0, std::size_t i1) {
+      for (std::size_t i = i0; i < i1; ++i) {
+        double* column = a + i + i * m;
         if (distancesHere) {
           std::copy(column, column + (n - i), scratch.data());
         } else {
@@ -285,28 +284,23 @@ std::int32_t KrigingEngine::FillSystem() {
         }
         VariogramValues(kernelLevel_, model_, p, scratch.data(), column, n - i);
       }
-    }
-  });
-  // The upper triangle mirrors the lower one, tile by tile so that both sides stay in the cache;
-  // each column of tiles writes only its own columns, then their entries in the border's row (an
-  // earlier factorisation overwrote the border in place), then sums their magnitudes for the
-  // 1-norm while they are still in the cache.
-  double* a = matrix_.data();
-  std::vector<double> sums(m);
-  const std::size_t tileColumns = (n + kMirrorTile - 1) / kMirrorTile;
-  ShareColumns(tileColumns, 1, threads, [&](std::size_t tile) {
-    const std::size_t j0 = tile * kMirrorTile;
-    const std::size_t j1 = std::min(n, j0 + kMirrorTile);
-    for (std::size_t i0 = 0; i0 <= j0; i0 += kMirrorTile) {
-      const std::size_t i1 = std::min(n, i0 + kMirrorTile);
-      for (std::size_t j = j0; j < j1; ++j) {
-        for (std::size_t i = i0; i < std::min(i1, j); ++i) a[i + j * m] = a[j + i * m];
+    });
+    columns.Await();
+    tiles.Take([&](std::size_t tile, std::size_t) {
+      const std::size_t j0 = tile * kMirrorTile;
+      const std::size_t j1 = std::min(n, j0 + kMirrorTile);
+      for (std::size_t i0 = 0; i0 <= j0; i0 += kMirrorTile) {
+        const std::size_t i1 = std::min(n, i0 + kMirrorTile);
+        for (std::size_t j = j0; j < j1; ++j) {
+          for (std::size_t i = i0; i < std::min(i1, j); ++i) a[i + j * m] = a[j + i * m];
+        }
       }
-    }
-    for (std::size_t j = j0; j < j1; ++j) {
-      a[n + j * m] = 1.0;
-      sums[j] = ColumnMagnitudeSum(a + j * m, m);
-    }
+      for (std::size_t j = j0; j < j1; ++j) {
+        a[n + j * m] = 1.0;
+        sums[j] = ColumnMagnitudeSum(a + j * m, m);
+      }
+    });
+    if (caller) tiles.Await();
   });
   // The border's column: ones and the zero corner.
   std::fill(a + n * m, a + n * m + n, 1.0);

@@ -49,6 +49,7 @@ const Shortcut kShortcuts[] = {
     {"balancesKept", &velmora::LapShortcuts::balancesKept, Agreement::kBitForBit, true},
     {"repeatsWritten", &velmora::LapShortcuts::repeatsWritten, Agreement::kBitForBit, true},
     {"trialStatesReused", &velmora::LapShortcuts::trialStatesReused, Agreement::kBitForBit, true},
+    {"cornerTrialsSeeded", &velmora::LapShortcuts::cornerTrialsSeeded, Agreement::kLapTimeWithinTolerance, true},
 };
 
 /// What a lap cost: its states and the axle trials of their planar balances.
@@ -112,17 +113,6 @@ TEST_P(LapShortcuts, TheLapWithAShortcutOffIsTheLapWithAllOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOffInTurn, LapShortcuts, testing::ValuesIn(kShortcuts),
-                         [](const testing::TestParamInfo<Shortcut>& info) { return std::string(info.param.name); });
-
-// The trials seeded from the last state found against trials started cold: a cold start's first balances are made
-// at no yaw moment, and some states held from a seed are still refused from there (the held test of states at no
-// acceleration solved from a cold start and from their neighbour's yaw moment shows such states), so the sample at
-// 1,000 segments is 0.019 s slower with the seeds off against a tolerance of 0.017 s. What the solver's mend must reach, failing until then: kept off the
-// suite with the prefix, and run by name (--gtest_also_run_disabled_tests).
-const Shortcut kHeldShortcuts[] = {
-    {"cornerTrialsSeeded", &velmora::LapShortcuts::cornerTrialsSeeded, Agreement::kLapTimeWithinTolerance, true},
-};
-INSTANTIATE_TEST_SUITE_P(DISABLED_Held, LapShortcuts, testing::ValuesIn(kHeldShortcuts),
                          [](const testing::TestParamInfo<Shortcut>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -179,6 +179,87 @@ TEST(OneState, TheBrakingForwardAndCorneringPathsReturnOneStateOnATableOfRadiiAn
   for (const auto& [pair, record] : pairs) record.Expect(pair, tol);
 }
 
+/// Whether a braking state brakes or drives a wheel at the longitudinal grip it has left beside a lateral force that
+/// takes nine tenths of its grip or more: a wheel near its peak, where the deceleration the state brakes with moves
+/// steeply with the one it is weighed at.
+bool AtTheCurvesGrip(const velmora::StateRow& r) {
+  for (std::size_t k = 0; k < 4; ++k) {
+    const double left = r[ch::TXA_FL + k], grip = r[ch::MU_FL + k] * r[ch::ZT_FL + k];
+    if (left > 0.0 && grip > 0.0 && left < 0.5 * grip && std::fabs(r[ch::TX_FL + k]) >= 0.99 * left) return true;
+  }
+  return false;
+}
+
+// On arcs of seeded radii from 35 to 200 m, each entered from one 10 % wider, at seeded speeds from 95 % to 100 %
+// of the steady limit on the tighter radius: the braking back into the arc's first row from the steady state of the
+// row after it, its entry the same, weighed first at decelerations from none to 6 m/s² (the deceleration the row's
+// neighbour brakes with, which a braking back starts from), returns one car whatever deceleration it was first
+// weighed at, and asked again at the deceleration it brakes with it returns itself. A braking row braked as hard as
+// its grip allows is settled where its loads are those of the deceleration its forces give; settled only to the
+// acceleration tolerance (0.2 m/s² on the sample), it is the car at any deceleration that near its own. Where its
+// overrun stands at the grip a rear tyre has left beside the curve, the deceleration braked with falls by up to three
+// times as fast as the one weighed at rises, and its rear slip moves by up to 4 degrees per m/s² of it: weighed first
+// at none and at 0.5 m/s² on the 66.5 m arc, the row's two states lie 0.05 degrees of rear slip apart, and the
+// sample's row 894 at 1,000 segments, weighed at 6.019 m/s², brakes at 6.172 and, weighed at 6.172, brakes at 6.019
+// (0.28 degrees apart). Settled on to 0.02 m/s² between a state that brakes more than it was weighed at and one
+// that brakes less, those states come within 0.01 degrees (1 to 6 % more states a lap), but the lap's rows
+// then seed the held searches otherwise: the sample's row 752 at 2,000 segments is refused at 5.5 m/s² and held at
+// 5.75, its yaw-moment iteration refused at the correction the balance before gave back (its rear at its peak),
+// and the two cornering searches on the last row of the 6 m arc of 146 m end 0.05 m/s apart (the braking back
+// through the arc, each row as hard as it holds, is refused at 83.85 m/s and held at 83.86). What the lap solver's
+// mend must reach, failing until then: kept off the suite with the prefix, and run by name
+// (--gtest_also_run_disabled_tests).
+TEST(OneState, DISABLED_ABrakingRowAtTheGripIsOneCarWhateverDecelerationItIsFirstWeighedAt) {
+  lc::SampleLaps laps;
+  const Tolerances tol(laps.Event());
+  uint32_t seed = 20261226u;
+  const auto uniform = [&seed](double low, double high) {
+    seed = seed * 1664525u + 1013904223u;
+    return low + (high - low) * static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+  };
+  PairRecord weighed, again;
+  int32_t atGrip = 0;
+  for (int32_t course = 0; course < 6; ++course) {
+    const double radius = uniform(35.0, 200.0);
+    laps.Lay(WideEntryTable(radius), st::CircleSegments(1.05 * radius));
+    velmora::LapResultsTable table;
+    std::unique_ptr<lc::LapModels> models;
+    ASSERT_TRUE(laps.Drive(table, &models).closed);
+    const velmora::Track& track = laps.Track();
+    const int32_t apex = track.StartSegment(2), after = apex + 1;
+    const double length = track.SegmentLength(apex);
+    const double limit = st::SteadyLimit(models->Context(), apex);
+    st::PathProbe probe(models->Solver(), models->Context(), table);
+    for (int32_t speed = 0; speed < 4; ++speed) {
+      const double entry = uniform(0.95, 1.0) * limit;
+      const st::PathState atAfter = probe.Cornering(after, entry);
+      if (!atAfter.held) continue;
+      const auto gear = static_cast<int32_t>(std::lround(atAfter.row[ch::GE]));
+      st::PathState first;
+      for (const double start : {0.0, -0.5, -1.5, -3.0, -6.0}) {
+        char where[128];
+        std::snprintf(where, sizeof where, "%.1f m, entered at %.3f m/s, first weighed at %.1f m/s2", radius, entry,
+                      start);
+        // Evaluated where the braking at `start` is, its entry (the row after's start) the same.
+        const double evaluated = std::sqrt(entry * entry - start * length);
+        const st::PathState b = probe.Braking(apex, evaluated, start, atAfter.row, gear);
+        // Braked as hard as it can at its first try (a row refused there is searched with states that hold their
+        // deceleration, another car's path).
+        if (!b.held || std::lround(b.row[ch::QSYN]) != 0) continue;
+        atGrip += AtTheCurvesGrip(b.row) ? 1 : 0;
+        const auto none = [](bool) { return st::PathState{}; };
+        again.Add(b, probe.BrakingAgain(apex, b, atAfter.row, gear), where, b.row[ch::AX], Asked::kAt, Asked::kAt,
+                  0.0, none);
+        if (!first.held) first = b;
+        else weighed.Add(first, b, where, 0.0, Asked::kAt, Asked::kAt, 0.0, none);
+      }
+    }
+  }
+  weighed.Expect("braking first weighed at none / at a deceleration", tol);
+  again.Expect("braking / the same asked at its deceleration", tol);
+  EXPECT_GT(atGrip, 4) << "braking states at the grip a tyre has left beside the curve";
+}
+
 /// A closed course of four quarter circles turning one way and the other in turn, the first and third 10 % wider
 /// than the others [m]: each quarter is entered from an apex the car rolls the other way on.
 platform::DoubleArray SwervingTable(double radius) {
@@ -300,7 +381,9 @@ TEST(OneState, TheForwardSolveAfterHardBrakingFindsAStateWhereOneSeededAtNoAccel
 //                                            arc from row 393, where the forward solve holds at no acceleration a
 //                                            speed the cornering search's steady state does not), as cornering /
 //                                            braking held
-//               the same asked again         rear slip 0.28 deg
+//               the same asked again         rear slip 0.28 deg (row 894, its overrun at the rear's grip: weighed at
+//                                            6.019 m/s² it brakes at 6.172, weighed at 6.172 at 6.019, each within
+//                                            the acceleration tolerance; see the test of a braking row at the grip)
 //   Grand Prix  braking / forward            0.36 pp, rear slip 0.52 deg, 52 N, 6 refused (rows 842, 860, 867)
 //               cornering / forward          rear slip 0.12 deg
 //               the same asked again         rear slip 0.04 deg

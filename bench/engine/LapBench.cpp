@@ -117,7 +117,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t states = 0, balances = 0, unsettled = 0, trials = 0, laps = 0;
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
   int64_t cornerTrialStates = 0, cornerTrialBalances = 0, cornerBrakingStates = 0, cornerAwayStates = 0;
-  int64_t searchesFromCap = 0, keptTrials = 0;
+  int64_t searchesFromCap = 0, keptTrials = 0, limitsTaken = 0;
   int64_t accelStates = 0, accelBalances = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, brakingSettles = 0, repeatedRows = 0;
   int64_t heldSearches = 0, heldStates = 0;
@@ -168,6 +168,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     cornerAwayStates += solver.CornerSearches().awayTestStates;
     searchesFromCap += solver.CornerSearches().searchesFromCap;
     keptTrials += solver.CornerSearches().keptTrials;
+    limitsTaken += solver.CornerSearches().ownApexLimitsTaken;
     forwardStates += solver.PassStates().forwardStates;
     accelStates += context.counters.accelStates;
     accelBalances += context.counters.accelBalances;
@@ -210,6 +211,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["apex_states_per_segment"] = static_cast<double>(apexStates) / segments;
   state.counters["own_apex_states_per_segment"] = static_cast<double>(ownApexStates) / segments;
   state.counters["own_apexes"] = static_cast<double>(ownApexSearches) / static_cast<double>(laps);
+  // The apexes of their own, a lap, that took the limit the apex of their own above them on their run found.
+  state.counters["own_apex_limits_taken"] = static_cast<double>(limitsTaken) / static_cast<double>(laps);
   // What every cornering search of the lap spent its states on (a fixed cost of each corner, shared by more
   // segments the finer the lap): the trials' own states with their planar balances per state, the braking
   // into the trial rows and the accelerating away from them, and the searches a lap runs from the cap down.

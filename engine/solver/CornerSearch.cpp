@@ -152,6 +152,7 @@ void LapSolver::CornerSearch::SetUp() {
   if (solver_.EnergyInUse()) {
     energy_->PrepareCornerSegment(segment_, request_.EnergyState);
     request_.StoredEnergy = energy_->CornerStoredEnergy();
+    solver_.lastCornerRecord_ = {request_.EnergyState, request_.StoredEnergy};
   }
 
   vMin_ = event.SSMinimumAllowedCornerSpeed(eUCSpeed_m_per_s);

@@ -277,6 +277,11 @@ private:
   /// The apex's cornering search, started from the limit found nearest, the solver's estimate or the speed the
   /// braking failed at, its states counted by caller and its limit kept.
   void SearchApex();
+  /// An apex of its own on the run of rows with the inputs of the last apex this braking back solved (the corner's or
+  /// one of its own; the rows beside both too) takes that apex's row, the place its own, where its limit lies below
+  /// both apexes' caps and the energy records agree: a search here would look for the same limit, from where that
+  /// one ended. False, nothing written, otherwise.
+  bool TakeLimitAbove();
   /// An apex of its own reached: where it fell short of its cap the row above brakes less from it, or where that
   /// row refuses the apex is marked; and where it was solved and is like the one before it writes the rows that
   /// repeat, going on from the lowest repeated apex.
@@ -356,6 +361,13 @@ private:
   /// it refuses the braking (0 and false when none).
   int32_t braked_ = 0;
   bool refused_ = false;
+  /// The last apex this braking back solved (the corner's or one of its own), or the lowest of the rows its repeats
+  /// wrote (0 when none, or where the last apex of its own kept the state it had), with the gear of the search that
+  /// found its limit, the energy record that search gave its states and whether that limit lay below its cap.
+  int32_t limitApex_ = 0;
+  int32_t limitGear_ = 0;
+  bool limitFree_ = false;
+  LapSolver::CornerRecord limitRecord_{};
   /// The lowest apex of its own was moved later along its run (once a corner: the braking back from where it was
   /// moved to is then the corner's).
   bool moved_ = false;
@@ -449,6 +461,13 @@ void LapSolver::CornerBrakeBack::SearchApex() {
     if (!(known.speed > 0.0)) known = solver_.CornerEstimate(apex_, results_, p_);
     solver_.SegmentCorner(apex_, cornerGear_, cap_, results_, known.speed, known.spread);
     counts.apexStates += c_.counters.states - statesBefore;
+    limitApex_ = apex_;
+    limitGear_ = cornerGear_;
+    limitRecord_ = solver_.lastCornerRecord_;
+    limitFree_ = results_(ch::SP, apex_) < cap_ - tolerance_;
+  } else if (TakeLimitAbove()) {
+    ++counts.ownApexLimitsTaken;
+    limitApex_ = apex_;
   } else {
     if (known.speed > 0.0)
       solver_.SegmentCorner(apex_, cornerGear_, cap_, results_, known.speed, known.spread);
@@ -456,6 +475,10 @@ void LapSolver::CornerBrakeBack::SearchApex() {
       solver_.SegmentCorner(apex_, cornerGear_, cap_, results_, cap_);
     ++counts.ownApexSearches;
     counts.ownApexStates += c_.counters.states - statesBefore;
+    limitApex_ = apex_;
+    limitGear_ = cornerGear_;
+    limitRecord_ = solver_.lastCornerRecord_;
+    limitFree_ = results_(ch::SP, apex_) < cap_ - tolerance_;
   }
   solver_.ChargeRow(apex_, RowSource::kApex, c_.counters.states - statesBefore);
   const double found = results_(ch::SP, apex_);
@@ -472,6 +495,7 @@ void LapSolver::CornerBrakeBack::RepeatApexesOfItsOwn(bool solved) {
   }
   if (!solved) {
     ownApex_ = 0;
+    limitApex_ = 0;
     return;
   }
   // An apex of its own like the one before it: on the same inputs below it the braking back repeats
@@ -485,7 +509,52 @@ void LapSolver::CornerBrakeBack::RepeatApexesOfItsOwn(bool solved) {
     if (shortfall_ == apex_) shortfall_ = repeated;
     apex_ = repeated;
     apexMark_ = apex_;
+    limitApex_ = apex_;
   }
+}
+
+bool LapSolver::CornerBrakeBack::TakeLimitAbove() {
+  const int32_t source = limitApex_;
+  if (!c_.shortcuts.ownApexLimitsTaken || source == 0 || source == apex_ || !limitFree_ ||
+      limitGear_ != cornerGear_ || SenseOf(results_, source) != eSenseCornering)
+    return false;
+  const double limit = results_(ch::SP, source);
+  if (!(cap_ > 0.0) || !(limit < cap_ - tolerance_)) return false;
+  // The lap's first segment starts the energy channels from the initial stored energy.
+  if (solver_.EnergyInUse() && (apex_ == 1 || source == 1)) return false;
+  // Both apexes on the run, entered from it and left onto it: neither search tries the braking into its row nor
+  // bleeds down to it from a faster entry.
+  const std::array<double, SteadyRefusal::kInputs> inputs = solver_.CornerInputs(source, cornerGear_);
+  const double length = track_.SegmentLength(source, eUCDistance_m);
+  const double* sourceRow = LapResultsRow(results_, source);
+  const auto sameInputs = [&](int32_t s) {
+    if (solver_.CornerInputs(s, cornerGear_) != inputs || track_.SegmentLength(s, eUCDistance_m) != length)
+      return false;
+    const double* row = LapResultsRow(results_, s);
+    for (const std::size_t channel : {ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_V, ch::TR_EF, ch::TR_ED})
+      if (std::memcmp(row + channel - 1, sourceRow + channel - 1, sizeof(double)) != 0) return false;
+    return true;
+  };
+  for (const int32_t s : {track_.PreviousSegment(apex_), apex_, track_.NextSegment(apex_),
+                          track_.PreviousSegment(source), track_.NextSegment(source)})
+    if (!sameInputs(s)) return false;
+  if (solver_.EnergyInUse()) {
+    // The record the search would give its states, as the one above gave its own.
+    CornerRecord record;
+    solver_.energy_->PrepareCornerSegment(apex_, record.energy);
+    record.storedEnergy = solver_.energy_->CornerStoredEnergy();
+    if (!SameRecord(record.energy, limitRecord_.energy) ||
+        std::memcmp(&record.storedEnergy, &limitRecord_.storedEnergy, sizeof(double)) != 0)
+      return false;
+  }
+  double* to = LapResultsRow(results_, apex_);
+  const double place[3] = {to[ch::LDIS - 1], to[ch::TR_H - 1], to[ch::TR_Z - 1]};
+  std::copy(sourceRow, sourceRow + ch::kCount, to);
+  to[ch::LDIS - 1] = place[0];
+  to[ch::TR_H - 1] = place[1];
+  to[ch::TR_Z - 1] = place[2];
+  to[ch::QSEG - 1] = static_cast<double>(apex_);
+  return true;
 }
 
 // Along an arc of one radius the braking back from an apex at its limit climbs until a row's start is refused

@@ -22,7 +22,15 @@ int32_t Whole(double value) noexcept { return static_cast<int32_t>(std::nearbyin
 
 bool SameBits(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-/// Two energy records alike in every field, bit for bit.
+constexpr std::size_t kTrackChannels[] = {ch::LDIS, ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_Z,
+                                          ch::TR_V, ch::TR_H, ch::TR_EF, ch::TR_ED};
+
+// The trace labels, made once (a solve builds no text).
+const std::string kAccelerating = "  ++Accelerating++";
+const std::string kBraking = "  --Braking--";
+
+}  // namespace
+
 bool SameRecord(const SegmentEnergyState& a, const SegmentEnergyState& b) noexcept {
   return a.FunctionsOn == b.FunctionsOn && a.FunctionsOff == b.FunctionsOff && a.ActiveFunctions == b.ActiveFunctions &&
          SameBits(a.BoostDemand, b.BoostDemand) && SameBits(a.LiftOffDemand, b.LiftOffDemand) &&
@@ -33,15 +41,6 @@ bool SameRecord(const SegmentEnergyState& a, const SegmentEnergyState& b) noexce
          SameBits(a.RegenExtraTorque, b.RegenExtraTorque) && a.MotorMap == b.MotorMap &&
          SameBits(a.MotorTorque, b.MotorTorque) && a.DenialReason == b.DenialReason;
 }
-
-constexpr std::size_t kTrackChannels[] = {ch::LDIS, ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_Z,
-                                          ch::TR_V, ch::TR_H, ch::TR_EF, ch::TR_ED};
-
-// The trace labels, made once (a solve builds no text).
-const std::string kAccelerating = "  ++Accelerating++";
-const std::string kBraking = "  --Braking--";
-
-}  // namespace
 
 void CopyTrackChannels(const LapResultsTable& results, int32_t anSegment, StateRow& row) {
   const double* source = LapResultsRow(results, anSegment);  // channel 1 first

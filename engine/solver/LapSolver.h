@@ -40,6 +40,8 @@ void FindPreviousAcceleratingSegment(const Track& track, int32_t anSegment, cons
 /// From `first` forward up to (not including) `end`, every row with a sense above 0 gets sense -1; the whole
 /// lap when the two are equal.
 void ClearSenseMarks(const Track& track, int32_t first, int32_t end, LapResultsTable& results);
+/// Two energy records alike in every field, bit for bit.
+bool SameRecord(const SegmentEnergyState& a, const SegmentEnergyState& b) noexcept;
 /// The whole percentage of a pass at a segment, counted from the first segment (pass index and count as
 /// the passes give them, 1 and 1), limited to 0 to 100.
 double ProgressPercent(int32_t anSegment, int32_t first, int32_t segmentCount, int32_t passIndex, int32_t passCount);
@@ -123,6 +125,9 @@ public:
     int64_t awayTestStates = 0;
     int64_t searchesFromCap = 0;
     int64_t keptTrials = 0;  ///< trials that took their states from a kept trial's
+    /// Apexes of their own that took the limit found by the apex of their own above them on the same run of rows
+    /// rather than searching (`LapShortcuts::ownApexLimitsTaken`).
+    int64_t ownApexLimitsTaken = 0;
   };
   const CornerSearchCounts& CornerSearches() const noexcept { return cornerSearches_; }
   /// The states the road-course pass evaluated solving segments forward and braking back (with the checks
@@ -242,6 +247,12 @@ private:
   /// The inputs a cornering search on a segment gives each of its states beside the speed and the seeds.
   std::array<double, SteadyRefusal::kInputs> CornerInputs(int32_t anSegment, int32_t anGear) const;
   SteadyRefusal steadyRefusal_;
+  /// The energy record and stored energy the last cornering search gave its states (with the energy system in use).
+  struct CornerRecord {
+    SegmentEnergyState energy{};
+    double storedEnergy = 0.0;
+  };
+  CornerRecord lastCornerRecord_;
   StateRow savedRow_{};          ///< Forward state of the segment being braked
   /// The cornering-speed search of one segment (solver/CornerSearch.h): `SegmentCorner` runs one, which keeps
   /// the steady refusal and its counts here.

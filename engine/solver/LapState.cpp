@@ -405,18 +405,27 @@ class YawMomentIteration {
   /// state settles: a balance at such a secant step can ask the rear for more than it has, though the state at its
   /// own correction holds. Where the refused balance was made at a step beyond the correction the balance before
   /// gave back, the next is made at that answer, the refused correction bounding those after it on its side; once.
-  /// A balance refused at an answer (the iteration swinging past where it settles) refuses the state, as does a
-  /// second refusal: a braking row refused braking as hard as its grip allows is searched with states that hold
-  /// their deceleration (BrakeHeld), which finds where it holds.
+  /// Where it was made at that answer itself while the answers ran away (each step longer than the one before it,
+  /// the same way), the iteration has swung past where the state settles: the next balance is made halfway back to
+  /// the last that held, the refused correction bounding those after it; once (a row braked into the sample's
+  /// 120 m arc at 2,000 segments, entered a little slower than the lap enters it, held 5.25 and 5.75 m/s² and was
+  /// refused 5.5 so, its answers running away at 5.5 only). A balance refused at an answer otherwise (the
+  /// iteration swinging past where it settles) refuses the state, as does a second refusal: a braking row refused
+  /// braking as hard as its grip allows is searched with states that hold their deceleration (BrakeHeld), which
+  /// finds where it holds.
   bool StepBackToTheAnswer(int32_t k) {
     if (k >= kMaxBalances || steppedBack_ > 0 || !std::isfinite(answer_)) return false;
     const double refused = correction_;
     const double side = refused > held_ ? 1.0 : -1.0;
-    if ((answer_ - held_) * side <= 0.0 || (refused - answer_) * side <= 0.0) return false;
+    if ((answer_ - held_) * side <= 0.0 || (refused - answer_) * side < 0.0) return false;
+    // Refused at the answer itself: only where the answers ran away, halfway back to the last balance that held.
+    const bool runaway = refused == answer_ && std::fabs(previousResidual_) > std::fabs(earlierResidual_) &&
+                         earlierResidual_ * side > 0.0;
+    if (refused == answer_ && !runaway) return false;
     (side > 0.0 ? above_ : below_) = refused;
     ++steppedBack_;
     limitSide_ = 0.0;
-    correction_ = answer_;
+    correction_ = runaway ? 0.5 * (held_ + refused) : answer_;
     answer_ = kNoCorrection;
     return true;
   }
@@ -490,6 +499,7 @@ class YawMomentIteration {
       if (toLimit) limitSide_ = -1.0;
     }
     previousCorrection_ = correction_;
+    earlierResidual_ = previousResidual_;
     previousResidual_ = residual;
     answer_ = next;
     correction_ = following;
@@ -514,6 +524,7 @@ class YawMomentIteration {
   double previousR_ = 0.0;
   double previousCorrection_ = 0.0;
   double previousResidual_ = 0.0;
+  double earlierResidual_ = 0.0;  // the residual of the balance before the last
   // The correction the last balance that held gave back (none: NaN).
   double answer_ = kNoCorrection;
   // The correction of the last balance that held, the nearest refused corrections above and below it (none:

@@ -791,11 +791,12 @@ TEST_F(TrialStates, TheBrakingRowsWrittenFromACorneringSearchsTrialsAreTheRowsTh
 // makes) are searched from the same limit on the same inputs, trial by trial as the search before them: their
 // trials take the states kept from those. On the three courses and on a long arc of one radius, at two segment
 // lengths, trials are taken, and the lap with trials kept is the lap with every trial's states evaluated, bit for
-// bit in every channel, short by the states those trials took and no others.
+// bit in every channel, short by the states those trials took and no others. The apexes of their own search their
+// limits here rather than take the one found above them on their run, so that an arc's searches follow each other.
 class KeptTrials : public LapPasses {
 protected:
   void Lap(bool kept) {
-    FlyingLap({.cornerTrialsKept = kept});
+    FlyingLap({.cornerTrialsKept = kept, .ownApexLimitsTaken = false});
   }
 };
 

@@ -41,6 +41,25 @@ constexpr int32_t kMaxEndOfLapRestarts = 2;
 
 }  // namespace
 
+LapSolver::RowInputs::RowInputs(const LapSolver& solver, const LapResultsTable& results, int32_t anSegment,
+                                int32_t anGear)
+    : solver_(solver),
+      results_(results),
+      gear_(anGear),
+      inputs_(solver.CornerInputs(anSegment, anGear)),
+      length_(solver.TrackModule().SegmentLength(anSegment, eUCDistance_m)),
+      row_(LapResultsRow(results, anSegment)) {}
+
+bool LapSolver::RowInputs::SameAt(int32_t anSegment) const {
+  if (solver_.CornerInputs(anSegment, gear_) != inputs_ ||
+      solver_.TrackModule().SegmentLength(anSegment, eUCDistance_m) != length_)
+    return false;
+  const double* row = LapResultsRow(results_, anSegment);
+  for (const std::size_t channel : {ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_V, ch::TR_EF, ch::TR_ED})
+    if (std::memcmp(row + channel - 1, row_ + channel - 1, sizeof(double)) != 0) return false;
+  return true;
+}
+
 void TimeMeetingSegment(const Track& track, int32_t anSegment, LapResultsTable& results) {
   const int32_t previous = track.PreviousSegment(anSegment);
   const int32_t next = track.NextSegment(anSegment);
@@ -524,20 +543,10 @@ bool LapSolver::CornerBrakeBack::TakeLimitAbove() {
   if (solver_.EnergyInUse() && (apex_ == 1 || source == 1)) return false;
   // Both apexes on the run, entered from it and left onto it: neither search tries the braking into its row nor
   // bleeds down to it from a faster entry.
-  const std::array<double, SteadyRefusal::kInputs> inputs = solver_.CornerInputs(source, cornerGear_);
-  const double length = track_.SegmentLength(source, eUCDistance_m);
-  const double* sourceRow = LapResultsRow(results_, source);
-  const auto sameInputs = [&](int32_t s) {
-    if (solver_.CornerInputs(s, cornerGear_) != inputs || track_.SegmentLength(s, eUCDistance_m) != length)
-      return false;
-    const double* row = LapResultsRow(results_, s);
-    for (const std::size_t channel : {ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_V, ch::TR_EF, ch::TR_ED})
-      if (std::memcmp(row + channel - 1, sourceRow + channel - 1, sizeof(double)) != 0) return false;
-    return true;
-  };
+  const RowInputs inputs(solver_, results_, source, cornerGear_);
   for (const int32_t s : {track_.PreviousSegment(apex_), apex_, track_.NextSegment(apex_),
                           track_.PreviousSegment(source), track_.NextSegment(source)})
-    if (!sameInputs(s)) return false;
+    if (!inputs.SameAt(s)) return false;
   if (solver_.EnergyInUse()) {
     // The record the search would give its states, as the one above gave its own.
     CornerRecord record;
@@ -547,6 +556,7 @@ bool LapSolver::CornerBrakeBack::TakeLimitAbove() {
         std::memcmp(&record.storedEnergy, &limitRecord_.storedEnergy, sizeof(double)) != 0)
       return false;
   }
+  const double* sourceRow = LapResultsRow(results_, source);
   double* to = LapResultsRow(results_, apex_);
   const double place[3] = {to[ch::LDIS - 1], to[ch::TR_H - 1], to[ch::TR_Z - 1]};
   std::copy(sourceRow, sourceRow + ch::kCount, to);
@@ -571,24 +581,13 @@ bool LapSolver::CornerBrakeBack::MoveLowestApexLater() {
       SenseOf(results_, apex_) != eSenseCornering)
     return false;
   const int32_t n = track_.SegmentCount();
-  // A row with the apex's inputs: those of its states, its length and its track channels but the place.
-  const std::array<double, SteadyRefusal::kInputs> inputs = solver_.CornerInputs(apex_, cornerGear_);
-  const double length = track_.SegmentLength(apex_, eUCDistance_m);
-  const double* apexRow = LapResultsRow(results_, apex_);
-  const auto sameInputs = [&](int32_t s) {
-    if (solver_.CornerInputs(s, cornerGear_) != inputs || track_.SegmentLength(s, eUCDistance_m) != length)
-      return false;
-    const double* row = LapResultsRow(results_, s);
-    for (const std::size_t channel : {ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_V, ch::TR_EF, ch::TR_ED})
-      if (std::memcmp(row + channel - 1, apexRow + channel - 1, sizeof(double)) != 0) return false;
-    return true;
-  };
+  const RowInputs inputs(solver_, results_, apex_, cornerGear_);
   // The apex of its own above: braking rows with the apex's inputs up to it, the braking from it refused here.
   int32_t up = track_.NextSegment(apex_);
   int32_t period = 1;
-  for (; period < n && SenseOf(results_, up) == eSenseBraking && sameInputs(up) && up != start_; ++period)
+  for (; period < n && SenseOf(results_, up) == eSenseBraking && inputs.SameAt(up) && up != start_; ++period)
     up = track_.NextSegment(up);
-  if (up == cornerApex_ || up == start_ || SenseOf(results_, up) != eSenseCornering || !sameInputs(up)) return false;
+  if (up == cornerApex_ || up == start_ || SenseOf(results_, up) != eSenseCornering || !inputs.SameAt(up)) return false;
   // Held at the same speed (their energy clocks may differ): the braking from the apex climbs as that from the one
   // above did.
   if (std::fabs(results_(ch::SP, up) - results_(ch::SP, apex_)) > 0.5 * tolerance_) return false;
@@ -598,13 +597,13 @@ bool LapSolver::CornerBrakeBack::MoveLowestApexLater() {
   const double top = results_(ch::SP, track_.NextSegment(apex_));
   int32_t below = 0;
   int32_t s = track_.PreviousSegment(apex_);
-  for (; below < period && s != start_ && sameInputs(s); s = track_.PreviousSegment(s), ++below)
+  for (; below < period && s != start_ && inputs.SameAt(s); s = track_.PreviousSegment(s), ++below)
     if (SenseOf(results_, s) == eSenseAccelerating && !(results_(ch::SP, s) >= top)) return false;
   // A period less one or more below: the braking back runs as far as the moved apex's would. The run is
   // entered from a wider curve or a straight (where it goes on at the radius, or turns the other way as tight, the
   // faster entry would only ask more of the rows below).
   const double runCurvature = std::fabs(track_.SegmentInvRadius(apex_, eUCDistance_m));
-  if (below + 2 >= period || s == start_ || sameInputs(s) ||
+  if (below + 2 >= period || s == start_ || inputs.SameAt(s) ||
       !(std::fabs(track_.SegmentInvRadius(s, eUCDistance_m)) < runCurvature))
     return false;
   int32_t later = apex_;
@@ -812,25 +811,16 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
     if (k == ch::LDIS || k == ch::TR_H || k == ch::TR_Z || k == ch::QSEG) continue;
     if (std::memcmp(apexRow + k - 1, upRow + k - 1, sizeof(double)) != 0) return apex;
   }
-  // A segment with this apex's inputs: those of its states, its length and its track channels but the place.
-  const std::array<double, SteadyRefusal::kInputs> inputs = CornerInputs(apex, gear);
-  const double length = track.SegmentLength(apex, eUCDistance_m);
-  const auto sameInputs = [&](int32_t s) {
-    if (CornerInputs(s, gear) != inputs || track.SegmentLength(s, eUCDistance_m) != length) return false;
-    const double* row = LapResultsRow(results, s);
-    for (const std::size_t channel : {ch::TR_R, ch::TR_G, ch::TR_B, ch::TR_V, ch::TR_EF, ch::TR_ED})
-      if (std::memcmp(row + channel - 1, apexRow + channel - 1, sizeof(double)) != 0) return false;
-    return true;
-  };
+  const RowInputs inputs(*this, results, apex, gear);
   // The braking from that apex ran on those inputs, from the segment after it down to the one before this apex
   // (a search at an apex tries the braking into it and the accelerating away from it).
   for (int32_t s = track.NextSegment(up), k = steps(track.PreviousSegment(apex), s); k >= 0;
        s = track.PreviousSegment(s), --k)
-    if (!sameInputs(s)) return apex;
+    if (!inputs.SameAt(s)) return apex;
   // The segments below with those inputs that no pass has solved (the start and the forward curve end them).
   int32_t below = 0;
   for (int32_t s = track.PreviousSegment(apex); s != start && below < n; s = track.PreviousSegment(s), ++below)
-    if (!(results(ch::QSEN, s) <= 0.0) || !sameInputs(s)) break;
+    if (!(results(ch::QSEN, s) <= 0.0) || !inputs.SameAt(s)) break;
   // Each segment a whole number of periods below whose segment before has those inputs too becomes an apex of
   // its own as this one did, and the braking into it is the braking into this one: the rows are written as the
   // braking back would solve them, from the top down, and it goes on from the lowest.

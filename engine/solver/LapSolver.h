@@ -246,6 +246,21 @@ private:
   };
   /// The inputs a cornering search on a segment gives each of its states beside the speed and the seeds.
   std::array<double, SteadyRefusal::kInputs> CornerInputs(int32_t anSegment, int32_t anGear) const;
+  /// One row's inputs in a gear: those of its cornering states, its length and its track channels but the place;
+  /// `SameAt` tells whether another row takes them.
+  class RowInputs {
+  public:
+    RowInputs(const LapSolver& solver, const LapResultsTable& results, int32_t anSegment, int32_t anGear);
+    bool SameAt(int32_t anSegment) const;
+
+  private:
+    const LapSolver& solver_;
+    const LapResultsTable& results_;
+    int32_t gear_;
+    std::array<double, SteadyRefusal::kInputs> inputs_;
+    double length_;
+    const double* row_;
+  };
   SteadyRefusal steadyRefusal_;
   /// The energy record and stored energy the last cornering search gave its states (with the energy system in use).
   struct CornerRecord {

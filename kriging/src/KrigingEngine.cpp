@@ -358,6 +358,10 @@ bool KrigingEngine::FactorSystem(double& norm) {
     info = FactorLu(kernelLevel_, matrix_.data(), m, pivots_.data());
   } else {
     const lapack::SingleThreadScope oneThread(*lapack);
+    // Held on its processor as through the fill (KrigingThreads.h): where the processors are all
+    // busy, the scheduler can then only give this thread its processor back by moving the other
+    // task away from it, never move it onto another processor to share that one instead.
+    const ProcessorHold hold;
     lapack->dgetrf(&m, &m, matrix_.data(), &m, pivots_.data(), &info);
   }
   progress_.store(kProgressFactorised, std::memory_order_relaxed);

@@ -167,39 +167,6 @@ template <bool kFused>
   return false;
 }
 
-template <bool kFused, int Model>
-[[gnu::always_inline]] inline void GammaLoop(const VariogramParameters& parameters, const double* __restrict h,
-                                             double* __restrict gamma, std::size_t count) {
-  const VariogramParameters p = parameters;
-  std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (std::size_t k = 0; k < kBlock; ++k) gamma[i + k] = Gamma<kFused, Model>(p, h[i + k]);
-  }
-  for (; i < count; ++i) gamma[i] = Gamma<kFused, Model>(p, h[i]);
-}
-
-template <bool kFused>
-[[gnu::always_inline]] inline void VariogramBody(std::int32_t model, const VariogramParameters& p,
-                                                 const double* h, double* gamma, std::size_t count) {
-  switch (model) {
-    case kModelLinear:
-      GammaLoop<kFused, kModelLinear>(p, h, gamma, count);
-      return;
-    case kModelSpherical:
-      GammaLoop<kFused, kModelSpherical>(p, h, gamma, count);
-      return;
-    case kModelExponential:
-      GammaLoop<kFused, kModelExponential>(p, h, gamma, count);
-      return;
-    case kModelGaussian:
-      GammaLoop<kFused, kModelGaussian>(p, h, gamma, count);
-      return;
-    default:
-      for (std::size_t i = 0; i < count; ++i) gamma[i] = 0.0;
-      return;
-  }
-}
-
 // The distances from a node to the points, a block or one at a time: from the points themselves...
 struct PointDistancesFrom {
   const double* __restrict x;
@@ -222,25 +189,29 @@ struct SquaredOffsetDistances {
   }
 };
 
-// The weighted sum of the variogram values at the distances. Lane k of the block accumulates the
-// points k, k + kBlock, ...; the lanes are added in order. The steps of a value (the distance, the
-// variogram or the exponential's reduction, its polynomial, the value) are taken on consecutive
-// blocks at once, each block's results kept in small buffers of the loop's own until its next step:
-// a block's chain of dependent operations (the square root's long latency, then the polynomial's)
-// is then cut into pieces that run beside each other, short enough for the processor to keep its
-// units busy, where one block's whole chain at a time leaves them waiting. The same operations on
-// the same values as one block at a time: the same bits.
-template <bool kFused, int Model, class Distances>
-[[gnu::always_inline]] inline double WeightedSumLoop(const VariogramParameters& parameters,
-                                                     const double* __restrict w, std::size_t count,
-                                                     const Distances distances) {
-  const VariogramParameters p = parameters;
-  double lanes[kBlock] = {};
-  const std::size_t blocks = count / kBlock;
+// ... or given.
+struct GivenDistances {
+  const double* __restrict h;
+  [[gnu::always_inline]] double One(std::size_t i) const { return h[i]; }
+  [[gnu::always_inline]] void Block(std::size_t i, double* __restrict out) const {
+    for (std::size_t k = 0; k < kBlock; ++k) out[k] = h[i + k];
+  }
+};
+
+// The variogram values of the whole blocks 0 .. blocks - 1 at the distances, handed to
+// take(block, k, value) for the points k of a block, block by block in order. The steps of a value (the distance, the
+// exponential's reduction, its polynomial, the value) are taken on consecutive blocks at once, each
+// block's results kept in small buffers of the loop's own until its next step: a block's chain of
+// dependent operations (the square root's long latency, then the polynomial's) is cut into pieces
+// that run beside each other, short enough for the processor to keep its units busy, where one
+// block's whole chain at a time leaves them waiting. The same operations on the same values as one
+// block at a time: the same bits.
+template <bool kFused, int Model, class Distances, class Take>
+[[gnu::always_inline]] inline void BlockValues(const VariogramParameters& p, std::size_t blocks,
+                                               const Distances& distances, Take&& take) {
   if constexpr (Model == kModelExponential || Model == kModelGaussian) {
-    // Four steps in flight, each on another block: the distances three blocks ahead, the
-    // exponential's reduction two blocks ahead, its polynomial one block ahead and the variogram
-    // value of the block itself.
+    // Four steps in flight: the distances three blocks ahead, the exponential's reduction two
+    // blocks ahead, its polynomial one block ahead and the variogram value of the block itself.
     alignas(64) double h[4][kBlock];
     alignas(64) double r[2][kBlock];
     alignas(64) double shifted[3][kBlock];
@@ -271,21 +242,32 @@ template <bool kFused, int Model, class Distances>
       const double* __restrict hb = h[b & 3];
       const double* __restrict pb = poly[b & 1];
       const double* __restrict sb = shifted[b % 3];
-      const double* __restrict wb = w + b * kBlock;
-      for (std::size_t k = 0; k < kBlock; ++k) {
-        lanes[k] += wb[k] * ExpGammaOf<Model>(p, hb[k], ScaleExp(pb[k], sb[k]));
-      }
+      for (std::size_t k = 0; k < kBlock; ++k) take(b, k, ExpGammaOf<Model>(p, hb[k], ScaleExp(pb[k], sb[k])));
     }
   } else {
+    // The distances a block ahead.
     alignas(64) double h[2][kBlock];
     if (blocks > 0) distances.Block(0, h[0]);
     for (std::size_t b = 0; b < blocks; ++b) {
       const double* __restrict current = h[b & 1];
       if (b + 1 < blocks) distances.Block((b + 1) * kBlock, h[(b + 1) & 1]);
-      const double* __restrict wb = w + b * kBlock;
-      for (std::size_t k = 0; k < kBlock; ++k) lanes[k] += wb[k] * Gamma<kFused, Model>(p, current[k]);
+      for (std::size_t k = 0; k < kBlock; ++k) take(b, k, Gamma<kFused, Model>(p, current[k]));
     }
   }
+}
+
+// The weighted sum of the variogram values at the distances. Lane k of the block accumulates the
+// points k, k + kBlock, ...; the lanes are added in order.
+template <bool kFused, int Model, class Distances>
+[[gnu::always_inline]] inline double WeightedSumLoop(const VariogramParameters& parameters,
+                                                     const double* __restrict w, std::size_t count,
+                                                     const Distances distances) {
+  const VariogramParameters p = parameters;
+  double lanes[kBlock] = {};
+  const std::size_t blocks = count / kBlock;
+  BlockValues<kFused, Model>(p, blocks, distances,
+                             [&](std::size_t b, std::size_t k, double value)
+                                 __attribute__((always_inline)) { lanes[k] += w[b * kBlock + k] * value; });
   const std::size_t i = blocks * kBlock;
   for (std::size_t k = 0; i + k < count; ++k) {
     lanes[k] += w[i + k] * Gamma<kFused, Model>(p, distances.One(i + k));
@@ -293,6 +275,48 @@ template <bool kFused, int Model, class Distances>
   double sum = 0.0;
   for (std::size_t k = 0; k < kBlock; ++k) sum += lanes[k];
   return sum;
+}
+
+template <bool kFused, int Model>
+[[gnu::always_inline]] inline void GammaLoop(const VariogramParameters& parameters, const double* __restrict h,
+                                             double* __restrict gamma, std::size_t count) {
+  const VariogramParameters p = parameters;
+  std::size_t i = 0;
+  if constexpr (Model == kModelExponential || Model == kModelGaussian) {
+    // The exponential's steps on consecutive blocks at once; the other models' short chains need not.
+    const std::size_t blocks = count / kBlock;
+    BlockValues<kFused, Model>(p, blocks, GivenDistances{h},
+                               [&](std::size_t b, std::size_t k, double value)
+                                   __attribute__((always_inline)) { gamma[b * kBlock + k] = value; });
+    i = blocks * kBlock;
+  } else {
+    for (; i + kBlock <= count; i += kBlock) {
+      for (std::size_t k = 0; k < kBlock; ++k) gamma[i + k] = Gamma<kFused, Model>(p, h[i + k]);
+    }
+  }
+  for (; i < count; ++i) gamma[i] = Gamma<kFused, Model>(p, h[i]);
+}
+
+template <bool kFused>
+[[gnu::always_inline]] inline void VariogramBody(std::int32_t model, const VariogramParameters& p,
+                                                 const double* h, double* gamma, std::size_t count) {
+  switch (model) {
+    case kModelLinear:
+      GammaLoop<kFused, kModelLinear>(p, h, gamma, count);
+      return;
+    case kModelSpherical:
+      GammaLoop<kFused, kModelSpherical>(p, h, gamma, count);
+      return;
+    case kModelExponential:
+      GammaLoop<kFused, kModelExponential>(p, h, gamma, count);
+      return;
+    case kModelGaussian:
+      GammaLoop<kFused, kModelGaussian>(p, h, gamma, count);
+      return;
+    default:
+      for (std::size_t i = 0; i < count; ++i) gamma[i] = 0.0;
+      return;
+  }
 }
 
 template <bool kFused, int Model>

@@ -148,7 +148,8 @@ std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
   m_ = n + 1;
   const auto m = static_cast<std::size_t>(m_);
   try {
-    if (m > std::numeric_limits<std::size_t>::max() / m || !matrix_.Reset(m * m)) throw std::bad_alloc();
+    // The fill writes every entry: the storage of a released system serves, its pages touched already.
+    if (m > std::numeric_limits<std::size_t>::max() / m || !matrix_.ResetForOverwrite(m * m)) throw std::bad_alloc();
     rhs_.assign(m, 0.0);
     weights_.assign(m, 0.0);
     dataWeights_.assign(m, 0.0);
@@ -162,6 +163,7 @@ std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
   // The border's ones wait for the first factorisation or fill: written here, they would be the
   // first touch of every column's pages on this thread alone, which the fill's threads share.
   borderWritten_ = false;
+  interiorWritten_ = matrix_.HoldsZeros();
   hasSystem_ = true;
   return n_;
 }
@@ -230,9 +232,13 @@ void KrigingEngine::WriteDistances() {
   // Column i of the matrix from its diagonal down: the distances from point i to the points i .. n - 1.
   const auto n = static_cast<std::size_t>(n_);
   const auto m = static_cast<std::size_t>(m_);
+  // Storage taken over from another system gets the zeros above the diagonal that fresh storage has.
+  const bool zeroAbove = !interiorWritten_;
   ShareColumns(n, kColumnsPerRun, ThreadsForColumns(n, 0.5 * static_cast<double>(n)), [&](std::size_t i) {
+    if (zeroAbove) std::fill(matrix_.data() + i * m, matrix_.data() + i + i * m, 0.0);
     PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, matrix_.data() + i + i * m);
   });
+  interiorWritten_ = true;
   matrixHoldsDistances_ = true;
   normCurrent_ = false;
   solved_ = false;
@@ -318,6 +324,7 @@ std::int32_t KrigingEngine::FillSystem() {
       }
     }
   }
+  interiorWritten_ = true;
   // The border's column: ones and the zero corner.
   std::fill(a + n * m, a + n * m + n, 1.0);
   a[n + n * m] = 0.0;
@@ -364,6 +371,12 @@ bool KrigingEngine::FactorSystem(double& norm) {
   }
   const lapack::Routines* const lapack = lapack::Get();
   if (lapack == nullptr) return false;
+  // A system factorised before any fill or distances is the zeros of fresh storage and the border.
+  if (!interiorWritten_) {
+    std::fill(matrix_.data(), matrix_.data() + matrix_.size(), 0.0);
+    interiorWritten_ = true;
+    borderWritten_ = false;
+  }
   if (!borderWritten_) WriteBorder();
   norm = OneNorm();
   // The factors replace the matrix whose norm this was.

@@ -661,6 +661,44 @@ TEST(KrigingEngineSystem, ASharedFillGivesTheOneThreadsSystemBitForBit) {
   }
 }
 
+// A system of the size whose matrix takes the storage a released system left (written all over):
+// factorised after its distances alone, or with neither distances nor a fill, it is the system of
+// fresh storage, whose zeros stand above the diagonal and in the whole matrix respectively.
+TEST(KrigingEngineSystem, AMatrixOnAReleasedSystemsStorageStartsAsFreshZeros) {
+  const int n = 800;
+  const Points points = kriging_test::Scattered(n, 41);
+  const Points probes = kriging_test::Scattered(30, 4, -0.2, 1.2, -0.2, 1.2);
+  for (bool distances : {true, false}) {
+    SCOPED_TRACE(distances ? "distances alone" : "nothing");
+    {
+      // A system filled and solved leaves its storage, factors and all, when it goes.
+      KrigingEngine released;
+      released.SetModel(2);
+      ASSERT_EQ(released.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data()), n);
+      ASSERT_EQ(released.ComputeDistancesInFill(), n);
+      ASSERT_EQ(released.FillSystem(), n);
+      ASSERT_EQ(released.InvertSystem(), n + 1);
+    }
+    // The first engine takes that storage; the second, while the first holds it, fresh storage.
+    KrigingEngine reused;
+    KrigingEngine fresh;
+    for (KrigingEngine* engine : {&reused, &fresh}) {
+      engine->SetModel(2);
+      ASSERT_EQ(engine->SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data()), n);
+      if (distances) ASSERT_EQ(engine->ComputeDistances(), n);
+    }
+    const int result = fresh.InvertSystem();
+    EXPECT_EQ(reused.InvertSystem(), result);
+    if (distances) EXPECT_EQ(result, n + 1);
+    std::size_t differing = 0;
+    for (int i = 0; i < probes.Count(); ++i) {
+      differing +=
+          Bits(reused.Estimate(probes.x[i], probes.y[i])) != Bits(fresh.Estimate(probes.x[i], probes.y[i])) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 // Runs the whole-data pass of an engine loaded with the points; its result.
 int WholeDataPass(KrigingEngine& engine, const Points& points, const std::vector<double>& axis, int threads) {
   engine.SetThreadLimit(threads);

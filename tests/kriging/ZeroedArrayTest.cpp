@@ -88,8 +88,7 @@ TEST(ZeroedArray, AnArrayToOverwriteTakesTheStorageALargeArrayReleased) {
   EXPECT_EQ(reused.data(), released);
   EXPECT_FALSE(reused.HoldsZeros());
   EXPECT_EQ(reused.size(), large - 1000);
-  EXPECT_EQ(reused[0], 3.0);
-  EXPECT_EQ(reused[large - 1001], 3.0);
+  // Its values are the released array's, or zeros where the system took pages back: not looked at.
   // While it is taken, another finds none and comes zeroed; a reset of the taken one gives zeros.
   ZeroedArray meanwhile;
   ASSERT_TRUE(meanwhile.ResetForOverwrite(large));

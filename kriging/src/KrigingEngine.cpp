@@ -148,7 +148,8 @@ std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
   m_ = n + 1;
   const auto m = static_cast<std::size_t>(m_);
   try {
-    if (m > std::numeric_limits<std::size_t>::max() / m || !matrix_.Reset(m * m)) throw std::bad_alloc();
+    // The fill writes every entry: the storage of a released system serves, its pages touched already.
+    if (m > std::numeric_limits<std::size_t>::max() / m || !matrix_.ResetForOverwrite(m * m)) throw std::bad_alloc();
     rhs_.assign(m, 0.0);
     weights_.assign(m, 0.0);
     dataWeights_.assign(m, 0.0);
@@ -162,6 +163,7 @@ std::int32_t KrigingEngine::AllocateSystem(std::int32_t n) {
   // The border's ones wait for the first factorisation or fill: written here, they would be the
   // first touch of every column's pages on this thread alone, which the fill's threads share.
   borderWritten_ = false;
+  interiorWritten_ = matrix_.HoldsZeros();
   hasSystem_ = true;
   return n_;
 }
@@ -230,9 +232,13 @@ void KrigingEngine::WriteDistances() {
   // Column i of the matrix from its diagonal down: the distances from point i to the points i .. n - 1.
   const auto n = static_cast<std::size_t>(n_);
   const auto m = static_cast<std::size_t>(m_);
+  // Storage taken over from another system gets the zeros above the diagonal that fresh storage has.
+  const bool zeroAbove = !interiorWritten_;
   ShareColumns(n, kColumnsPerRun, ThreadsForColumns(n, 0.5 * static_cast<double>(n)), [&](std::size_t i) {
+    if (zeroAbove) std::fill(matrix_.data() + i * m, matrix_.data() + i + i * m, 0.0);
     PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, matrix_.data() + i + i * m);
   });
+  interiorWritten_ = true;
   matrixHoldsDistances_ = true;
   normCurrent_ = false;
   solved_ = false;
@@ -259,35 +265,52 @@ std::int32_t KrigingEngine::FillSystem() {
   const auto m = static_cast<std::size_t>(m_);
   const VariogramParameters p = Parameters();
   const std::int32_t threads = ThreadsForColumns(n, 0.5 * static_cast<double>(n));
-  // Each column's distances pass through a scratch array of the thread and come back as
-  // variogram values. Then the upper triangle mirrors the lower one, tile by tile so that both
-  // sides stay in the cache; each column of tiles writes only its own columns, then their entries
-  // in the border's row (an earlier factorisation overwrote the border in place), then sums their
-  // magnitudes for the 1-norm while they are still in the cache. The tiles read every column
-  // before their own: each thread waits for all the columns before it takes a tile. One run of
-  // threads does both, so that the workers are woken once.
+  // Each column's distances pass through a scratch array of the thread and come back as variogram
+  // values; then the column's entry in the border's row (an earlier factorisation overwrote the
+  // border in place) and the sum of its magnitudes for the 1-norm, while it is in the cache.
   std::vector<std::vector<double>> scratches(static_cast<std::size_t>(threads), std::vector<double>(n));
   double* a = matrix_.data();
   std::vector<double> sums(m);
-  const std::size_t tileColumns = (n + kMirrorTile - 1) / kMirrorTile;
-  SharedPieces columns(n, kColumnsPerRun);
-  SharedPieces tiles(tileColumns, 1);
-  RunHoldingCaller(threads, [&](std::int32_t slot, bool caller) {
-    std::vector<double>& scratch = scratches[static_cast<std::size_t>(slot)];
-    columns.Take([&](std::size_t i0, std::size_t i1) {
-      for (std::size_t i = i0; i < i1; ++i) {
-        double* column = a + i + i * m;
-        if (distancesHere) {
-          std::copy(column, column + (n - i), scratch.data());
-        } else {
-          PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, scratch.data());
+  if (threads > 1) {
+    // On several threads each column is computed whole, its part above the diagonal too (the
+    // mirror's values bit for bit: the distance from point i to point j is the one from j to i):
+    // twice the variogram values of a mirror of the lower triangle, but no thread waits for the
+    // columns of another. On a machine whose processors are all busy, such a wait lasts until the
+    // last of the threads that the scheduler set aside in the middle of its columns has its
+    // processor again.
+    SharedPieces columns(n, kColumnsPerRun);
+    RunHoldingCaller(threads, [&](std::int32_t slot, bool caller) {
+      std::vector<double>& scratch = scratches[static_cast<std::size_t>(slot)];
+      columns.Take([&](std::size_t j0, std::size_t j1) {
+        for (std::size_t j = j0; j < j1; ++j) {
+          double* column = a + j * m;
+          if (distancesHere) {
+            std::copy(column + j, column + n, scratch.data() + j);
+            PointDistances(kernelLevel_, x_[j], y_[j], x_.data(), y_.data(), j, scratch.data());
+          } else {
+            PointDistances(kernelLevel_, x_[j], y_[j], x_.data(), y_.data(), n, scratch.data());
+          }
+          VariogramValues(kernelLevel_, model_, p, scratch.data(), column, n);
+          column[n] = 1.0;
+          sums[j] = ColumnMagnitudeSum(column, m);
         }
-        VariogramValues(kernelLevel_, model_, p, scratch.data(), column, n - i);
-      }
+      });
+      if (caller) columns.Await();
     });
-    columns.Await();
-    tiles.Take([&](std::size_t tile, std::size_t) {
-      const std::size_t j0 = tile * kMirrorTile;
+  } else {
+    // On one thread the lower triangle's values, then the upper triangle mirrors them, tile by
+    // tile so that both sides stay in the cache.
+    std::vector<double>& scratch = scratches[0];
+    for (std::size_t i = 0; i < n; ++i) {
+      double* column = a + i + i * m;
+      if (distancesHere) {
+        std::copy(column, column + (n - i), scratch.data());
+      } else {
+        PointDistances(kernelLevel_, x_[i], y_[i], x_.data() + i, y_.data() + i, n - i, scratch.data());
+      }
+      VariogramValues(kernelLevel_, model_, p, scratch.data(), column, n - i);
+    }
+    for (std::size_t j0 = 0; j0 < n; j0 += kMirrorTile) {
       const std::size_t j1 = std::min(n, j0 + kMirrorTile);
       for (std::size_t i0 = 0; i0 <= j0; i0 += kMirrorTile) {
         const std::size_t i1 = std::min(n, i0 + kMirrorTile);
@@ -299,9 +322,9 @@ std::int32_t KrigingEngine::FillSystem() {
         a[n + j * m] = 1.0;
         sums[j] = ColumnMagnitudeSum(a + j * m, m);
       }
-    });
-    if (caller) tiles.Await();
-  });
+    }
+  }
+  interiorWritten_ = true;
   // The border's column: ones and the zero corner.
   std::fill(a + n * m, a + n * m + n, 1.0);
   a[n + n * m] = 0.0;
@@ -348,6 +371,12 @@ bool KrigingEngine::FactorSystem(double& norm) {
   }
   const lapack::Routines* const lapack = lapack::Get();
   if (lapack == nullptr) return false;
+  // A system factorised before any fill or distances is the zeros of fresh storage and the border.
+  if (!interiorWritten_) {
+    std::fill(matrix_.data(), matrix_.data() + matrix_.size(), 0.0);
+    interiorWritten_ = true;
+    borderWritten_ = false;
+  }
   if (!borderWritten_) WriteBorder();
   norm = OneNorm();
   // The factors replace the matrix whose norm this was.
@@ -358,6 +387,10 @@ bool KrigingEngine::FactorSystem(double& norm) {
     info = FactorLu(kernelLevel_, matrix_.data(), m, pivots_.data());
   } else {
     const lapack::SingleThreadScope oneThread(*lapack);
+    // Held on its processor as through the fill (KrigingThreads.h): where the processors are all
+    // busy, the scheduler can then only give this thread its processor back by moving the other
+    // task away from it, never move it onto another processor to share that one instead.
+    const ProcessorHold hold;
     lapack->dgetrf(&m, &m, matrix_.data(), &m, pivots_.data(), &info);
   }
   progress_.store(kProgressFactorised, std::memory_order_relaxed);

@@ -43,13 +43,23 @@ template <bool kFused>
 
 // e^x for x <= 0: x = k ln 2 + r with |r| <= ln 2 / 2, e^r by its Taylor polynomial of degree 13
 // (truncation below 5e-18) in Horner's scheme, 2^k put into the exponent bits. The blocks keep
-// enough independent polynomials in flight to hide the chain's latency. A NaN stays a NaN.
-template <bool kFused>
-[[gnu::always_inline]] inline double NegativeExp(double x) {
+// enough independent polynomials in flight to hide the chain's latency. A NaN stays a NaN. In
+// steps, so that a loop may reduce one block's arguments while it takes the polynomials of another:
+// the reduction gives r and the shifted sum whose low bits hold k.
+struct ReducedExp {
+  double r;
+  double shifted;
+};
+
+[[gnu::always_inline]] inline ReducedExp ReduceExp(double x) {
   x = x < kExpFloor ? kExpFloor : x;
   const double shifted = x * kLog2E + kRoundShift;
   const double k = shifted - kRoundShift;
-  const double r = (x - k * kLn2High) - k * kLn2Low;
+  return {(x - k * kLn2High) - k * kLn2Low, shifted};
+}
+
+template <bool kFused>
+[[gnu::always_inline]] inline double ExpPolynomial(double r) {
   double p = 1.0 / 6227020800.0;
   p = MulAdd<kFused>(p, r, 1.0 / 479001600.0);
   p = MulAdd<kFused>(p, r, 1.0 / 39916800.0);
@@ -63,13 +73,45 @@ template <bool kFused>
   p = MulAdd<kFused>(p, r, 1.0 / 6.0);
   p = MulAdd<kFused>(p, r, 0.5);
   p = MulAdd<kFused>(p, r, 1.0);
-  p = MulAdd<kFused>(p, r, 1.0);
+  return MulAdd<kFused>(p, r, 1.0);
+}
+
+// e^r 2^k from e^r and the shifted sum.
+[[gnu::always_inline]] inline double ScaleExp(double p, double shifted) {
   // The low 12 bits of the shifted sum hold k (two's complement); k + 1023 is the exponent of 2^k.
   const std::uint64_t scale = (std::bit_cast<std::uint64_t>(shifted) << 52) + (std::uint64_t{1023} << 52);
   return p * std::bit_cast<double>(scale);
 }
 
+template <bool kFused>
+[[gnu::always_inline]] inline double NegativeExp(double x) {
+  const ReducedExp reduced = ReduceExp(x);
+  return ScaleExp(ExpPolynomial<kFused>(reduced.r), reduced.shifted);
+}
+
 [[gnu::always_inline]] inline double Distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
+// The exponential's argument of the two models that take one.
+template <int Model>
+[[gnu::always_inline]] inline double ExpArgument(const VariogramParameters& p, double h) {
+  const double r = h * p.reciprocalRange;
+  if constexpr (Model == kModelExponential) {
+    return -3.0 * r;
+  } else {
+    return -3.0 * r * r;
+  }
+}
+
+// The semivariogram of the two exponential models at distance h from the exponential.
+template <int Model>
+[[gnu::always_inline]] inline double ExpGammaOf(const VariogramParameters& p, double h, double e) {
+  const double value = p.c0 + p.c * (1.0 - e);
+  if constexpr (Model == kModelExponential) {
+    return h <= 0.0 ? 0.0 : value;
+  } else {
+    return value;
+  }
+}
 
 // The semivariogram of one model at distance h; every branch is a choice between computed values.
 template <bool kFused, int Model>
@@ -81,11 +123,8 @@ template <bool kFused, int Model>
   } else if constexpr (Model == kModelSpherical) {
     const double inside = p.c0 + p.c * (1.5 * r - 0.5 * r * r * r);
     return h < p.range ? inside : p.sill;
-  } else if constexpr (Model == kModelExponential) {
-    const double value = p.c0 + p.c * (1.0 - NegativeExp<kFused>(-3.0 * r));
-    return h <= 0.0 ? 0.0 : value;
   } else {
-    return p.c0 + p.c * (1.0 - NegativeExp<kFused>(-3.0 * r * r));
+    return ExpGammaOf<Model>(p, h, NegativeExp<kFused>(ExpArgument<Model>(p, h)));
   }
 }
 
@@ -128,13 +167,132 @@ template <bool kFused>
   return false;
 }
 
+// The distances from a node to the points, a block or one at a time: from the points themselves...
+struct PointDistancesFrom {
+  const double* __restrict x;
+  const double* __restrict y;
+  double x0;
+  double y0;
+  [[gnu::always_inline]] double One(std::size_t i) const { return Distance(x[i] - x0, y[i] - y0); }
+  [[gnu::always_inline]] void Block(std::size_t i, double* __restrict out) const {
+    for (std::size_t k = 0; k < kBlock; ++k) out[k] = Distance(x[i + k] - x0, y[i + k] - y0);
+  }
+};
+
+// ... or from the squared offsets in x and y computed beforehand: the same distances, bit for bit.
+struct SquaredOffsetDistances {
+  const double* __restrict dx2;
+  const double* __restrict dy2;
+  [[gnu::always_inline]] double One(std::size_t i) const { return std::sqrt(dx2[i] + dy2[i]); }
+  [[gnu::always_inline]] void Block(std::size_t i, double* __restrict out) const {
+    for (std::size_t k = 0; k < kBlock; ++k) out[k] = std::sqrt(dx2[i + k] + dy2[i + k]);
+  }
+};
+
+// ... or given.
+struct GivenDistances {
+  const double* __restrict h;
+  [[gnu::always_inline]] double One(std::size_t i) const { return h[i]; }
+  [[gnu::always_inline]] void Block(std::size_t i, double* __restrict out) const {
+    for (std::size_t k = 0; k < kBlock; ++k) out[k] = h[i + k];
+  }
+};
+
+// The variogram values of the whole blocks 0 .. blocks - 1 at the distances, handed to
+// take(block, k, value) for the points k of a block, block by block in order. The steps of a value (the distance, the
+// exponential's reduction, its polynomial, the value) are taken on consecutive blocks at once, each
+// block's results kept in small buffers of the loop's own until its next step: a block's chain of
+// dependent operations (the square root's long latency, then the polynomial's) is cut into pieces
+// that run beside each other, short enough for the processor to keep its units busy, where one
+// block's whole chain at a time leaves them waiting. The same operations on the same values as one
+// block at a time: the same bits.
+template <bool kFused, int Model, class Distances, class Take>
+[[gnu::always_inline]] inline void BlockValues(const VariogramParameters& p, std::size_t blocks,
+                                               const Distances& distances, Take&& take) {
+  if constexpr (Model == kModelExponential || Model == kModelGaussian) {
+    // Four steps in flight: the distances three blocks ahead, the exponential's reduction two
+    // blocks ahead, its polynomial one block ahead and the variogram value of the block itself.
+    alignas(64) double h[4][kBlock];
+    alignas(64) double r[2][kBlock];
+    alignas(64) double shifted[3][kBlock];
+    alignas(64) double poly[2][kBlock];
+    auto reduce = [&](std::size_t b) __attribute__((always_inline)) {
+      const double* __restrict hb = h[b & 3];
+      double* __restrict rb = r[b & 1];
+      double* __restrict sb = shifted[b % 3];
+      for (std::size_t k = 0; k < kBlock; ++k) {
+        const ReducedExp reduced = ReduceExp(ExpArgument<Model>(p, hb[k]));
+        rb[k] = reduced.r;
+        sb[k] = reduced.shifted;
+      }
+    };
+    auto polynomial = [&](std::size_t b) __attribute__((always_inline)) {
+      const double* __restrict rb = r[b & 1];
+      double* __restrict pb = poly[b & 1];
+      for (std::size_t k = 0; k < kBlock; ++k) pb[k] = ExpPolynomial<kFused>(rb[k]);
+    };
+    for (std::size_t b = 0; b < 3 && b < blocks; ++b) distances.Block(b * kBlock, h[b]);
+    if (blocks > 0) reduce(0);
+    if (blocks > 1) reduce(1);
+    if (blocks > 0) polynomial(0);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      if (b + 3 < blocks) distances.Block((b + 3) * kBlock, h[(b + 3) & 3]);
+      if (b + 2 < blocks) reduce(b + 2);
+      if (b + 1 < blocks) polynomial(b + 1);
+      const double* __restrict hb = h[b & 3];
+      const double* __restrict pb = poly[b & 1];
+      const double* __restrict sb = shifted[b % 3];
+      for (std::size_t k = 0; k < kBlock; ++k) take(b, k, ExpGammaOf<Model>(p, hb[k], ScaleExp(pb[k], sb[k])));
+    }
+  } else {
+    // The distances a block ahead.
+    alignas(64) double h[2][kBlock];
+    if (blocks > 0) distances.Block(0, h[0]);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const double* __restrict current = h[b & 1];
+      if (b + 1 < blocks) distances.Block((b + 1) * kBlock, h[(b + 1) & 1]);
+      for (std::size_t k = 0; k < kBlock; ++k) take(b, k, Gamma<kFused, Model>(p, current[k]));
+    }
+  }
+}
+
+// The weighted sum of the variogram values at the distances. Lane k of the block accumulates the
+// points k, k + kBlock, ...; the lanes are added in order.
+template <bool kFused, int Model, class Distances>
+[[gnu::always_inline]] inline double WeightedSumLoop(const VariogramParameters& parameters,
+                                                     const double* __restrict w, std::size_t count,
+                                                     const Distances distances) {
+  const VariogramParameters p = parameters;
+  double lanes[kBlock] = {};
+  const std::size_t blocks = count / kBlock;
+  BlockValues<kFused, Model>(p, blocks, distances,
+                             [&](std::size_t b, std::size_t k, double value)
+                                 __attribute__((always_inline)) { lanes[k] += w[b * kBlock + k] * value; });
+  const std::size_t i = blocks * kBlock;
+  for (std::size_t k = 0; i + k < count; ++k) {
+    lanes[k] += w[i + k] * Gamma<kFused, Model>(p, distances.One(i + k));
+  }
+  double sum = 0.0;
+  for (std::size_t k = 0; k < kBlock; ++k) sum += lanes[k];
+  return sum;
+}
+
 template <bool kFused, int Model>
 [[gnu::always_inline]] inline void GammaLoop(const VariogramParameters& parameters, const double* __restrict h,
                                              double* __restrict gamma, std::size_t count) {
   const VariogramParameters p = parameters;
   std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (std::size_t k = 0; k < kBlock; ++k) gamma[i + k] = Gamma<kFused, Model>(p, h[i + k]);
+  if constexpr (Model == kModelExponential || Model == kModelGaussian) {
+    // The exponential's steps on consecutive blocks at once; the other models' short chains need not.
+    const std::size_t blocks = count / kBlock;
+    BlockValues<kFused, Model>(p, blocks, GivenDistances{h},
+                               [&](std::size_t b, std::size_t k, double value)
+                                   __attribute__((always_inline)) { gamma[b * kBlock + k] = value; });
+    i = blocks * kBlock;
+  } else {
+    for (; i + kBlock <= count; i += kBlock) {
+      for (std::size_t k = 0; k < kBlock; ++k) gamma[i + k] = Gamma<kFused, Model>(p, h[i + k]);
+    }
   }
   for (; i < count; ++i) gamma[i] = Gamma<kFused, Model>(p, h[i]);
 }
@@ -161,47 +319,16 @@ template <bool kFused>
   }
 }
 
-// Lane k of the block accumulates the points k, k + kBlock, ...; the lanes are added in order.
 template <bool kFused, int Model>
-[[gnu::always_inline]] inline double SumLoop(const VariogramParameters& parameters, const double* __restrict x,
-                                             const double* __restrict y, const double* __restrict w,
-                                             std::size_t count, double x0, double y0) {
-  const VariogramParameters p = parameters;
-  double lanes[kBlock] = {};
-  std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (std::size_t k = 0; k < kBlock; ++k) {
-      lanes[k] += w[i + k] * Gamma<kFused, Model>(p, Distance(x[i + k] - x0, y[i + k] - y0));
-    }
-  }
-  for (std::size_t k = 0; i + k < count; ++k) {
-    lanes[k] += w[i + k] * Gamma<kFused, Model>(p, Distance(x[i + k] - x0, y[i + k] - y0));
-  }
-  double sum = 0.0;
-  for (std::size_t k = 0; k < kBlock; ++k) sum += lanes[k];
-  return sum;
+[[gnu::always_inline]] inline double SumLoop(const VariogramParameters& p, const double* x, const double* y,
+                                             const double* w, std::size_t count, double x0, double y0) {
+  return WeightedSumLoop<kFused, Model>(p, w, count, PointDistancesFrom{x, y, x0, y0});
 }
 
-// The same sum from squared offsets in x and y computed beforehand: the same distances, so the
-// same lanes and the same bits.
 template <bool kFused, int Model>
-[[gnu::always_inline]] inline double SquaresSumLoop(const VariogramParameters& parameters,
-                                                    const double* __restrict dx2, const double* __restrict dy2,
-                                                    const double* __restrict w, std::size_t count) {
-  const VariogramParameters p = parameters;
-  double lanes[kBlock] = {};
-  std::size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    for (std::size_t k = 0; k < kBlock; ++k) {
-      lanes[k] += w[i + k] * Gamma<kFused, Model>(p, std::sqrt(dx2[i + k] + dy2[i + k]));
-    }
-  }
-  for (std::size_t k = 0; i + k < count; ++k) {
-    lanes[k] += w[i + k] * Gamma<kFused, Model>(p, std::sqrt(dx2[i + k] + dy2[i + k]));
-  }
-  double sum = 0.0;
-  for (std::size_t k = 0; k < kBlock; ++k) sum += lanes[k];
-  return sum;
+[[gnu::always_inline]] inline double SquaresSumLoop(const VariogramParameters& p, const double* dx2,
+                                                    const double* dy2, const double* w, std::size_t count) {
+  return WeightedSumLoop<kFused, Model>(p, w, count, SquaredOffsetDistances{dx2, dy2});
 }
 
 template <bool kFused>

@@ -14,6 +14,7 @@
 
 #include "KrigingTestPoints.h"
 #include "TestSupport.h"
+#include "platform/WorkerPool.h"
 
 extern "C" double dlange_(const char* norm, const int* m, const int* n, const double* a, const int* lda, double* work,
                           std::size_t normLength);
@@ -617,6 +618,84 @@ TEST(KrigingEngineSystem, DistancesLeftToTheFillGiveTheSameSystem) {
         inFill.SetSill(0.2 + 0.1 * model, 1.5);
       }
     }
+  }
+}
+
+// A system large enough that its fill goes to several threads, which compute every column whole,
+// is the one thread's, whose columns hold the lower triangle's values and mirror them: the same
+// 1-norm and the same estimates bit for bit, under every model, whether the distances are in the
+// matrix before the fill or left to it, in a first fill and in a refill over the factors.
+TEST(KrigingEngineSystem, ASharedFillGivesTheOneThreadsSystemBitForBit) {
+  if (platform::UsableProcessors() < 2) GTEST_SKIP() << "the fill runs on one thread here";
+  const int n = 1100;
+  const Points points = kriging_test::Scattered(n, 77);
+  const Points probes = kriging_test::Scattered(40, 9, -0.2, 1.2, -0.2, 1.2);
+  for (int model = 0; model < 4; ++model) {
+    for (bool distancesFirst : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "model " << model << (distancesFirst ? " distances first" : " in fill"));
+      NormedEngine alone;
+      NormedEngine shared;
+      alone.SetThreadLimit(1);
+      for (NormedEngine* engine : {&alone, &shared}) {
+        engine->SetModel(model);
+        engine->SetSill(0.1 * model, 1.0);
+        engine->SetRange(model == 3 ? 0.03 : 0.3 + 0.1 * model);
+        ASSERT_EQ(engine->SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data()), n);
+        ASSERT_EQ(distancesFirst ? engine->ComputeDistances() : engine->ComputeDistancesInFill(), n);
+      }
+      for (int fill = 0; fill < 2; ++fill) {
+        ASSERT_EQ(alone.FillSystem(), n);
+        ASSERT_EQ(shared.FillSystem(), n);
+        EXPECT_EQ(Bits(shared.OneNorm()), Bits(alone.OneNorm())) << "fill " << fill;
+        ASSERT_EQ(alone.InvertSystem(), n + 1) << "fill " << fill;
+        ASSERT_EQ(shared.InvertSystem(), n + 1) << "fill " << fill;
+        std::size_t differing = 0;
+        for (int i = 0; i < probes.Count(); ++i) {
+          differing += Bits(shared.Estimate(probes.x[i], probes.y[i])) != Bits(alone.Estimate(probes.x[i], probes.y[i]))
+                           ? 1
+                           : 0;
+        }
+        EXPECT_EQ(differing, 0u) << "fill " << fill;
+      }
+    }
+  }
+}
+
+// A system of the size whose matrix takes the storage a released system left (written all over):
+// factorised after its distances alone, or with neither distances nor a fill, it is the system of
+// fresh storage, whose zeros stand above the diagonal and in the whole matrix respectively.
+TEST(KrigingEngineSystem, AMatrixOnAReleasedSystemsStorageStartsAsFreshZeros) {
+  const int n = 800;
+  const Points points = kriging_test::Scattered(n, 41);
+  const Points probes = kriging_test::Scattered(30, 4, -0.2, 1.2, -0.2, 1.2);
+  for (bool distances : {true, false}) {
+    SCOPED_TRACE(distances ? "distances alone" : "nothing");
+    {
+      // A system filled and solved leaves its storage, factors and all, when it goes.
+      KrigingEngine released;
+      released.SetModel(2);
+      ASSERT_EQ(released.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data()), n);
+      ASSERT_EQ(released.ComputeDistancesInFill(), n);
+      ASSERT_EQ(released.FillSystem(), n);
+      ASSERT_EQ(released.InvertSystem(), n + 1);
+    }
+    // The first engine takes that storage; the second, while the first holds it, fresh storage.
+    KrigingEngine reused;
+    KrigingEngine fresh;
+    for (KrigingEngine* engine : {&reused, &fresh}) {
+      engine->SetModel(2);
+      ASSERT_EQ(engine->SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data()), n);
+      if (distances) ASSERT_EQ(engine->ComputeDistances(), n);
+    }
+    const int result = fresh.InvertSystem();
+    EXPECT_EQ(reused.InvertSystem(), result);
+    if (distances) EXPECT_EQ(result, n + 1);
+    std::size_t differing = 0;
+    for (int i = 0; i < probes.Count(); ++i) {
+      differing +=
+          Bits(reused.Estimate(probes.x[i], probes.y[i])) != Bits(fresh.Estimate(probes.x[i], probes.y[i])) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u);
   }
 }
 

@@ -332,3 +332,49 @@ TEST(KrigingKernels, TheSumFromSquaredOffsetsIsTheDirectSumBitForBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The weighted sums take their steps on several blocks at once: whatever the number of whole
+// blocks and the tail, a sum is bit for bit the one of the kernels' own distances and variogram
+// values, each block's terms added into sixteen lanes in order and the lanes summed in order, at
+// every level, under every model, from the points and from the squared offsets alike.
+TEST(KrigingKernels, WeightedSumsAreTheLaneSumsOfTheKernelsOwnValuesBitForBit) {
+  constexpr std::size_t kLanes = 16;
+  const Cloud cloud = MakeCloud(2001, 29);
+  std::vector<std::size_t> counts;
+  for (std::size_t count = 0; count <= 6 * kLanes + 3; ++count) counts.push_back(count);
+  counts.push_back(2001);
+  std::vector<double> h(cloud.x.size());
+  std::vector<double> gamma(cloud.x.size());
+  std::vector<double> dx2(cloud.x.size());
+  std::vector<double> dy2(cloud.y.size());
+  for (KernelLevel level : Levels()) {
+    for (const auto& node : {std::pair{0.35, 0.6}, std::pair{cloud.x[2], cloud.y[2]}}) {
+      kriging::PointDistances(level, node.first, node.second, cloud.x.data(), cloud.y.data(), cloud.x.size(),
+                              h.data());
+      kriging::SquaredOffsets(level, cloud.x.data(), cloud.x.size(), node.first, dx2.data());
+      kriging::SquaredOffsets(level, cloud.y.data(), cloud.y.size(), node.second, dy2.data());
+      for (const ModelCase& m : kModels) {
+        const VariogramParameters p = Parameters(m.c0, m.c, m.range);
+        kriging::VariogramValues(level, m.model, p, h.data(), gamma.data(), h.size());
+        for (std::size_t count : counts) {
+          double lanes[kLanes] = {};
+          for (std::size_t i = 0; i < count; ++i) lanes[i % kLanes] += cloud.w[i] * gamma[i];
+          double expected = 0.0;
+          for (double lane : lanes) expected += lane;
+          const double direct = kriging::WeightedVariogramSum(level, m.model, p, cloud.x.data(), cloud.y.data(),
+                                                              cloud.w.data(), count, node.first, node.second);
+          const double squares =
+              kriging::WeightedVariogramSumOfSquares(level, m.model, p, dx2.data(), dy2.data(), cloud.w.data(), count);
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(direct), std::bit_cast<std::uint64_t>(expected))
+              << Name(level) << " model " << m.model << " count " << count << " node " << node.first;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(squares), std::bit_cast<std::uint64_t>(expected))
+              << Name(level) << " model " << m.model << " count " << count << " node " << node.first;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -148,4 +148,28 @@ TEST(KrigingThreadsHold, AFillOnSeveralThreadsGivesTheCallerBackItsProcessors) {
   EXPECT_TRUE(CPU_EQUAL(&after, &before));
 }
 
+// The factorisation of a system above the serial factorisation's order holds the caller too, and
+// gives it back its processors before the solve, the condition check and the estimates.
+TEST(KrigingThreadsHold, AFactorisationAndTheGridAfterItGiveTheCallerBackItsProcessors) {
+  const cpu_set_t before = Affinity();
+  if (CPU_COUNT(&before) < 2 || !HoldsArePossible()) GTEST_SKIP() << "this thread cannot choose its processors here";
+  const kriging_test::Points points = kriging_test::Scattered(1500, 8);
+  kriging::KrigingEngine engine;
+  engine.SetModel(2);
+  engine.SetRange(0.4);
+  ASSERT_EQ(engine.SetPoints(points.Count(), points.x.data(), points.y.data(), points.z.data()), 1500);
+  ASSERT_EQ(engine.ComputeDistancesInFill(), 1500);
+  ASSERT_EQ(engine.FillSystem(), 1500);
+  ASSERT_EQ(engine.InvertSystem(), 1501);
+  cpu_set_t after = Affinity();
+  EXPECT_TRUE(CPU_EQUAL(&after, &before));
+  // A grid pass: factorisation, the condition check on a thread of its own and the estimates.
+  const std::vector<double> axis = {0.0, 0.25, 0.5, 0.75, 1.0};
+  ASSERT_EQ(engine.SetGridCoordinates(5, axis.data(), 5, axis.data()), 25);
+  ASSERT_EQ(engine.FillSystem(), 1500);
+  ASSERT_EQ(engine.CalculateGrid(), 0);
+  after = Affinity();
+  EXPECT_TRUE(CPU_EQUAL(&after, &before));
+}
+
 }  // namespace

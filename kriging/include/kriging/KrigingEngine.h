@@ -190,7 +190,8 @@ protected:
 private:
   std::int32_t n_ = 0;              ///< number of points kept
   std::int32_t m_ = 0;              ///< order of the system, n + 1
-  ZeroedArray matrix_;              ///< m x m system (column-major), then its LU factors in place
+  ZeroedArray matrix_;              ///< m x m system (column-major), then its LU factors in place; its
+                                    ///< storage may be a released system's, every entry written before use
   std::vector<int> pivots_;         ///< row interchanges of the LU factorisation
   std::vector<double> rhs_;         ///< variogram values to the estimation point, then 1
   std::vector<double> weights_;     ///< kriging weights and the Lagrange multiplier
@@ -205,6 +206,8 @@ private:
   bool hasDistances_ = false;       ///< whether the distances of the kept points were computed
   bool matrixHoldsDistances_ = false;  ///< whether the matrix's lower triangle holds them (until a fill)
   bool borderWritten_ = false;      ///< whether the matrix's border has been written since its allocation
+  bool interiorWritten_ = false;    ///< whether the matrix's entries off the border are defined (zeros
+                                    ///< of fresh storage, or written since the allocation)
   bool normCurrent_ = false;        ///< whether norm_ is the 1-norm of the matrix as it stands
   double norm_ = 0.0;               ///< the 1-norm the last fill summed
   std::vector<double> x_;           ///< kept x [data units]

@@ -120,7 +120,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t searchesFromCap = 0, keptTrials = 0, limitsTaken = 0;
   int64_t accelStates = 0, accelBalances = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, brakingSettles = 0, repeatedRows = 0;
-  int64_t heldSearches = 0, heldStates = 0;
+  int64_t heldSearches = 0, heldStates = 0, heldGuessed = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
   int64_t pageFaults = 0, reusedTrials = 0, residentGrowth = 0;
   int64_t keptBalances = 0, axleTrials = 0;
@@ -184,6 +184,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     brakingSettles += context.counters.brakingSettles;
     heldSearches += context.counters.heldBrakingSearches;
     heldStates += context.counters.heldBrakingStates;
+    heldGuessed += context.counters.heldBrakingGuessed;
     reusedTrials += solver.ReusedTrialStates();
     ++laps;
   }
@@ -235,6 +236,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   // deceleration instead (in the braking back and the cornering searches' braking tests), a lap, and their states.
   state.counters["held_braking_searches"] = static_cast<double>(heldSearches) / static_cast<double>(laps);
   state.counters["held_braking_states_per_segment"] = static_cast<double>(heldStates) / segments;
+  // Those of them that started from the limit a row a few rows away found.
+  state.counters["held_braking_guessed"] = static_cast<double>(heldGuessed) / static_cast<double>(laps);
   // Where the pass's states went that the finished lap does not hold: forward rows braked over or cornered,
   // braking rows solved again forward, apex rows (a corner's or of their own) solved again, the braking rows
   // where the braking met the forward curve (their forward state kept), and the solves refused.

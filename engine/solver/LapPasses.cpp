@@ -268,6 +268,7 @@ void LapSolver::StartPassAfresh() {
   closingApex_ = 0;
   cornerLimits_.Clear();
   steadyRefusal_ = {};
+  c_.heldLimits = {};
 }
 
 /// One corner of the road-course pass, from the segment the forward pass could not accelerate through: its apex

@@ -43,6 +43,7 @@ void LapContext::Refresh() {
   nextEntryBracket = 0;
   entryLimits = {};
   nextEntryLimit = 0;
+  heldLimits = {};
   cornerTrials.clear();
   cornerTrials.reserve(kKeptCornerTrials);
   nextCornerTrial = 0;
@@ -703,6 +704,8 @@ constexpr double kEstimateGuard = 0.0001;
 constexpr double kHeldAccel = 0.001;
 /// Steps at most of a braking row's search beyond the deceleration it holds, doubling from the first.
 constexpr int32_t kMaxBrakingSteps = 12;
+/// Rows at most between a braking row and the one whose held limit its held search may start from.
+constexpr int32_t kHeldLimitReach = 8;
 
 /// How far [mm] a state's ride heights may lie from those of the state its request was seeded from, beyond which
 /// the seed is far and the state is evaluated again from its own seeds. A state takes its downforce at its seed's
@@ -838,8 +841,11 @@ bool HeldCarState(LapContext& c, StateRequest& r, StateRow& s, double tol) {
 /// the tyres beside the curve, so the decelerations the car holds run from none up to a limit: where it holds
 /// `from`, steps doubling from the tolerance (or 1 m/s², where that is more) go beyond it until one is refused;
 /// where it does not but holds none, the bracket runs from none to `from`. The bracket is then halved to half the
-/// tolerance. With `anyHeld` the first deceleration held ends it. False where the car holds none at all.
-bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double tol, bool anyHeld) {
+/// tolerance. With `anyHeld` the first deceleration held ends it. False where the car holds none at all. Where the
+/// last search on the same side of an apex (`intoApex`: the row is braked into an apex row) ended a few rows away on
+/// another curvature, the search starts from its limit (`LapShortcuts::heldLimitsGuessed`): along a tightening run
+/// the rows between its apexes of their own hold limits that move little from one to the next alike.
+bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double tol, bool anyHeld, bool intoApex) {
   struct Counted {
     LapStateCounters& counters;
     const int64_t before;
@@ -858,12 +864,69 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
     CopyStateRow(s, best);
     return true;
   };
+  LapContext::HeldLimit& kept = c.heldLimits[intoApex ? 0 : 1];
+  // Not from a row of the same curvature: on a run of one curvature the braking back from apexes alike repeats
+  // itself row for row, each row searched from its neighbour.
+  const Track& track = c.event.TrackModule();
+  const bool guessed = !anyHeld && c.shortcuts.heldLimitsGuessed && kept.segment != 0 &&
+                       std::abs(kept.segment - r.Segment) <= kHeldLimitReach && kept.accel <= 0.0 &&
+                       track.SegmentInvRadius(r.Segment, eUCDistance_m) !=
+                           track.SegmentInvRadius(kept.segment, eUCDistance_m);
   double good = from;
   double bad = from;
   bool bracketed = false;
-  if (held(from)) {
+  bool fromNeighbour = !guessed;
+  if (guessed) {
+    // From the limit found a few rows away: where the car holds it, steps doubling from the tolerance go deeper
+    // until one is refused; where it does not but holds the neighbour's deceleration (shallower) or none, steps
+    // doubling from the tolerance come up from it until one holds. Either way the bracket is then halved as below.
+    // Refused at a limit shallower than the neighbour's deceleration, the search goes on from that as below.
+    ++c.counters.heldBrakingGuessed;
+    const double guess = kept.accel;
+    bool deeper = true;
+    if (held(guess)) {
+      good = heldAt;
+    } else if (!(from > guess)) {
+      fromNeighbour = true;
+    } else if (held(from) || (from < 0.0 && held(0.0))) {
+      good = heldAt;
+      bad = guess;
+      // A state that settles as deep as the limit refused: on from it, deeper.
+      deeper = !(good > bad);
+      bracketed = !deeper;
+    } else {
+      return false;
+    }
+    double step = tol;
+    for (int32_t k = 0; k < kMaxBrakingSteps && !fromNeighbour && deeper && !bracketed; ++k) {
+      const double a = good - step;
+      if (held(a)) {
+        good = heldAt;
+        step *= 2.0;
+      } else {
+        bad = a;
+        bracketed = true;
+      }
+    }
+    for (int32_t k = 0; k < kMaxBrakingSteps && !fromNeighbour && !deeper; ++k) {
+      const double a = bad + step;
+      if (!(a < good - 0.5 * tol)) break;
+      if (held(a)) {
+        // Held deeper than the limit refused (its own deceleration no deeper than that): the bracket's good end.
+        bracketed = heldAt > bad;
+        good = heldAt;
+        break;
+      }
+      bad = a;
+      step *= 2.0;
+    }
+  }
+  if (!fromNeighbour) {
+    // Bracketed from the kept limit, above.
+  } else if (held(from)) {
     if (anyHeld) return true;
     good = heldAt;
+    bad = from;
     double step = std::max(tol, 1.0);
     for (int32_t k = 0; k < kMaxBrakingSteps && !bracketed; ++k) {
       const double a = good - step;
@@ -878,6 +941,7 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
   } else if (from < 0.0 && held(0.0)) {
     if (anyHeld) return true;
     good = heldAt;
+    bad = from;
     bracketed = true;
   } else {
     return false;
@@ -892,6 +956,7 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
   }
   CopyStateRow(best, s);
   r.AX = good;
+  if (!anyHeld) kept = {r.Segment, good};
   return true;
 }
 
@@ -1011,7 +1076,7 @@ bool CalcStateIterator(LapContext& c, StateRequest& r, StateRow& s, const StateR
   // hold their deceleration: braking that hard may ask more of its tyres than they give beside the curve, where
   // braking less does not. Its neighbour keeps its own state (QSYN 3).
   if (r.Sense == eSenseBraking) {
-    if (!BrakeHeld(c, r, s, intoCorner ? 0.0 : std::min(r.AX, 0.0), tol, anyHeld)) return false;
+    if (!BrakeHeld(c, r, s, intoCorner ? 0.0 : std::min(r.AX, 0.0), tol, anyHeld, intoCorner)) return false;
     s[ch::QSYN] = 3;
     return true;
   }

@@ -52,6 +52,7 @@ struct LapStateCounters {
   int64_t brakingSettles = 0;  ///< Braking rows' re-evaluations at the deceleration their state braked with
   int64_t heldBrakingSearches = 0;  ///< Braking rows searched with states that hold their deceleration
   int64_t heldBrakingStates = 0;    ///< The states of those searches
+  int64_t heldBrakingGuessed = 0;   ///< Those searches started from the limit a row near it found
   int64_t heldSettles = 0;  ///< Held braking states' re-evaluations at the deceleration their forces give
   int64_t seedSettles = 0;  ///< States evaluated again from their own seeds, their neighbour's lying far from them
   int64_t accelStates = 0;     ///< Accelerating states (the forward rows' and their acceleration searches')
@@ -103,6 +104,14 @@ struct LapShortcuts {
   /// ends within that depending on where it started, and along a run each apex then starts where the one above
   /// ended; the lap time agrees within the time that tolerance stands for.
   bool ownApexLimitsTaken = true;
+  /// Whether a braking row searched for the most deceleration it holds starts from the limit the last such search
+  /// found a few rows away on another curvature on the same side of an apex (into an apex row, or below a braking
+  /// row), its steps starting at the tolerance (from the neighbour's deceleration, or none, in steps from 1 m/s²
+  /// otherwise). Not the same lap bit for bit: either search brackets the limit to half the tolerance, and where
+  /// within that it ends depends on where it started; the lap time agrees within the time that tolerance stands for.
+  /// Never from a row of the same curvature, so that on a run of one curvature the braking back from apexes alike
+  /// repeats itself row for row (`repeatsWritten`).
+  bool heldLimitsGuessed = true;
 };
 
 /// The lap solver's view of one run: what the run is handed of the engine (its RunEnvironment), the event,
@@ -140,6 +149,14 @@ public:
   Lap::RestartPending restart;         ///< The restart energy management asked for during this lap run
   StateRow bestRow{};                  ///< The acceleration search's best state (kept here, off the stack)
   StateRow seedSettledRow{};           ///< The last state held while a state is evaluated again from its own seeds
+  /// The last limits the braking rows' held searches found (`Lap::BrakeHeld`), one for the rows braked into an
+  /// apex row and one for those below a braking row: the row and its deepest deceleration held [m/s²]. Cleared
+  /// by Refresh and when a pass starts afresh.
+  struct HeldLimit {
+    int32_t segment = 0;  ///< 0 where none is kept
+    double accel = 0.0;
+  };
+  std::array<HeldLimit, 2> heldLimits{};
   /// The working tables of a state's planar balances (each balance clears them first): kept here, so that a
   /// state does not build them anew.
   PlanarTables planarTables;

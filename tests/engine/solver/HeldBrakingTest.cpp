@@ -174,4 +174,91 @@ TEST(HeldBraking, DISABLED_AHeldBrakingStateIsOneCarAndHoldsAgainAtItsOwnDeceler
   });
 }
 
+// Every braking row of those laps the braking back searches for the most deceleration it holds, searched again from
+// limits kept for it as a row of another curvature a few rows away would leave them (deeper than its own, shallower, at none, far off):
+// each search ends where the search from the row's neighbour ends, within the half tolerance both close their
+// brackets to, and refuses where it refuses. A search from a limit that turned the wrong way, or stopped before its
+// bracket closed, ends elsewhere. The starts shallower than the limit at a row that refuses them are left out (a gap
+// in the decelerations held: the sample's row 1244 at 2,000 segments, the held fault above).
+TEST(HeldBraking, ASearchFromALimitKeptNearEndsWhereTheSearchFromTheNeighbourEnds) {
+  EachLap([](const std::string& name, const velmora::LapResultsTable& table, const velmora::Track& track,
+             velmora::LapContext& c, int32_t segments) {
+    if (!c.shortcuts.heldLimitsGuessed) GTEST_SKIP() << "the lap takes no kept limits";
+    const double tol = c.event.SSAXIterationTolerance();
+    ASSERT_GT(tol, 0.0);
+    const auto search = [&](int32_t s, velmora::StateRow& row, bool& ok) {
+      velmora::StateRow n{};
+      const double* from = velmora::LapResultsRow(table, track.NextSegment(s));
+      std::copy(from, from + ch::kCount, n.begin() + 1);
+      velmora::StateRequest r = HeldRequest(table, track, s, n[ch::AX]);
+      r.HoldAccel = false;
+      row = {};
+      velmora::Lap::CopyTrackChannels(table, s, row);
+      int32_t status = 0;
+      ok = velmora::Lap::CalcStateIterator(c, r, row, n, status);
+      return r.AX;
+    };
+    int32_t searched = 0, refused = 0, apart = 0, leftOut = 0;
+    std::string apartAt;
+    for (int32_t s = 1; s <= segments; ++s) {
+      if (lc::RowSense(table, s) != velmora::eSenseBraking) continue;
+      const bool intoApex = lc::RowSense(table, track.NextSegment(s)) == velmora::eSenseCornering;
+      c.heldLimits = {};
+      const int64_t searchesBefore = c.counters.heldBrakingSearches;
+      velmora::StateRow row{};
+      bool ok = false;
+      const double limit = search(s, row, ok);
+      if (c.counters.heldBrakingSearches == searchesBefore) continue;  // braked as hard as the grip allows
+      const bool held = ok && std::lround(row[ch::QSYN]) == 3;
+      if (ok && !held) continue;
+      // Not the rows that refuse a deceleration shallower than the limit found and a kept limit starts from (a
+      // gap in the decelerations held, finer than the test above steps, as at the sample's row 1244 at 2,000
+      // segments, the held fault above): a search from there finds the gap's edge.
+      const auto refusesShallower = [&](double a) {
+        if (!held || !(a > limit)) return false;
+        velmora::StateRow shallower{};
+        velmora::Lap::CopyTrackChannels(table, s, shallower);
+        velmora::StateRequest request = HeldRequest(table, track, s, a);
+        return !velmora::Lap::HeldBrakingState(c, request, shallower);
+      };
+      // The limit kept as a row a few rows below of another curvature leaves it (a row of the same curvature
+      // leaves none to start from).
+      int32_t keptAt = 0;
+      for (int32_t k = 1; k <= 6 && keptAt == 0; ++k) {
+        const int32_t below = s - k;
+        if (below >= 1 && track.SegmentInvRadius(below, velmora::eUCDistance_m) !=
+                              track.SegmentInvRadius(s, velmora::eUCDistance_m))
+          keptAt = below;
+      }
+      if (keptAt == 0) continue;
+      ++searched;
+      refused += !ok;
+      const double at = held ? limit : -2.0;
+      for (const double kept : {at - 1.5, at - 0.3, at - 0.5 * tol, at + 0.15, at + 1.0, 0.0, -8.0}) {
+        if (kept > 0.0) continue;
+        if (refusesShallower(kept)) {
+          ++leftOut;
+          continue;
+        }
+        c.heldLimits = {};
+        c.heldLimits[intoApex ? 0 : 1] = {keptAt, kept};
+        const int64_t guessedBefore = c.counters.heldBrakingGuessed;
+        bool againOk = false;
+        const double again = search(s, row, againOk);
+        EXPECT_EQ(c.counters.heldBrakingGuessed, guessedBefore + 1) << name << " row " << s;
+        if (againOk == ok && (!ok || std::fabs(again - limit) < 0.5 * tol + 1e-9)) continue;
+        if (++apart <= 5)
+          apartAt += "\n  " + name + " row " + std::to_string(s) + " from " + std::to_string(kept) + ": " +
+                     (againOk ? std::to_string(again) : std::string("refused")) + " / " +
+                     (ok ? std::to_string(limit) : std::string("refused"));
+      }
+    }
+    c.heldLimits = {};
+    std::printf("%s: %d braking rows searched for their limit (%d refused), %d starts left out\n", name.c_str(), searched,
+                refused, leftOut);
+    EXPECT_GT(searched - refused, 0);
+    EXPECT_EQ(apart, 0) << "a search from a kept limit ended apart at" << apartAt;
+  });
+}
+
 }  // namespace

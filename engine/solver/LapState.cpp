@@ -876,6 +876,19 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
   double bad = from;
   bool bracketed = false;
   bool fromNeighbour = !guessed;
+  // Steps doubling from `step` beyond the deepest deceleration held until one is refused, the bracket's other end.
+  const auto stepDeeper = [&](double step) {
+    for (int32_t k = 0; k < kMaxBrakingSteps && !bracketed; ++k) {
+      const double a = good - step;
+      if (held(a)) {
+        good = heldAt;
+        step *= 2.0;
+      } else {
+        bad = a;
+        bracketed = true;
+      }
+    }
+  };
   if (guessed) {
     // From the limit found a few rows away: where the car holds it, steps doubling from the tolerance go deeper
     // until one is refused; where it does not but holds the neighbour's deceleration (shallower) or none, steps
@@ -897,17 +910,8 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
     } else {
       return false;
     }
+    if (!fromNeighbour && deeper) stepDeeper(tol);
     double step = tol;
-    for (int32_t k = 0; k < kMaxBrakingSteps && !fromNeighbour && deeper && !bracketed; ++k) {
-      const double a = good - step;
-      if (held(a)) {
-        good = heldAt;
-        step *= 2.0;
-      } else {
-        bad = a;
-        bracketed = true;
-      }
-    }
     for (int32_t k = 0; k < kMaxBrakingSteps && !fromNeighbour && !deeper; ++k) {
       const double a = bad + step;
       if (!(a < good - 0.5 * tol)) break;
@@ -927,17 +931,7 @@ bool BrakeHeld(LapContext& c, StateRequest& r, StateRow& s, double from, double 
     if (anyHeld) return true;
     good = heldAt;
     bad = from;
-    double step = std::max(tol, 1.0);
-    for (int32_t k = 0; k < kMaxBrakingSteps && !bracketed; ++k) {
-      const double a = good - step;
-      if (held(a)) {
-        good = heldAt;
-        step *= 2.0;
-      } else {
-        bad = a;
-        bracketed = true;
-      }
-    }
+    stepDeeper(std::max(tol, 1.0));
   } else if (from < 0.0 && held(0.0)) {
     if (anyHeld) return true;
     good = heldAt;

@@ -36,6 +36,19 @@ double EntrySpeed(const LapResultsTable& results, int32_t segment) {
   return results(ch::SP, segment) - results(ch::QTI, segment) * results(ch::AX, segment);
 }
 
+/// Writes the row of `source` over the row of `target`, all but the place's channels (distance, heading,
+/// elevation, segment number), which stay the target's.
+void CopyRowKeepingPlace(LapResultsTable& results, int32_t source, int32_t target) {
+  double* to = LapResultsRow(results, target);
+  const double place[3] = {to[ch::LDIS - 1], to[ch::TR_H - 1], to[ch::TR_Z - 1]};
+  const double* from = LapResultsRow(results, source);
+  std::copy(from, from + ch::kCount, to);
+  to[ch::LDIS - 1] = place[0];
+  to[ch::TR_H - 1] = place[1];
+  to[ch::TR_Z - 1] = place[2];
+  to[ch::QSEG - 1] = static_cast<double>(target);
+}
+
 /// End-of-lap restarts allowed per lap; the next request is refused.
 constexpr int32_t kMaxEndOfLapRestarts = 2;
 
@@ -476,15 +489,19 @@ void LapSolver::CornerBrakeBack::SearchApex() {
     ~Searching() { on = false; }
   } searching(solver_.inCornerSearch_);
   CornerSearchCounts& counts = solver_.cornerSearches_;
+  // The limit a search found here, for the apexes of their own below it on its run.
+  const auto keepLimit = [this] {
+    limitApex_ = apex_;
+    limitGear_ = cornerGear_;
+    limitRecord_ = solver_.lastCornerRecord_;
+    limitFree_ = results_(ch::SP, apex_) < cap_ - tolerance_;
+  };
   if (apex_ == cornerApex_) {
     // Nothing to go by: the estimate, with the downforce of the last row the forward pass solved.
     if (!(known.speed > 0.0)) known = solver_.CornerEstimate(apex_, results_, p_);
     solver_.SegmentCorner(apex_, cornerGear_, cap_, results_, known.speed, known.spread);
     counts.apexStates += c_.counters.states - statesBefore;
-    limitApex_ = apex_;
-    limitGear_ = cornerGear_;
-    limitRecord_ = solver_.lastCornerRecord_;
-    limitFree_ = results_(ch::SP, apex_) < cap_ - tolerance_;
+    keepLimit();
   } else if (TakeLimitAbove()) {
     ++counts.ownApexLimitsTaken;
     limitApex_ = apex_;
@@ -495,10 +512,7 @@ void LapSolver::CornerBrakeBack::SearchApex() {
       solver_.SegmentCorner(apex_, cornerGear_, cap_, results_, cap_);
     ++counts.ownApexSearches;
     counts.ownApexStates += c_.counters.states - statesBefore;
-    limitApex_ = apex_;
-    limitGear_ = cornerGear_;
-    limitRecord_ = solver_.lastCornerRecord_;
-    limitFree_ = results_(ch::SP, apex_) < cap_ - tolerance_;
+    keepLimit();
   }
   solver_.ChargeRow(apex_, RowSource::kApex, c_.counters.states - statesBefore);
   const double found = results_(ch::SP, apex_);
@@ -557,14 +571,7 @@ bool LapSolver::CornerBrakeBack::TakeLimitAbove() {
         std::memcmp(&record.storedEnergy, &limitRecord_.storedEnergy, sizeof(double)) != 0)
       return false;
   }
-  const double* sourceRow = LapResultsRow(results_, source);
-  double* to = LapResultsRow(results_, apex_);
-  const double place[3] = {to[ch::LDIS - 1], to[ch::TR_H - 1], to[ch::TR_Z - 1]};
-  std::copy(sourceRow, sourceRow + ch::kCount, to);
-  to[ch::LDIS - 1] = place[0];
-  to[ch::TR_H - 1] = place[1];
-  to[ch::TR_Z - 1] = place[2];
-  to[ch::QSEG - 1] = static_cast<double>(apex_);
+  CopyRowKeepingPlace(results_, source, apex_);
   return true;
 }
 
@@ -832,16 +839,9 @@ int32_t LapSolver::RepeatOwnApexCycles(LapResultsTable& results, int32_t apex, i
   const bool capped = cap > 0.0 && found >= cap - c_.event.SSSCIterationTolerance();
   SegmentEnergyState scratch;
   const auto repeatRow = [&](int32_t source, int32_t target) {
-    double* to = LapResultsRow(results, target);
-    const double place[3] = {to[ch::LDIS - 1], to[ch::TR_H - 1], to[ch::TR_Z - 1]};
-    const double* from = LapResultsRow(results, source);
-    std::copy(from, from + ch::kCount, to);
+    CopyRowKeepingPlace(results, source, target);
     ++passStates_.repeatedRows;
     ChargeRow(target, RowSource::kBraking, 0);
-    to[ch::LDIS - 1] = place[0];
-    to[ch::TR_H - 1] = place[1];
-    to[ch::TR_Z - 1] = place[2];
-    to[ch::QSEG - 1] = static_cast<double>(target);
     // The energy records see the row written, as they see a row braked or cornered.
     if (EnergyInUse()) energy_->PrepareBrakeSegment(target, scratch);
   };

@@ -47,6 +47,20 @@ void CopyTrackChannels(const LapResultsTable& results, int32_t anSegment, StateR
   for (const std::size_t channel : kTrackChannels) row[channel] = source[channel - 1];
 }
 
+namespace {
+
+/// The rows a segment's state starts from: its own (its track channels, every other channel zero) and the row of
+/// the neighbour it is solved from, every channel copied from the table (not zeroed first).
+void StartRows(LapResultsTable& results, int32_t anSegment, int32_t aNeighbour, StateRow& state,
+               StateRow& neighbour) {
+  state.fill(0.0);
+  neighbour[0] = 0.0;
+  CopyTrackChannels(results, anSegment, state);
+  CopyResultsRow(eCopyTableToRow, neighbour, results, aNeighbour);
+}
+
+}  // namespace
+
 void CopySegmentRow(int32_t anSegment, const LapResultsTable& source, LapResultsTable& target) {
   const double* from = LapResultsRow(source, anSegment);
   double* to = LapResultsRow(target, anSegment);
@@ -76,11 +90,9 @@ const LapSolver::TrialState* LapSolver::KeptTrialState(int32_t anSegment, int32_
 int32_t LapSolver::SegmentAccelerate(int32_t anSegment, LapResultsTable& results) {
   const Track& track = TrackModule();
   const int32_t previous = track.PreviousSegment(anSegment);
-  StateRow state{};
-  StateRow neighbour;  // every channel copied from the table's row below (not zeroed first)
-  neighbour[0] = 0.0;
-  CopyTrackChannels(results, anSegment, state);
-  CopyResultsRow(eCopyTableToRow, neighbour, results, previous);
+  StateRow state;
+  StateRow neighbour;  // the table's row below
+  StartRows(results, anSegment, previous, state, neighbour);
   TraceSegment(c_, anSegment, kAccelerating);
   c_.restart.ClearPending();
 
@@ -146,11 +158,9 @@ StateRequest BrakingRequest(const StateRow& neighbour, int32_t anSegment, int32_
 int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTable& results, bool limitEntry) {
   const Track& track = TrackModule();
   const int32_t next = track.NextSegment(anSegment);
-  StateRow state{};
-  StateRow neighbour;  // every channel copied from the table's row above (not zeroed first)
-  neighbour[0] = 0.0;
-  CopyTrackChannels(results, anSegment, state);
-  CopyResultsRow(eCopyTableToRow, neighbour, results, next);
+  StateRow state;
+  StateRow neighbour;  // the table's row above
+  StartRows(results, anSegment, next, state, neighbour);
   TraceSegment(c_, anSegment, kBraking);
 
   StateRequest request = BrakingRequest(neighbour, anSegment, anGear);
@@ -189,11 +199,9 @@ int32_t LapSolver::SegmentBrake(int32_t anSegment, int32_t anGear, LapResultsTab
 bool LapSolver::SegmentBrakeFrom(int32_t anSegment, int32_t anGear, double start, LapResultsTable& results) {
   const Track& track = TrackModule();
   const int32_t next = track.NextSegment(anSegment);
-  StateRow state{};
-  StateRow neighbour;
-  neighbour[0] = 0.0;
-  CopyTrackChannels(results, anSegment, state);
-  CopyResultsRow(eCopyTableToRow, neighbour, results, next);
+  StateRow state;
+  StateRow neighbour;  // the table's row above
+  StartRows(results, anSegment, next, state, neighbour);
   StateRequest request = BrakingRequest(neighbour, anSegment, anGear);
   if (EnergyInUse()) energy_->PrepareBrakeSegment(anSegment, request.EnergyState);
   const double end = request.Speed;

@@ -2,7 +2,8 @@
 // course and on a 5.3 km Grand Prix course of 528 arcs with tightening and opening corners, a flying lap from the
 // empty table to the post-processed results, at 5 m, 1 m and 0.25 m segments and at 1,000 to 20,000 segments.
 // Reports the lap time, the time per segment, the states (CalcState calls) and cornering trials per segment, the
-// planar balances per state and the states left unsettled at the last balance, the rows a braking back wrote as
+// planar balances per state (all, and by kind of state with the states of each kind per segment), the vertical
+// states' equilibrium steps per state and the states left unsettled at the last balance, the rows a braking back wrote as
 // repeats, the braking rows it wrote from a cornering search's trial states, and where the states went that the
 // finished lap does not hold (rows written over, the braking rows met by the forward curve, refusals); the cost of a
 // lap should grow linearly with its segments. It also splits the
@@ -119,6 +120,8 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t cornerTrialStates = 0, cornerTrialBalances = 0, cornerBrakingStates = 0, cornerAwayStates = 0;
   int64_t searchesFromCap = 0, keptTrials = 0, limitsTaken = 0;
   int64_t accelStates = 0, accelBalances = 0;
+  int64_t brakingBalanced = 0, brakingBalances = 0, heldBalanced = 0, heldBalances = 0, corneringBalanced = 0,
+          corneringBalances = 0, verticalStates = 0, verticalSteps = 0;
   int64_t forwardStates = 0, brakingStates = 0, entryStates = 0, brakingSettles = 0, repeatedRows = 0;
   int64_t heldSearches = 0, heldStates = 0, heldGuessed = 0;
   velmora::Lap::LapSolver::PassStateCounts spent;  // where the pass's states went, summed over the laps
@@ -172,6 +175,14 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     forwardStates += solver.PassStates().forwardStates;
     accelStates += context.counters.accelStates;
     accelBalances += context.counters.accelBalances;
+    brakingBalanced += context.counters.brakingBalancedStates;
+    brakingBalances += context.counters.brakingBalances;
+    heldBalanced += context.counters.heldBalancedStates;
+    heldBalances += context.counters.heldBalances;
+    corneringBalanced += context.counters.corneringBalancedStates;
+    corneringBalances += context.counters.corneringBalances;
+    verticalStates += context.counters.verticalStates;
+    verticalSteps += context.counters.verticalSteps;
     brakingStates += solver.PassStates().brakingStates;
     repeatedRows += solver.PassStates().repeatedRows;
     spent.forwardOverwritten += solver.PassStates().forwardOverwritten;
@@ -198,6 +209,25 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   // The accelerating states' own (the forward rows' and their acceleration searches').
   state.counters["accelerating_balances_per_state"] =
       accelStates > 0 ? static_cast<double>(accelBalances) / static_cast<double>(accelStates) : 0.0;
+  // The braking states' braked as hard as their grip allows, the held braking states' (those that hold their
+  // deceleration: the held searches', the start-speed checks') and the cornering states', each over the states of
+  // its kind whose balances were made: a coarse lap holds more of the dearer kinds, and each kind's own cost
+  // shows apart from that mix.
+  const auto perState = [](int64_t balances, int64_t balanced) {
+    return balanced > 0 ? static_cast<double>(balances) / static_cast<double>(balanced) : 0.0;
+  };
+  state.counters["braking_balances_per_state"] = perState(brakingBalances, brakingBalanced);
+  state.counters["held_balances_per_state"] = perState(heldBalances, heldBalanced);
+  state.counters["cornering_balances_per_state"] = perState(corneringBalances, corneringBalanced);
+  state.counters["balanced_states_per_segment"] =
+      static_cast<double>(accelStates + brakingBalanced + heldBalanced + corneringBalanced) / segments;
+  state.counters["accelerating_states_per_segment"] = static_cast<double>(accelStates) / segments;
+  state.counters["braking_balanced_states_per_segment"] = static_cast<double>(brakingBalanced) / segments;
+  state.counters["held_balanced_states_per_segment"] = static_cast<double>(heldBalanced) / segments;
+  state.counters["cornering_balanced_states_per_segment"] = static_cast<double>(corneringBalanced) / segments;
+  // The vertical states' equilibrium steps from their seed's attitude (a state seeded far from its own attitude
+  // takes more).
+  state.counters["vertical_steps_per_state"] = perState(verticalSteps, verticalStates);
   // Of those, the ones made from the balance before without searching (its axle searches' ends held at the new
   // demand), and the axle trials of the searched ones.
   state.counters["kept_balances_per_state"] =

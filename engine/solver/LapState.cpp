@@ -245,7 +245,9 @@ bool SolveVerticalState(LapContext& c, const StateRequest& request, double v, MC
   // The vertical model reports the aerodynamic drag (XA, XAN) as the load it puts on the car along the
   // direction of travel, negative for drag; the state keeps that sign and the planar balance counts -XA
   // as a resistance.
-  return MCarZ::CalcVerticalState(c.vertical, in, row);
+  const bool balanced = MCarZ::CalcVerticalState(c.vertical, in, row);
+  c.counters.verticalSteps += static_cast<int64_t>(row[ch::QNTS]);
+  return balanced;
 }
 
 /// The tyres' aligning torques at the vertical state's loads and the compliance they and the tyre forces give the
@@ -310,7 +312,7 @@ class YawMomentIteration {
     tables_.searchNear = c_.shortcuts.axleSearchesNear
                              ? std::array<double, 2>{request_.SlipAngleF, request_.SlipAngleR}
                              : std::array<double, 2>{kNowhere, kNowhere};
-    if (accelerating_) ++c_.counters.accelStates;
+    ++KindCounts().states;
     for (int32_t k = 1;; ++k) {
       if (!Balance(k)) {
         if (k == 1 || !iterate_) return false;
@@ -327,7 +329,7 @@ class YawMomentIteration {
   /// The k-th balance (from 1) at the correction, with the powertrain's thrust; false where it is refused.
   bool Balance(int32_t k) {
     ++c_.counters.planarStates;
-    if (accelerating_) ++c_.counters.accelBalances;
+    ++KindCounts().balances;
     // A later balance changes only the axles' lateral demand: where neither axle's demand crosses a trial about
     // its search's end, the searches would end where they ended, and the balance is made from the one before.
     if (k > 1 && c_.shortcuts.balancesKept &&
@@ -344,6 +346,19 @@ class YawMomentIteration {
     c_.powertrain.CalcPowertrainThrust(request_, capacity_, available_, row_);
     if (c_.shortcuts.axleSearchesNear) tables_.searchNear = {row_[ch::SA_F], row_[ch::SA_R]};
     return true;
+  }
+
+  /// The counters of the state's kind: its states and their balances.
+  struct Counts {
+    int64_t& states;
+    int64_t& balances;
+  };
+  Counts KindCounts() {
+    LapStateCounters& n = c_.counters;
+    if (accelerating_) return {n.accelStates, n.accelBalances};
+    if (request_.Sense == eSenseCornering) return {n.corneringBalancedStates, n.corneringBalances};
+    if (request_.HoldAccel) return {n.heldBalancedStates, n.heldBalances};
+    return {n.brakingBalancedStates, n.brakingBalances};
   }
 
   /// The balance at the correction with both axles searched.
@@ -363,7 +378,7 @@ class YawMomentIteration {
     if (!std::isfinite(within)) return false;
     correction_ = within;
     ++c_.counters.planarStates;
-    if (accelerating_) ++c_.counters.accelBalances;
+    ++KindCounts().balances;
     return SearchBalance();
   }
 

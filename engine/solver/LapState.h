@@ -57,6 +57,17 @@ struct LapStateCounters {
   int64_t seedSettles = 0;  ///< States evaluated again from their own seeds, their neighbour's lying far from them
   int64_t accelStates = 0;     ///< Accelerating states (the forward rows' and their acceleration searches')
   int64_t accelBalances = 0;   ///< Planar balances of the accelerating states
+  /// Braking states braked as hard as their grip allows, braking states that hold their deceleration and cornering
+  /// states whose balances were made, and the planar balances of each.
+  int64_t brakingBalancedStates = 0;
+  int64_t brakingBalances = 0;
+  int64_t heldBalancedStates = 0;
+  int64_t heldBalances = 0;
+  int64_t corneringBalancedStates = 0;
+  int64_t corneringBalances = 0;
+  /// Equilibrium steps of the vertical states (`QNTS`: the coupled search's steps from the seed's attitude, or the
+  /// steps of the equilibria in turn), whether or not the vertical model balanced the state.
+  int64_t verticalSteps = 0;
 };
 
 /// The lap solver's shortcuts: each saves states or trials where it can show it finds what the search it cuts

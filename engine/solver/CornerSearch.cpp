@@ -178,7 +178,7 @@ void LapSolver::CornerSearch::SetUp() {
 // throttle and ride heights: a settled state at a speed a tolerance or a step away is settled, or nearly, at this
 // one too. The first trial of a search, as one after a trial that found no state, starts from the static ride
 // heights and no throttle.
-bool LapSolver::CornerSearch::Trial(bool steady) {
+bool LapSolver::CornerSearch::Trial(bool steady, bool away) {
   ++corneringTrials_;
   shortfall_ = 0.0;
   request_.AX = 0.0;
@@ -206,7 +206,7 @@ bool LapSolver::CornerSearch::Trial(bool steady) {
       return false;
     }
     if (state_[ch::AX] < kHoldAccel) {
-      if (BledThroughArc(state_)) return true;
+      if (BledThroughArc(state_)) return !away || AwayHolds(state_);
       haveState_ = false;
       return false;
     }
@@ -214,6 +214,11 @@ bool LapSolver::CornerSearch::Trial(bool steady) {
   if (state_[ch::AX] < kHoldAccel) {
     shortfall_ = state_[ch::AX] - kHoldAccel;
     haveState_ = false;
+    return false;
+  }
+  // The accelerating away is tried first: a state or so, against the few the braking into the row costs.
+  if (!steady && away && !AwayHolds(state_)) {
+    request_.AX = 0.0;
     return false;
   }
   if (!steady && !BrakesInto(state_)) {
@@ -328,6 +333,7 @@ bool LapSolver::CornerSearch::SettleStates() {
 // makes (a row it refuses there becomes an apex of its own).
 bool LapSolver::CornerSearch::BrakesInto(StateRow& row) {
   if (enteredLevel_) return true;
+  ++cornerSearches_.brakingTests;
   CopyResultsRow(eCopyRowToTable, row, results_, segment_);
   CopyResultsRow(eCopyTableToRow, rollbackBefore_, results_, previous_);
   const int64_t statesBefore = c_.counters.states;
@@ -383,7 +389,10 @@ bool LapSolver::CornerSearch::AwayHolds(StateRow& row) {
   CopyResultsRow(eCopyRowToTable, rollbackAfter_, results_, next_);
   CopyResultsRow(eCopyRowToTable, row, results_, segment_);
   // A car that leaves the row slowing may go on slowing after it, within its grip.
-  return (awayAccel >= kHoldAccel || row[ch::AX] < kHoldAccel) && status == eSegmentSolved;
+  const bool holds = (awayAccel >= kHoldAccel || row[ch::AX] < kHoldAccel) && status == eSegmentSolved;
+  ++cornerSearches_.awayTests;
+  cornerSearches_.awayRefusals += !holds;
+  return holds;
 }
 
 void LapSolver::CornerSearch::RaiseTooManyTrials() const {
@@ -412,7 +421,7 @@ bool LapSolver::CornerSearch::SearchFromGuess(double from, double spread) {
       haveState_ = false;
       return false;
     }
-    if (b.steady ? Trial(true) : Trial() && AwayHolds(state_)) {
+    if (b.steady ? Trial(true) : Trial(false, true)) {
       best_ = state_;
       haveBest_ = true;
       b.good = v_;
@@ -430,7 +439,7 @@ bool LapSolver::CornerSearch::SearchFromGuess(double from, double spread) {
     if (bracketed && b.steady) {
       b.steady = false;
       steadyRefusal_ = {inputs_, b.refused > b.good ? b.refused : 0.0};
-      if (BrakesInto(best_) && AwayHolds(best_)) {
+      if (AwayHolds(best_) && BrakesInto(best_)) {
         // Where the car, refused above the speed it holds, had a state there that slowed, it may take a faster one.
         if (leavesArc_ && b.lowest.speed == b.refused && b.lowest.accel < 0.0) BleedAbove(b.good, b.refused);
         return true;
@@ -514,7 +523,7 @@ void LapSolver::CornerSearch::BleedAbove(double held, double from) {
   double stride = tol_;
   bool bled = false;
   for (int32_t n = 0; n < kMaxCorneringTrials; ++n) {
-    if (Trial() && AwayHolds(state_)) {
+    if (Trial(false, true)) {
       best_ = state_;
       good = v_;
       bled = true;

@@ -82,8 +82,10 @@ private:
 
   // --- one trial ---
   /// One trial at the speed `v_`: true when the car holds it and can brake into it from the segment before;
-  /// with `steady`, when the car holds it (the braking test left out). The trial row then holds its state.
-  bool Trial(bool steady = false);
+  /// with `steady`, when the car holds it (the braking test left out); with `away`, only where the car can also
+  /// accelerate away from it (`AwayHolds`, tried before the braking into the row, which it costs far fewer
+  /// states than: the braking test is left out where it refuses). The trial row then holds its state.
+  bool Trial(bool steady = false, bool away = false);
   /// The trial's states from a kept trial that started where this one starts, else solved (and kept); true
   /// where the last found a state.
   bool TrialStates();

@@ -29,6 +29,8 @@ constexpr const char* kSource = "Lap.SegmentCorner";
 constexpr double kHoldAccel = -0.001;
 /// Evaluations at most of a slowing trial state at the deceleration the one before gave.
 constexpr int32_t kMaxSlowingSettles = 8;
+/// How many times further than a plain step at most a secant step of a slowing state's deceleration goes.
+constexpr double kMaxSecantStretch = 10.0;
 constexpr double kTiny = 0.000001;
 const std::string kCornering = "  **Cornering**";
 constexpr std::size_t kRideHeights[4] = {ch::RH_FL, ch::RH_FR, ch::RH_RL, ch::RH_RR};
@@ -283,11 +285,38 @@ void LapSolver::CornerSearch::KeepTrial(LapContext::CornerTrial& start, bool fou
 
 bool LapSolver::CornerSearch::SettleSlowing() {
   const double tolerance = std::max(c_.event.SSAXIterationTolerance(), 1e-6);
+  // The deceleration asked before and by how much the state's own missed it, for the secant through the two last.
+  double lastAsked = 0.0;
+  double lastMiss = 0.0;
+  bool secant = false;
+  bool bySecant = c_.shortcuts.slowingSecantSteps;
   for (int32_t k = 0; k < kMaxSlowingSettles; ++k) {
-    if (state_[ch::AX] >= kHoldAccel || std::fabs(state_[ch::AX] - request_.AX) <= tolerance) return true;
-    request_.AX = state_[ch::AX];
+    const double miss = state_[ch::AX] - request_.AX;
+    if (state_[ch::AX] >= kHoldAccel || std::fabs(miss) <= tolerance) return true;
+    double next = state_[ch::AX];
+    if (secant && miss != lastMiss) {
+      const double step = -miss * (request_.AX - lastAsked) / (miss - lastMiss);
+      if (std::isfinite(step) && std::fabs(step) <= kMaxSecantStretch * std::fabs(miss)) next = request_.AX + step;
+    }
+    const bool secantStep = next != state_[ch::AX];
+    if (secantStep) {
+      slowingState_ = state_;
+      slowingRequest_ = request_;
+    }
+    lastAsked = request_.AX;
+    lastMiss = miss;
+    secant = bySecant;
+    request_.AX = next;
     trialSeeded_ = true;
     seedable_ = TrialStates();
+    if (!seedable_ && secantStep) {
+      // No state where the secant led: on from the last state in plain steps.
+      state_ = slowingState_;
+      request_ = slowingRequest_;
+      bySecant = secant = false;
+      request_.AX = state_[ch::AX];
+      seedable_ = TrialStates();
+    }
     if (!seedable_) return false;
   }
   return state_[ch::AX] >= kHoldAccel || std::fabs(state_[ch::AX] - request_.AX) <= tolerance;

@@ -96,7 +96,10 @@ private:
   /// Keeps a trial's start and what its states left (the oldest kept trial's room taken once all are taken).
   void KeepTrial(LapContext::CornerTrial& start, bool found);
   /// A trial state that slows (full throttle within the grip falls short of holding its speed), evaluated again at
-  /// the deceleration its last evaluation gave until that settles: true where it settles, the trial row holding it.
+  /// the deceleration its last evaluation gave until that settles (after the first, at the secant's root of how
+  /// far the state's own deceleration misses the one asked, through the last two, where
+  /// `LapShortcuts::slowingSecantSteps`: on in plain steps from the last state where it finds none there): true
+  /// where it settles, the trial row holding it.
   bool SettleSlowing();
   /// Whether the car brakes into the row from the segment before.
   bool BrakesInto(StateRow& row);
@@ -179,6 +182,9 @@ private:
   /// A row and the row after it, as they were, while the braking back through the arc behind is tried.
   std::array<StateRow, 2> rollbackArc_{};
   StateRequest request_{};
+  /// A slowing trial state and its request, as they were before a secant step (`SettleSlowing`).
+  StateRow slowingState_{};
+  StateRequest slowingRequest_{};
 
   // What the trials found.
   bool haveState_ = false;

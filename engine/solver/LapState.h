@@ -112,6 +112,14 @@ struct LapShortcuts {
   /// Never from a row of the same curvature, so that on a run of one curvature the braking back from apexes alike
   /// repeats itself row for row (`repeatsWritten`).
   bool heldLimitsGuessed = true;
+  /// Whether a cornering trial state that slows, evaluated again until the deceleration its forces give settles at
+  /// the one it was asked at, is asked after its second evaluation at the root of the secant through the last two
+  /// (how far its own deceleration missed the one asked, against that one), rather than at the one its last
+  /// evaluation gave; where the secant's deceleration has no state, it goes on from the last in plain steps. Not the
+  /// same lap bit for bit: either settles within the acceleration tolerance, the plain steps, shortening slowly,
+  /// at the edge of it, the secant nearer the deceleration the state gives itself; the lap time agrees within the
+  /// time the cornering speed tolerance stands for.
+  bool slowingSecantSteps = true;
 };
 
 /// The lap solver's view of one run: what the run is handed of the engine (its RunEnvironment), the event,

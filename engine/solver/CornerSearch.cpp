@@ -183,35 +183,34 @@ void LapSolver::CornerSearch::SetUp() {
 bool LapSolver::CornerSearch::Trial(bool steady, bool away) {
   ++corneringTrials_;
   shortfall_ = 0.0;
-  request_.AX = 0.0;
   trialSeeded_ = c_.shortcuts.cornerTrialsSeeded ? seedable_ : haveState_;
-  const bool seeded = trialSeeded_;
-  if (!(seeded && c_.shortcuts.cornerTrialsSeeded)) {
-    request_.RideHeight = {};
-    request_.HubDisp = {};
-    for (const std::size_t channel : kRideHeights) state_[channel] = 0.0;
-    state_[ch::THR] = 0.0;
-    request_.Throttle = 0.0;
-  }
-  request_.Speed = v_;
-  request_.DrivenWheelSpeed = state_[ch::SP] > 0.0 && seeded ? state_[ch::SPT] / state_[ch::SP] * v_ : v_;
   vTried_ = v_;
-  seedable_ = TrialStates();
-  if (!seedable_) return false;
-  // A state that slows where the car leaves the arc is taken where the car can have bled down to it through the
-  // arc behind, entering it within its grip (the braking back from it then holds): slowing from a faster entry, it
-  // is judged at its own deceleration, its load moved forward with it. The braking test is part of that one.
-  if (state_[ch::AX] < kHoldAccel && bleeding_) {
-    if (!SettleSlowing()) {
+  const bool fromBest = bleeding_ && haveBest_ && best_[ch::AX] < kHoldAccel && c_.shortcuts.cornerTrialsSeeded &&
+                        c_.shortcuts.slowingSecantSteps && c_.shortcuts.slowingTrialsFromBest;
+  const int32_t slowing = fromBest ? SlowingFromBest() : kSlowingFromNone;
+  if (slowing == kSlowingRefused) {
+    request_.AX = 0.0;
+    haveState_ = false;
+    return false;
+  }
+  if (slowing == kSlowingFromNone) {
+    request_.AX = 0.0;
+    seedable_ = StartTrialStates();
+    if (!seedable_) return false;
+    if (state_[ch::AX] < kHoldAccel && bleeding_ && !SettleSlowing()) {
       request_.AX = 0.0;
       haveState_ = false;
       return false;
     }
-    if (state_[ch::AX] < kHoldAccel) {
-      if (BledThroughArc(state_)) return !away || AwayHolds(state_);
-      haveState_ = false;
-      return false;
-    }
+  }
+  // A state that slows where the car leaves the arc is taken where the car can have bled down to it through the
+  // arc behind, entering it within its grip (the braking back from it then holds): slowing from a faster entry, it
+  // is judged at its own deceleration (`SettleSlowing`), its load moved forward with it. The braking test is part
+  // of that one.
+  if (state_[ch::AX] < kHoldAccel && bleeding_) {
+    if (BledThroughArc(state_)) return !away || AwayHolds(state_);
+    haveState_ = false;
+    return false;
   }
   if (state_[ch::AX] < kHoldAccel) {
     shortfall_ = state_[ch::AX] - kHoldAccel;
@@ -229,6 +228,37 @@ bool LapSolver::CornerSearch::Trial(bool steady, bool away) {
   }
   request_.AX = 0.0;
   return true;
+}
+
+bool LapSolver::CornerSearch::StartTrialStates() {
+  const bool seeded = trialSeeded_;
+  if (!(seeded && c_.shortcuts.cornerTrialsSeeded)) {
+    request_.RideHeight = {};
+    request_.HubDisp = {};
+    for (const std::size_t channel : kRideHeights) state_[channel] = 0.0;
+    state_[ch::THR] = 0.0;
+    request_.Throttle = 0.0;
+  }
+  request_.Speed = v_;
+  request_.DrivenWheelSpeed = state_[ch::SP] > 0.0 && seeded ? state_[ch::SPT] / state_[ch::SP] * v_ : v_;
+  return TrialStates();
+}
+
+// Faster than the best slowing state, the car slows harder: its deceleration iteration starts at that state's and
+// deepens from there. Where no state is found on the way, the speed is refused: the car cannot slow there even as
+// little as at the slower best speed, nor, its load moving further forward, as hard as its own deceleration. A
+// state that holds its speed leaves the trial to be made from none, seeded from the state it found.
+int32_t LapSolver::CornerSearch::SlowingFromBest() {
+  if (!trialSeeded_) {
+    state_ = best_;
+    trialSeeded_ = true;
+  }
+  request_.AX = best_[ch::AX];
+  seedable_ = StartTrialStates();
+  if (!seedable_) return kSlowingRefused;
+  if (state_[ch::AX] >= kHoldAccel) return kSlowingFromNone;
+  if (!SettleSlowing()) return kSlowingRefused;
+  return state_[ch::AX] < kHoldAccel ? kSlowingSettled : kSlowingFromNone;
 }
 
 // A trial's states depend only on the segment's inputs to them and its length (its time, and with it the energy

@@ -86,6 +86,18 @@ private:
   /// accelerate away from it (`AwayHolds`, tried before the braking into the row, which it costs far fewer
   /// states than: the braking test is left out where it refuses). The trial row then holds its state.
   bool Trial(bool steady = false, bool away = false);
+  /// Sets the trial request's speed (its ride heights and throttle static where the trial is not seeded) and
+  /// makes the trial's states (`TrialStates`): true where the last found a state.
+  bool StartTrialStates();
+  /// What a trial of a speed the car may slow at, started from the best slowing state, found.
+  enum : int32_t {
+    kSlowingSettled,  ///< a state that slows, settled at its own deceleration: the trial row holds it
+    kSlowingRefused,  ///< no state on the way: the speed is refused
+    kSlowingFromNone  ///< a state that holds its speed: the trial is made again from no deceleration
+  };
+  /// A trial of a speed the car may slow at, from the best slowing state's deceleration
+  /// (`LapShortcuts::slowingTrialsFromBest`).
+  int32_t SlowingFromBest();
   /// The trial's states from a kept trial that started where this one starts, else solved (and kept); true
   /// where the last found a state.
   bool TrialStates();

@@ -2,9 +2,10 @@
 // course and the Grand Prix course at 1,000 and 5,000 segments: the shortcuts that find what their full search
 // finds give the same lap bit for bit in every channel of every row, the trials seeded from the last state found,
 // the apexes of their own that take the limit found above them on their run, the held braking searches that
-// start from the limit found a few rows away and the slowing trial states settled by secant steps give the lap
-// time within what the cornering speed tolerance stands for, and a shortcut met on these laps saves states or axle
-// trials on one of them at least (a switch that reaches nothing would pass the comparison alone).
+// start from the limit found a few rows away, the slowing trial states settled by secant steps and the trials of
+// speeds the car slows at started from the best such state's deceleration give the lap time within what the
+// cornering speed tolerance stands for, and a shortcut met on these laps saves states or axle trials on one of them
+// at least (a switch that reaches nothing would pass the comparison alone).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,6 +56,8 @@ const Shortcut kShortcuts[] = {
     {"ownApexLimitsTaken", &velmora::LapShortcuts::ownApexLimitsTaken, Agreement::kLapTimeWithinTolerance, true},
     {"heldLimitsGuessed", &velmora::LapShortcuts::heldLimitsGuessed, Agreement::kLapTimeWithinTolerance, true},
     {"slowingSecantSteps", &velmora::LapShortcuts::slowingSecantSteps, Agreement::kLapTimeWithinTolerance, true},
+    {"slowingTrialsFromBest", &velmora::LapShortcuts::slowingTrialsFromBest, Agreement::kLapTimeWithinTolerance,
+     true},
 };
 
 /// What a lap cost: its states and the axle trials of their planar balances.

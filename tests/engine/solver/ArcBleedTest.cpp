@@ -192,15 +192,29 @@ TEST(ArcBleed, ASearchOnAShortArcsLastRowTakesASpeedTheBrakingBackThroughTheArcH
   EXPECT_NEAR(found.fromEstimate, found.fromCap, 2 * found.tolerance) << "m/s: the two searches";
 }
 
-// The same searches with the slowing trial states settled in plain steps (`LapShortcuts::slowingSecantSteps` off):
-// each takes a speed the car slows at that the braking back through the arc holds, as with secant steps, and the
-// secant steps take fewer trial states.
+// The same searches with the slowing trial states settled in plain steps (`LapShortcuts::slowingSecantSteps` off, and
+// with it the trials' start from the best slowing state's deceleration): each takes a speed the car slows at that
+// the braking back through the arc holds, as with secant steps, and the secant steps take fewer trial states.
 TEST(ArcBleed, SlowingTrialStatesSettledBySecantStepsTakeFewerStatesThanInPlainSteps) {
   const BledSpeeds secant = ExpectBledLastRow(146.0, 6.0);
   velmora::LapShortcuts plainSteps;
   plainSteps.slowingSecantSteps = false;
   const BledSpeeds plain = ExpectBledLastRow(146.0, 6.0, plainSteps);
   EXPECT_LT(secant.trialStates, plain.trialStates) << "trial states, by secant steps against plain ones";
+}
+
+// The same searches, their trials of the speeds the car slows at each started from the deceleration of the best
+// such state found below it (`LapShortcuts::slowingTrialsFromBest`) and from none: each takes a speed the car slows
+// at that the braking back through the arc holds, the two within two tolerances of each other from the estimate
+// and from the cap, and started from the best state the trials take fewer states.
+TEST(ArcBleed, TrialsOfSpeedsTheCarSlowsAtStartedFromTheBestSuchStateFindTheSameSpeedInFewerStates) {
+  const BledSpeeds fromBest = ExpectBledLastRow(146.0, 6.0);
+  velmora::LapShortcuts fromNone;
+  fromNone.slowingTrialsFromBest = false;
+  const BledSpeeds full = ExpectBledLastRow(146.0, 6.0, fromNone);
+  EXPECT_NEAR(fromBest.fromEstimate, full.fromEstimate, 2 * full.tolerance) << "m/s: from the estimate";
+  EXPECT_NEAR(fromBest.fromCap, full.fromCap, 2 * full.tolerance) << "m/s: from the cap";
+  EXPECT_LT(fromBest.trialStates, full.trialStates) << "trial states, from the best state against from none";
 }
 
 // A 10 m arc of 90 m, where the braking back through the arc decides the speed. Held: with each braking state

@@ -324,7 +324,9 @@ bool LapSolver::CornerSearch::SettleSlowing() {
     const double miss = state_[ch::AX] - request_.AX;
     if (state_[ch::AX] >= kHoldAccel || std::fabs(miss) <= tolerance) return true;
     double next = state_[ch::AX];
-    if (secant && miss != lastMiss) {
+    // Only where the misses shrink the same way (the plain steps closing on the deceleration the state gives
+    // itself): the secant's root then lies on where they go.
+    if (secant && miss / lastMiss > 0.0 && miss / lastMiss < 1.0) {
       const double step = -miss * (request_.AX - lastAsked) / (miss - lastMiss);
       if (std::isfinite(step) && std::fabs(step) <= kMaxSecantStretch * std::fabs(miss)) next = request_.AX + step;
     }

@@ -108,8 +108,9 @@ private:
   /// Keeps a trial's start and what its states left (the oldest kept trial's room taken once all are taken).
   void KeepTrial(LapContext::CornerTrial& start, bool found);
   /// A trial state that slows (full throttle within the grip falls short of holding its speed), evaluated again at
-  /// the deceleration its last evaluation gave until that settles (after the first, at the secant's root of how
-  /// far the state's own deceleration misses the one asked, through the last two, where
+  /// the deceleration its last evaluation gave until that settles (after the first, where the misses shrink the
+  /// same way, at the secant's root of how far the state's own deceleration misses the one asked, through the last
+  /// two, where
   /// `LapShortcuts::slowingSecantSteps`: on in plain steps from the last state where it finds none there): true
   /// where it settles, the trial row holding it.
   bool SettleSlowing();

@@ -113,12 +113,12 @@ struct LapShortcuts {
   /// repeats itself row for row (`repeatsWritten`).
   bool heldLimitsGuessed = true;
   /// Whether a cornering trial state that slows, evaluated again until the deceleration its forces give settles at
-  /// the one it was asked at, is asked after its second evaluation at the root of the secant through the last two
-  /// (how far its own deceleration missed the one asked, against that one), rather than at the one its last
-  /// evaluation gave; where the secant's deceleration has no state, it goes on from the last in plain steps. Not the
-  /// same lap bit for bit: either settles within the acceleration tolerance, the plain steps, shortening slowly,
-  /// at the edge of it, the secant nearer the deceleration the state gives itself; the lap time agrees within the
-  /// time the cornering speed tolerance stands for.
+  /// the one it was asked at, is asked after its second evaluation, where its misses shrink the same way, at the root
+  /// of the secant through the last two (how far its own deceleration missed the one asked, against that one), rather
+  /// than at the one its last evaluation gave; where the secant's deceleration has no state, it goes on from the last
+  /// in plain steps. Not the same lap bit for bit: either settles within the acceleration tolerance, the plain
+  /// steps, shortening slowly, at the edge of it, the secant nearer the deceleration the state gives itself; the lap
+  /// time agrees within the time the cornering speed tolerance stands for.
   bool slowingSecantSteps = true;
   /// Whether a cornering trial of a speed the car may slow at (above the speed it holds where it leaves an arc),
   /// once a state that slows there has been found good below it, starts its deceleration iteration at that state's

@@ -119,6 +119,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t apexStates = 0, ownApexStates = 0, ownApexSearches = 0;
   int64_t cornerTrialStates = 0, cornerTrialBalances = 0, cornerBrakingStates = 0, cornerAwayStates = 0;
   int64_t searchesFromCap = 0, keptTrials = 0, limitsTaken = 0;
+  int64_t brakingTests = 0, awayTests = 0, awayRefusals = 0;
   int64_t accelStates = 0, accelBalances = 0;
   int64_t brakingBalanced = 0, brakingBalances = 0, heldBalanced = 0, heldBalances = 0, corneringBalanced = 0,
           corneringBalances = 0, verticalStates = 0, verticalSteps = 0;
@@ -170,6 +171,9 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     cornerBrakingStates += solver.CornerSearches().brakingTestStates;
     cornerAwayStates += solver.CornerSearches().awayTestStates;
     searchesFromCap += solver.CornerSearches().searchesFromCap;
+    brakingTests += solver.CornerSearches().brakingTests;
+    awayTests += solver.CornerSearches().awayTests;
+    awayRefusals += solver.CornerSearches().awayRefusals;
     keptTrials += solver.CornerSearches().keptTrials;
     limitsTaken += solver.CornerSearches().ownApexLimitsTaken;
     forwardStates += solver.PassStates().forwardStates;
@@ -252,6 +256,10 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
       cornerTrialStates > 0 ? static_cast<double>(cornerTrialBalances) / static_cast<double>(cornerTrialStates) : 0.0;
   state.counters["corner_braking_test_states_per_segment"] = static_cast<double>(cornerBrakingStates) / segments;
   state.counters["corner_away_test_states_per_segment"] = static_cast<double>(cornerAwayStates) / segments;
+  // The braking tests tried into trial rows, and the away tests with those that refused, a lap.
+  state.counters["corner_braking_tests"] = static_cast<double>(brakingTests) / static_cast<double>(laps);
+  state.counters["corner_away_tests"] = static_cast<double>(awayTests) / static_cast<double>(laps);
+  state.counters["corner_away_refusals"] = static_cast<double>(awayRefusals) / static_cast<double>(laps);
   state.counters["corner_searches_from_cap"] = static_cast<double>(searchesFromCap) / static_cast<double>(laps);
   state.counters["corner_kept_trials"] = static_cast<double>(keptTrials) / static_cast<double>(laps);
   // The passes' own share: the segments solved forward, and braked back (the checks of the braking rows'

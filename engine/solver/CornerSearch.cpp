@@ -29,6 +29,8 @@ constexpr const char* kSource = "Lap.SegmentCorner";
 constexpr double kHoldAccel = -0.001;
 /// Evaluations at most of a slowing trial state at the deceleration the one before gave.
 constexpr int32_t kMaxSlowingSettles = 8;
+/// How many times further than a plain step at most a secant step of a slowing state's deceleration goes.
+constexpr double kMaxSecantStretch = 10.0;
 constexpr double kTiny = 0.000001;
 const std::string kCornering = "  **Cornering**";
 constexpr std::size_t kRideHeights[4] = {ch::RH_FL, ch::RH_FR, ch::RH_RL, ch::RH_RR};
@@ -178,11 +180,57 @@ void LapSolver::CornerSearch::SetUp() {
 // throttle and ride heights: a settled state at a speed a tolerance or a step away is settled, or nearly, at this
 // one too. The first trial of a search, as one after a trial that found no state, starts from the static ride
 // heights and no throttle.
-bool LapSolver::CornerSearch::Trial(bool steady) {
+bool LapSolver::CornerSearch::Trial(bool steady, bool away) {
   ++corneringTrials_;
   shortfall_ = 0.0;
-  request_.AX = 0.0;
   trialSeeded_ = c_.shortcuts.cornerTrialsSeeded ? seedable_ : haveState_;
+  vTried_ = v_;
+  const bool fromBest = bleeding_ && haveBest_ && best_[ch::AX] < kHoldAccel && c_.shortcuts.cornerTrialsSeeded &&
+                        c_.shortcuts.slowingSecantSteps && c_.shortcuts.slowingTrialsFromBest;
+  const int32_t slowing = fromBest ? SlowingFromBest() : kSlowingFromNone;
+  if (slowing == kSlowingRefused) {
+    request_.AX = 0.0;
+    haveState_ = false;
+    return false;
+  }
+  if (slowing == kSlowingFromNone) {
+    request_.AX = 0.0;
+    seedable_ = StartTrialStates();
+    if (!seedable_) return false;
+    if (state_[ch::AX] < kHoldAccel && bleeding_ && !SettleSlowing()) {
+      request_.AX = 0.0;
+      haveState_ = false;
+      return false;
+    }
+  }
+  // A state that slows where the car leaves the arc is taken where the car can have bled down to it through the
+  // arc behind, entering it within its grip (the braking back from it then holds): slowing from a faster entry, it
+  // is judged at its own deceleration (`SettleSlowing`), its load moved forward with it. The braking test is part
+  // of that one.
+  if (state_[ch::AX] < kHoldAccel && bleeding_) {
+    if (BledThroughArc(state_)) return !away || AwayHolds(state_);
+    haveState_ = false;
+    return false;
+  }
+  if (state_[ch::AX] < kHoldAccel) {
+    shortfall_ = state_[ch::AX] - kHoldAccel;
+    haveState_ = false;
+    return false;
+  }
+  // The accelerating away is tried first: a state or so, against the few the braking into the row costs.
+  if (!steady && away && !AwayHolds(state_)) {
+    request_.AX = 0.0;
+    return false;
+  }
+  if (!steady && !BrakesInto(state_)) {
+    haveState_ = false;
+    return false;
+  }
+  request_.AX = 0.0;
+  return true;
+}
+
+bool LapSolver::CornerSearch::StartTrialStates() {
   const bool seeded = trialSeeded_;
   if (!(seeded && c_.shortcuts.cornerTrialsSeeded)) {
     request_.RideHeight = {};
@@ -193,35 +241,24 @@ bool LapSolver::CornerSearch::Trial(bool steady) {
   }
   request_.Speed = v_;
   request_.DrivenWheelSpeed = state_[ch::SP] > 0.0 && seeded ? state_[ch::SPT] / state_[ch::SP] * v_ : v_;
-  vTried_ = v_;
-  seedable_ = TrialStates();
-  if (!seedable_) return false;
-  // A state that slows where the car leaves the arc is taken where the car can have bled down to it through the
-  // arc behind, entering it within its grip (the braking back from it then holds): slowing from a faster entry, it
-  // is judged at its own deceleration, its load moved forward with it. The braking test is part of that one.
-  if (state_[ch::AX] < kHoldAccel && bleeding_) {
-    if (!SettleSlowing()) {
-      request_.AX = 0.0;
-      haveState_ = false;
-      return false;
-    }
-    if (state_[ch::AX] < kHoldAccel) {
-      if (BledThroughArc(state_)) return true;
-      haveState_ = false;
-      return false;
-    }
+  return TrialStates();
+}
+
+// Faster than the best slowing state, the car slows harder: its deceleration iteration starts at that state's and
+// deepens from there. Where no state is found on the way, the speed is refused: the car cannot slow there even as
+// little as at the slower best speed, nor, its load moving further forward, as hard as its own deceleration. A
+// state that holds its speed leaves the trial to be made from none, seeded from the state it found.
+int32_t LapSolver::CornerSearch::SlowingFromBest() {
+  if (!trialSeeded_) {
+    state_ = best_;
+    trialSeeded_ = true;
   }
-  if (state_[ch::AX] < kHoldAccel) {
-    shortfall_ = state_[ch::AX] - kHoldAccel;
-    haveState_ = false;
-    return false;
-  }
-  if (!steady && !BrakesInto(state_)) {
-    haveState_ = false;
-    return false;
-  }
-  request_.AX = 0.0;
-  return true;
+  request_.AX = best_[ch::AX];
+  seedable_ = StartTrialStates();
+  if (!seedable_) return kSlowingRefused;
+  if (state_[ch::AX] >= kHoldAccel) return kSlowingFromNone;
+  if (!SettleSlowing()) return kSlowingRefused;
+  return state_[ch::AX] < kHoldAccel ? kSlowingSettled : kSlowingFromNone;
 }
 
 // A trial's states depend only on the segment's inputs to them and its length (its time, and with it the energy
@@ -278,11 +315,40 @@ void LapSolver::CornerSearch::KeepTrial(LapContext::CornerTrial& start, bool fou
 
 bool LapSolver::CornerSearch::SettleSlowing() {
   const double tolerance = std::max(c_.event.SSAXIterationTolerance(), 1e-6);
+  // The deceleration asked before and by how much the state's own missed it, for the secant through the two last.
+  double lastAsked = 0.0;
+  double lastMiss = 0.0;
+  bool secant = false;
+  bool bySecant = c_.shortcuts.slowingSecantSteps;
   for (int32_t k = 0; k < kMaxSlowingSettles; ++k) {
-    if (state_[ch::AX] >= kHoldAccel || std::fabs(state_[ch::AX] - request_.AX) <= tolerance) return true;
-    request_.AX = state_[ch::AX];
+    const double miss = state_[ch::AX] - request_.AX;
+    if (state_[ch::AX] >= kHoldAccel || std::fabs(miss) <= tolerance) return true;
+    double next = state_[ch::AX];
+    // Only where the misses shrink the same way (the plain steps closing on the deceleration the state gives
+    // itself): the secant's root then lies on where they go.
+    if (secant && miss / lastMiss > 0.0 && miss / lastMiss < 1.0) {
+      const double step = -miss * (request_.AX - lastAsked) / (miss - lastMiss);
+      if (std::isfinite(step) && std::fabs(step) <= kMaxSecantStretch * std::fabs(miss)) next = request_.AX + step;
+    }
+    const bool secantStep = next != state_[ch::AX];
+    if (secantStep) {
+      slowingState_ = state_;
+      slowingRequest_ = request_;
+    }
+    lastAsked = request_.AX;
+    lastMiss = miss;
+    secant = bySecant;
+    request_.AX = next;
     trialSeeded_ = true;
     seedable_ = TrialStates();
+    if (!seedable_ && secantStep) {
+      // No state where the secant led: on from the last state in plain steps.
+      state_ = slowingState_;
+      request_ = slowingRequest_;
+      bySecant = secant = false;
+      request_.AX = state_[ch::AX];
+      seedable_ = TrialStates();
+    }
     if (!seedable_) return false;
   }
   return state_[ch::AX] >= kHoldAccel || std::fabs(state_[ch::AX] - request_.AX) <= tolerance;
@@ -328,6 +394,7 @@ bool LapSolver::CornerSearch::SettleStates() {
 // makes (a row it refuses there becomes an apex of its own).
 bool LapSolver::CornerSearch::BrakesInto(StateRow& row) {
   if (enteredLevel_) return true;
+  ++cornerSearches_.brakingTests;
   CopyResultsRow(eCopyRowToTable, row, results_, segment_);
   CopyResultsRow(eCopyTableToRow, rollbackBefore_, results_, previous_);
   const int64_t statesBefore = c_.counters.states;
@@ -383,7 +450,10 @@ bool LapSolver::CornerSearch::AwayHolds(StateRow& row) {
   CopyResultsRow(eCopyRowToTable, rollbackAfter_, results_, next_);
   CopyResultsRow(eCopyRowToTable, row, results_, segment_);
   // A car that leaves the row slowing may go on slowing after it, within its grip.
-  return (awayAccel >= kHoldAccel || row[ch::AX] < kHoldAccel) && status == eSegmentSolved;
+  const bool holds = (awayAccel >= kHoldAccel || row[ch::AX] < kHoldAccel) && status == eSegmentSolved;
+  ++cornerSearches_.awayTests;
+  cornerSearches_.awayRefusals += !holds;
+  return holds;
 }
 
 void LapSolver::CornerSearch::RaiseTooManyTrials() const {
@@ -412,7 +482,7 @@ bool LapSolver::CornerSearch::SearchFromGuess(double from, double spread) {
       haveState_ = false;
       return false;
     }
-    if (b.steady ? Trial(true) : Trial() && AwayHolds(state_)) {
+    if (b.steady ? Trial(true) : Trial(false, true)) {
       best_ = state_;
       haveBest_ = true;
       b.good = v_;
@@ -430,7 +500,7 @@ bool LapSolver::CornerSearch::SearchFromGuess(double from, double spread) {
     if (bracketed && b.steady) {
       b.steady = false;
       steadyRefusal_ = {inputs_, b.refused > b.good ? b.refused : 0.0};
-      if (BrakesInto(best_) && AwayHolds(best_)) {
+      if (AwayHolds(best_) && BrakesInto(best_)) {
         // Where the car, refused above the speed it holds, had a state there that slowed, it may take a faster one.
         if (leavesArc_ && b.lowest.speed == b.refused && b.lowest.accel < 0.0) BleedAbove(b.good, b.refused);
         return true;
@@ -514,7 +584,7 @@ void LapSolver::CornerSearch::BleedAbove(double held, double from) {
   double stride = tol_;
   bool bled = false;
   for (int32_t n = 0; n < kMaxCorneringTrials; ++n) {
-    if (Trial() && AwayHolds(state_)) {
+    if (Trial(false, true)) {
       best_ = state_;
       good = v_;
       bled = true;

@@ -82,8 +82,22 @@ private:
 
   // --- one trial ---
   /// One trial at the speed `v_`: true when the car holds it and can brake into it from the segment before;
-  /// with `steady`, when the car holds it (the braking test left out). The trial row then holds its state.
-  bool Trial(bool steady = false);
+  /// with `steady`, when the car holds it (the braking test left out); with `away`, only where the car can also
+  /// accelerate away from it (`AwayHolds`, tried before the braking into the row, which it costs far fewer
+  /// states than: the braking test is left out where it refuses). The trial row then holds its state.
+  bool Trial(bool steady = false, bool away = false);
+  /// Sets the trial request's speed (its ride heights and throttle static where the trial is not seeded) and
+  /// makes the trial's states (`TrialStates`): true where the last found a state.
+  bool StartTrialStates();
+  /// What a trial of a speed the car may slow at, started from the best slowing state, found.
+  enum : int32_t {
+    kSlowingSettled,  ///< a state that slows, settled at its own deceleration: the trial row holds it
+    kSlowingRefused,  ///< no state on the way: the speed is refused
+    kSlowingFromNone  ///< a state that holds its speed: the trial is made again from no deceleration
+  };
+  /// A trial of a speed the car may slow at, from the best slowing state's deceleration
+  /// (`LapShortcuts::slowingTrialsFromBest`).
+  int32_t SlowingFromBest();
   /// The trial's states from a kept trial that started where this one starts, else solved (and kept); true
   /// where the last found a state.
   bool TrialStates();
@@ -94,7 +108,11 @@ private:
   /// Keeps a trial's start and what its states left (the oldest kept trial's room taken once all are taken).
   void KeepTrial(LapContext::CornerTrial& start, bool found);
   /// A trial state that slows (full throttle within the grip falls short of holding its speed), evaluated again at
-  /// the deceleration its last evaluation gave until that settles: true where it settles, the trial row holding it.
+  /// the deceleration its last evaluation gave until that settles (after the first, where the misses shrink the
+  /// same way, at the secant's root of how far the state's own deceleration misses the one asked, through the last
+  /// two, where
+  /// `LapShortcuts::slowingSecantSteps`: on in plain steps from the last state where it finds none there): true
+  /// where it settles, the trial row holding it.
   bool SettleSlowing();
   /// Whether the car brakes into the row from the segment before.
   bool BrakesInto(StateRow& row);
@@ -177,6 +195,9 @@ private:
   /// A row and the row after it, as they were, while the braking back through the arc behind is tried.
   std::array<StateRow, 2> rollbackArc_{};
   StateRequest request_{};
+  /// A slowing trial state and its request, as they were before a secant step (`SettleSlowing`).
+  StateRow slowingState_{};
+  StateRequest slowingRequest_{};
 
   // What the trials found.
   bool haveState_ = false;

@@ -123,6 +123,11 @@ public:
     int64_t trialBalances = 0;
     int64_t brakingTestStates = 0;
     int64_t awayTestStates = 0;
+    /// The braking tests tried into a trial row (not those left out on a row entered from one of the same inputs),
+    /// and the away tests tried from one with how many of them refused it.
+    int64_t brakingTests = 0;
+    int64_t awayTests = 0;
+    int64_t awayRefusals = 0;
     int64_t searchesFromCap = 0;
     int64_t keptTrials = 0;  ///< trials that took their states from a kept trial's
     /// Apexes of their own that took the limit found by the apex of their own above them on the same run of rows

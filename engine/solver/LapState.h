@@ -123,6 +123,23 @@ struct LapShortcuts {
   /// Never from a row of the same curvature, so that on a run of one curvature the braking back from apexes alike
   /// repeats itself row for row (`repeatsWritten`).
   bool heldLimitsGuessed = true;
+  /// Whether a cornering trial state that slows, evaluated again until the deceleration its forces give settles at
+  /// the one it was asked at, is asked after its second evaluation, where its misses shrink the same way, at the root
+  /// of the secant through the last two (how far its own deceleration missed the one asked, against that one), rather
+  /// than at the one its last evaluation gave; where the secant's deceleration has no state, it goes on from the last
+  /// in plain steps. Not the same lap bit for bit: either settles within the acceleration tolerance, the plain
+  /// steps, shortening slowly, at the edge of it, the secant nearer the deceleration the state gives itself; the lap
+  /// time agrees within the time the cornering speed tolerance stands for.
+  bool slowingSecantSteps = true;
+  /// Whether a cornering trial of a speed the car may slow at (above the speed it holds where it leaves an arc),
+  /// once a state that slows there has been found good below it, starts its deceleration iteration at that state's
+  /// deceleration rather than at none (its states seeded from it where the trial before found none): where no state
+  /// is found on the way the speed is refused (the car, faster, slows harder than there), and where the state holds
+  /// its speed the trial is made again from none. Only where trials are seeded (`cornerTrialsSeeded`) and slowing
+  /// states settle by secant steps (`slowingSecantSteps`): plain steps stop at the edge of the acceleration tolerance
+  /// nearest where they start, so that a start nearer the answer would move where they stop. Not the same lap bit
+  /// for bit; the lap time agrees within the time the cornering speed tolerance stands for.
+  bool slowingTrialsFromBest = true;
 };
 
 /// The lap solver's view of one run: what the run is handed of the engine (its RunEnvironment), the event,

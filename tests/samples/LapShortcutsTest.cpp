@@ -1,10 +1,11 @@
 // Each shortcut of the lap solver turned off in turn against the lap with all of them on, on the sample's road
 // course and the Grand Prix course at 1,000 and 5,000 segments: the shortcuts that find what their full search
 // finds give the same lap bit for bit in every channel of every row, the trials seeded from the last state found,
-// the apexes of their own that take the limit found above them on their run and the held braking searches that
-// start from the limit found a few rows away give the lap time within what the cornering speed tolerance stands
-// for, and a shortcut met on these laps saves states or axle trials on one of them at least (a switch that reaches
-// nothing would pass the comparison alone).
+// the apexes of their own that take the limit found above them on their run, the held braking searches that
+// start from the limit found a few rows away, the slowing trial states settled by secant steps and the trials of
+// speeds the car slows at started from the best such state's deceleration give the lap time within what the
+// cornering speed tolerance stands for, and a shortcut met on these laps saves states or axle trials on one of them
+// at least (a switch that reaches nothing would pass the comparison alone).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,6 +55,9 @@ const Shortcut kShortcuts[] = {
     {"cornerTrialsSeeded", &velmora::LapShortcuts::cornerTrialsSeeded, Agreement::kLapTimeWithinTolerance, true},
     {"ownApexLimitsTaken", &velmora::LapShortcuts::ownApexLimitsTaken, Agreement::kLapTimeWithinTolerance, true},
     {"heldLimitsGuessed", &velmora::LapShortcuts::heldLimitsGuessed, Agreement::kLapTimeWithinTolerance, true},
+    {"slowingSecantSteps", &velmora::LapShortcuts::slowingSecantSteps, Agreement::kLapTimeWithinTolerance, true},
+    {"slowingTrialsFromBest", &velmora::LapShortcuts::slowingTrialsFromBest, Agreement::kLapTimeWithinTolerance,
+     true},
 };
 
 /// What a lap cost: its states and the axle trials of their planar balances.

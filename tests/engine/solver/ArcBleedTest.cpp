@@ -109,9 +109,11 @@ TEST(ArcBleed, AShortArcIsEnteredAsFastAsTheGripAllowsAndBledThroughAtFullThrott
     ExpectArcDriven(c);
 }
 
-/// The speeds [m/s] the cornering searches on an arc's last row found, and the cornering speed tolerance.
+/// The speeds [m/s] the cornering searches on an arc's last row found, and the cornering speed tolerance; with the
+/// trials' own states of the two searches.
 struct BledSpeeds {
   double fromEstimate = 0, fromCap = 0, tolerance = 0;
+  int64_t trialStates = 0;
 };
 
 /// The cornering searches on the last row of the first tight arc of a lap on the oval with an arc of `radius` [m]
@@ -120,8 +122,8 @@ struct BledSpeeds {
 /// on the table is put back); the braking back from the row it found solves every row of the arc and the row before
 /// it, the rows' start speeds rising away from the row; the search allocates nothing. Answers the two speeds found.
 /// A search that left a row of the arc as its trials braked it, or put the rows back in the wrong places, changes the
-/// table.
-BledSpeeds ExpectBledLastRow(double radius, double arc) {
+/// table. The lap and the searches take the shortcuts given.
+BledSpeeds ExpectBledLastRow(double radius, double arc, const velmora::LapShortcuts& shortcuts = {}) {
   namespace ch = velmora::ch;
   BledSpeeds found;
   lc::SampleLaps laps;
@@ -133,7 +135,7 @@ BledSpeeds ExpectBledLastRow(double radius, double arc) {
   const velmora::Track& track = laps.Track();
   velmora::LapResultsTable lap;
   std::unique_ptr<lc::LapModels> models;
-  EXPECT_TRUE(laps.Drive(lap, &models).closed);
+  EXPECT_TRUE(laps.Drive(lap, &models, shortcuts).closed);
   if (models == nullptr) return found;
   const auto tight = [&](int32_t k) { return std::fabs(std::fabs(track.SegmentInvRadius(k)) - 1.0 / radius) < 1e-9; };
   int32_t first = 1;
@@ -156,8 +158,10 @@ BledSpeeds ExpectBledLastRow(double radius, double arc) {
     SCOPED_TRACE(c.name);
     velmora::LapResultsTable results = lap;
     const std::size_t allocations = allocation_counter::Count();
+    const int64_t statesBefore = solver.CornerSearches().trialStates;
     solver.SegmentCorner(last, gear, 0.0, results, c.guess, c.spread);
     EXPECT_EQ(allocation_counter::Count(), allocations) << "the search's trials copy no rows";
+    found.trialStates += solver.CornerSearches().trialStates - statesBefore;
     int32_t changed = 0;
     for (int32_t s = 1; s <= track.SegmentCount(); ++s)
       if (s != last && std::memcmp(&results(1, s), &lap(1, s), sizeof(double) * ch::kCount) != 0 && ++changed <= 3)
@@ -186,6 +190,31 @@ BledSpeeds ExpectBledLastRow(double radius, double arc) {
 TEST(ArcBleed, ASearchOnAShortArcsLastRowTakesASpeedTheBrakingBackThroughTheArcHolds) {
   const BledSpeeds found = ExpectBledLastRow(146.0, 6.0);
   EXPECT_NEAR(found.fromEstimate, found.fromCap, 2 * found.tolerance) << "m/s: the two searches";
+}
+
+// The same searches with the slowing trial states settled in plain steps (`LapShortcuts::slowingSecantSteps` off, and
+// with it the trials' start from the best slowing state's deceleration): each takes a speed the car slows at that
+// the braking back through the arc holds, as with secant steps, and the secant steps take fewer trial states.
+TEST(ArcBleed, SlowingTrialStatesSettledBySecantStepsTakeFewerStatesThanInPlainSteps) {
+  const BledSpeeds secant = ExpectBledLastRow(146.0, 6.0);
+  velmora::LapShortcuts plainSteps;
+  plainSteps.slowingSecantSteps = false;
+  const BledSpeeds plain = ExpectBledLastRow(146.0, 6.0, plainSteps);
+  EXPECT_LT(secant.trialStates, plain.trialStates) << "trial states, by secant steps against plain ones";
+}
+
+// The same searches, their trials of the speeds the car slows at each started from the deceleration of the best
+// such state found below it (`LapShortcuts::slowingTrialsFromBest`) and from none: each takes a speed the car slows
+// at that the braking back through the arc holds, the two within two tolerances of each other from the estimate
+// and from the cap, and started from the best state the trials take fewer states.
+TEST(ArcBleed, TrialsOfSpeedsTheCarSlowsAtStartedFromTheBestSuchStateFindTheSameSpeedInFewerStates) {
+  const BledSpeeds fromBest = ExpectBledLastRow(146.0, 6.0);
+  velmora::LapShortcuts fromNone;
+  fromNone.slowingTrialsFromBest = false;
+  const BledSpeeds full = ExpectBledLastRow(146.0, 6.0, fromNone);
+  EXPECT_NEAR(fromBest.fromEstimate, full.fromEstimate, 2 * full.tolerance) << "m/s: from the estimate";
+  EXPECT_NEAR(fromBest.fromCap, full.fromCap, 2 * full.tolerance) << "m/s: from the cap";
+  EXPECT_LT(fromBest.trialStates, full.trialStates) << "trial states, from the best state against from none";
 }
 
 // A 10 m arc of 90 m, where the braking back through the arc decides the speed. Held: with each braking state

@@ -417,6 +417,42 @@ TEST_F(Cornering, ASearchFromAGuessTriesTheBrakingAndTheAccelerationAwayWhereThe
   }
 }
 
+// A row of one segment between a straight and a tighter arc: the braking into it from the straight is tried, and
+// the accelerating away into the tighter arc refuses the row's own steady limit and the speeds near it, so the
+// search goes on down from it. Each speed is tried for the accelerating away first (a state or so) and for the
+// braking into it (a few) only where the car can accelerate away: from guesses below, at and above the limit, the
+// search lands on the full search's speed, and every braking test it tries follows an away test that held. A
+// search that tries the braking first tries it on every speed the away test then refuses.
+TEST_F(Cornering, ASpeedTheCarCannotAccelerateAwayFromIsNotTriedForTheBrakingIntoIt) {
+  const double tol = Event().SSSCIterationTolerance();
+  constexpr double kArc = 60;  // [m]
+  BuildTrack({{300, 0}, {5, kArc}, {40, 0.5 * kArc}, {300, 0}}, 5);
+  MakeSolver();
+  const velmora::Track& track = Event().TrackModule();
+  int32_t apex = 0;
+  for (int32_t s = 1; s <= track.SegmentCount() && apex == 0; ++s)
+    if (std::fabs(track.SegmentInvRadius(s) - 1 / kArc) < 1e-9) apex = s;
+  ASSERT_GT(apex, 0);
+  ASSERT_EQ(track.SegmentInvRadius(track.PreviousSegment(apex)), 0.0) << "entered from the straight";
+  ASSERT_NEAR(track.SegmentInvRadius(track.NextSegment(apex)), 2 / kArc, 1e-9) << "left into the tighter arc";
+  solver_->SegmentCorner(apex, 0, 0, results_);
+  const double full = Speed(apex);
+  int64_t refusals = 0;
+  for (const double offset : {-0.5, 0.0, 0.5, 1.0}) {
+    SCOPED_TRACE("guess " + std::to_string(offset) + " m/s off the limit");
+    MakeSolver();  // nothing kept, nothing counted, from the search before
+    solver_->SegmentCorner(apex, 0, 0, results_, full + offset, 0.5);
+    EXPECT_NEAR(Speed(apex), full, 5 * tol + 1e-9);
+    EXPECT_EQ(results_(ch::QSEN, apex), velmora::eSenseCornering);
+    const velmora::Lap::LapSolver::CornerSearchCounts& n = solver_->CornerSearches();
+    EXPECT_EQ(n.searchesFromCap, 0);
+    EXPECT_GT(n.brakingTests, 0) << "the row is entered from the straight";
+    EXPECT_LE(n.brakingTests, n.awayTests - n.awayRefusals) << "in " << n.awayTests << " away tests";
+    refusals += n.awayRefusals;
+  }
+  EXPECT_GT(refusals, 0) << "the tighter arc refuses the accelerating away from some speed tried";
+}
+
 // A search from a guess off the limit brackets the speed the car holds on the segment alone and closes the
 // bracket by secant steps on how far the refused states fall short of holding their speeds; a trial that
 // falls well short is refused without waiting for its throttle and ride heights to settle. On arcs of three

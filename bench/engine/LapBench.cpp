@@ -120,6 +120,7 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   int64_t cornerTrialStates = 0, cornerTrialBalances = 0, cornerBrakingStates = 0, cornerAwayStates = 0;
   int64_t searchesFromCap = 0, keptTrials = 0, limitsTaken = 0;
   int64_t brakingTests = 0, awayTests = 0, awayRefusals = 0;
+  int64_t bleedSearches = 0, bleedsRefused = 0, bleedStates = 0, arcBrakingStates = 0;
   int64_t accelStates = 0, accelBalances = 0;
   int64_t brakingBalanced = 0, brakingBalances = 0, heldBalanced = 0, heldBalances = 0, corneringBalanced = 0,
           corneringBalances = 0, verticalStates = 0, verticalSteps = 0;
@@ -174,6 +175,10 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
     brakingTests += solver.CornerSearches().brakingTests;
     awayTests += solver.CornerSearches().awayTests;
     awayRefusals += solver.CornerSearches().awayRefusals;
+    bleedSearches += solver.CornerSearches().bleedSearches;
+    bleedsRefused += solver.CornerSearches().bleedsRefused;
+    bleedStates += solver.CornerSearches().bleedStates;
+    arcBrakingStates += solver.CornerSearches().arcBrakingStates;
     keptTrials += solver.CornerSearches().keptTrials;
     limitsTaken += solver.CornerSearches().ownApexLimitsTaken;
     forwardStates += solver.PassStates().forwardStates;
@@ -260,6 +265,12 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["corner_braking_tests"] = static_cast<double>(brakingTests) / static_cast<double>(laps);
   state.counters["corner_away_tests"] = static_cast<double>(awayTests) / static_cast<double>(laps);
   state.counters["corner_away_refusals"] = static_cast<double>(awayRefusals) / static_cast<double>(laps);
+  // The searches above the speed held for the speeds the car bleeds down to, a lap, with those that found none,
+  // their states (trials and tests), and the braking back through the arc behind their slowing trial rows.
+  state.counters["corner_bleed_searches"] = static_cast<double>(bleedSearches) / static_cast<double>(laps);
+  state.counters["corner_bleeds_refused"] = static_cast<double>(bleedsRefused) / static_cast<double>(laps);
+  state.counters["corner_bleed_states_per_segment"] = static_cast<double>(bleedStates) / segments;
+  state.counters["corner_arc_braking_states_per_segment"] = static_cast<double>(arcBrakingStates) / segments;
   state.counters["corner_searches_from_cap"] = static_cast<double>(searchesFromCap) / static_cast<double>(laps);
   state.counters["corner_kept_trials"] = static_cast<double>(keptTrials) / static_cast<double>(laps);
   // The passes' own share: the segments solved forward, and braked back (the checks of the braking rows'

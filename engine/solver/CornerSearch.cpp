@@ -434,6 +434,7 @@ bool LapSolver::CornerSearch::BledThroughArc(StateRow& row) {
   }
   CopyResultsRow(eCopyRowToTable, rollbackArc_[above], results_, upper);
   cornerSearches_.brakingTestStates += c_.counters.states - statesBefore;
+  cornerSearches_.arcBrakingStates += c_.counters.states - statesBefore;
   solver_.brakingTrial_ = keptInto;
   return held;
 }
@@ -583,6 +584,8 @@ void LapSolver::CornerSearch::BleedAbove(double held, double from) {
   double refused = 0.0;
   double stride = tol_;
   bool bled = false;
+  const int64_t statesBefore = c_.counters.states;
+  ++cornerSearches_.bleedSearches;
   for (int32_t n = 0; n < kMaxCorneringTrials; ++n) {
     if (Trial(false, true)) {
       best_ = state_;
@@ -600,6 +603,8 @@ void LapSolver::CornerSearch::BleedAbove(double held, double from) {
       stride *= 2.0;
     }
   }
+  cornerSearches_.bleedStates += c_.counters.states - statesBefore;
+  cornerSearches_.bleedsRefused += !bled;
   if (!bled) best_ = holding;
 }
 

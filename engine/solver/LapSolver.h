@@ -129,6 +129,13 @@ public:
     int64_t awayTests = 0;
     int64_t awayRefusals = 0;
     int64_t searchesFromCap = 0;
+    /// The searches above the speed held for the speeds the car bleeds down to (`CornerSearch::BleedAbove`) that
+    /// made a trial, those of them that found no speed it bleeds to, and the states they spent, trials and tests;
+    /// among the braking test states, those of the braking back through the arc behind a slowing trial row.
+    int64_t bleedSearches = 0;
+    int64_t bleedsRefused = 0;
+    int64_t bleedStates = 0;
+    int64_t arcBrakingStates = 0;
     int64_t keptTrials = 0;  ///< trials that took their states from a kept trial's
     /// Apexes of their own that took the limit found by the apex of their own above them on the same run of rows
     /// rather than searching (`LapShortcuts::ownApexLimitsTaken`).

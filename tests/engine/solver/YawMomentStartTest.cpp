@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
+#include <cstdio>
 
 #include "LapCourses.h"
 #include "foundation/ChannelIndex.h"
@@ -182,6 +184,98 @@ TEST(YawMomentStart, ABrakingRowHoldsItsDecelerationsFromNoneUpToALimitEachState
     }
     EXPECT_GT(rows, 100);
     EXPECT_GT(held, 20 * rows) << "held states";
+  }
+}
+
+
+/// The request the braking back makes for a segment from the row after it (`LapSolver::SegmentBrake`), braked as
+/// hard as the grip allows and weighed at the deceleration `accel`.
+velmora::StateRequest HardBrakingRequest(const velmora::LapResultsTable& t, const velmora::Track& track, int32_t s,
+                                         double accel) {
+  velmora::StateRequest r = HeldBrakingRequest(t, track, s, accel);
+  r.HoldAccel = false;
+  return r;
+}
+
+/// The correction [N·mm] the longitudinal forces of a balanced state give back.
+double OwnCorrection(const velmora::CarGeometry& g, const velmora::StateRow& r) {
+  return velmora::MCarXY::CalcTyreYawMomentCorrection(
+      g, {r[ch::TX_FL], r[ch::TX_FR], r[ch::TX_RL], r[ch::TX_RR]}, velmora::CornerValues{},
+      {r[ch::WFL_RZ], r[ch::WFR_RZ], r[ch::WRL_RZ], r[ch::WRR_RZ]}, r[ch::SA_R]);
+}
+
+// Whether a braking row braked as hard as its grip allows holds, and the state it holds at, must not turn on the tyre
+// yaw moment its iteration starts from. Every braking row of the sample and Grand Prix laps at 1,000 and 2,000
+// segments and of six generated courses at 1,000, asked from the row after it at that row's deceleration, at its own
+// and at 0.5, 1 and 2 g, is solved from the start its neighbour's forces give, from none, from the moment its own
+// state settles at and from 2,000 N·m either side of none and of the neighbour's start: it holds from all or from
+// none, and where it holds at the same slip angles within twice the iteration's tolerance, the same tyre forces
+// within 1 % of the wheel's load, each state settled. A first balance at a start far from where the state settles
+// can ask an axle for more than it has (a row next to an apex holding drive, started from that apex's moment), and
+// an iteration held against a refused moment can stop on its slip angles several hundred newton-metres from its own
+// answer.
+TEST(YawMomentStart, DISABLED_ABrakingRowBrakedAsHardAsItsGripAllowsHoldsAlikeFromEveryStart) {
+  lc::SampleLaps laps;
+  struct Lap {
+    lc::Course course;
+    int32_t segments;
+  };
+  std::vector<Lap> cases{{{lc::Course::Kind::kSample}, 1000},
+                         {{lc::Course::Kind::kSample}, 2000},
+                         {{lc::Course::Kind::kGrandPrix}, 1000},
+                         {{lc::Course::Kind::kGrandPrix}, 2000}};
+  for (int32_t seed = 1; seed <= 6; ++seed) cases.push_back({{lc::Course::Kind::kGenerated, seed}, 1000});
+  const double tol = laps.Event().SSSlipAngleTolerance();
+  constexpr double kFar = 2.0e6;  // [N·mm]
+  constexpr double kG = 9.80665;  // [m/s²]
+  for (const Lap& k : cases) {
+    SCOPED_TRACE(k.course.Name() + " at " + std::to_string(k.segments));
+    laps.Lay(k.course, k.segments);
+    velmora::LapResultsTable table;
+    std::unique_ptr<lc::LapModels> models;
+    const lc::LapOutcome lap = laps.Drive(table, &models);
+    ASSERT_TRUE(lap.closed) << lap.text;
+    velmora::LapContext& c = models->Context();
+    const velmora::CarGeometry& g = c.planar.geometry;
+    int32_t states = 0, held = 0, farOff = 0;
+    for (int32_t s = 1; s <= lap.segments; ++s) {
+      if (lc::RowSense(table, s) != velmora::eSenseBraking) continue;
+      const int32_t next = laps.Track().NextSegment(s);
+      for (const double a : {table(ch::AX, next), table(ch::AX, s), -0.5 * kG, -kG,
+                             -2.0 * kG}) {
+        SCOPED_TRACE("row " + std::to_string(s) + " at " + std::to_string(a) + " m/s2");
+        const velmora::StateRequest asked = HardBrakingRequest(table, laps.Track(), s, a);
+        const auto solve = [&](double start, velmora::StateRow& row) {
+          velmora::StateRequest r = asked;
+          row = {};
+          return velmora::Lap::CalcState(c, r, row, start);
+        };
+        const double neighbours = velmora::Lap::TyreYawMomentStart(g, asked);
+        velmora::StateRow first{}, cold{};
+        const bool firstHeld = solve(neighbours, first);
+        const bool coldHeld = solve(0.0, cold);
+        const double own = firstHeld ? OwnCorrection(g, first) : coldHeld ? OwnCorrection(g, cold) : 0.0;
+        ++states;
+        held += firstHeld;
+        for (const double start : {0.0, own, -kFar, kFar, neighbours - kFar, neighbours + kFar}) {
+          SCOPED_TRACE("from " + std::to_string(start) + " N·mm, the neighbour's start " + std::to_string(neighbours));
+          velmora::StateRow row{};
+          const bool holds = solve(start, row);
+          if (std::fabs(start - own) > 0.5 * kFar) ++farOff;
+          EXPECT_EQ(holds, firstHeld) << "held at " << (holds ? row : first)[ch::MZD] << " N·m";
+          if (!holds || !firstHeld) continue;
+          ExpectSettled(g, row);
+          for (const std::size_t angle : {ch::SA_F, ch::SA_R}) EXPECT_NEAR(row[angle], first[angle], 2 * tol + 1e-9) << angle;
+          for (std::size_t w = 0; w < 4; ++w) {
+            EXPECT_NEAR(row[ch::TX_FL + w], first[ch::TX_FL + w], 0.01 * first[ch::ZT_FL + w]) << "wheel " << w;
+            EXPECT_NEAR(row[ch::TY_FL + w], first[ch::TY_FL + w], 0.01 * first[ch::ZT_FL + w]) << "wheel " << w;
+          }
+        }
+      }
+    }
+    EXPECT_GT(states, 300) << "braked states";
+    EXPECT_GT(held * 4, states * 3) << "held from the neighbour's start";
+    EXPECT_GT(farOff, states) << "starts far from where the states settle";
   }
 }
 

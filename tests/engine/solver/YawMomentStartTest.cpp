@@ -11,7 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <cstdio>
 
 #include "LapCourses.h"
 #include "foundation/ChannelIndex.h"
@@ -186,7 +185,6 @@ TEST(YawMomentStart, ABrakingRowHoldsItsDecelerationsFromNoneUpToALimitEachState
     EXPECT_GT(held, 20 * rows) << "held states";
   }
 }
-
 
 /// The request the braking back makes for a segment from the row after it (`LapSolver::SegmentBrake`), braked as
 /// hard as the grip allows and weighed at the deceleration `accel`.

@@ -110,9 +110,8 @@ private:
   /// A trial state that slows (full throttle within the grip falls short of holding its speed), evaluated again at
   /// the deceleration its last evaluation gave until that settles (after the first, where the misses shrink the
   /// same way, at the secant's root of how far the state's own deceleration misses the one asked, through the last
-  /// two, where
-  /// `LapShortcuts::slowingSecantSteps`: on in plain steps from the last state where it finds none there): true
-  /// where it settles, the trial row holding it.
+  /// two, where `LapShortcuts::slowingSecantSteps`: on in plain steps from the last state where it finds none
+  /// there): true where it settles, the trial row holding it.
   bool SettleSlowing();
   /// Whether the car brakes into the row from the segment before.
   bool BrakesInto(StateRow& row);

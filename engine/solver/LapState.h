@@ -111,9 +111,9 @@ struct LapShortcuts {
   /// Whether an apex of its own takes the limit the apex above it (the corner's or one of its own) found on the same
   /// run of rows (the same inputs to the state, length, track channels and energy record on both and on the rows
   /// beside them, the place aside), where that limit lies below both apexes' caps, rather than searching it again
-  /// (each searches otherwise). Not the same lap bit for bit: a search finds its limit to the cornering speed tolerance, where it
-  /// ends within that depending on where it started, and along a run each apex then starts where the one above
-  /// ended; the lap time agrees within the time that tolerance stands for.
+  /// (each searches otherwise). Not the same lap bit for bit: a search finds its limit to the cornering speed
+  /// tolerance, where it ends within that depending on where it started, and along a run each apex then starts
+  /// where the one above ended; the lap time agrees within the time that tolerance stands for.
   bool ownApexLimitsTaken = true;
   /// Whether a braking row searched for the most deceleration it holds starts from the limit the last such search
   /// found a few rows away on another curvature on the same side of an apex (into an apex row, or below a braking

@@ -280,7 +280,9 @@ TEST_F(LapStateTest, TheYawMomentIterationSettlesWhereverItStartsAndANeighboursS
       if (!fromOwn.solved || !fromNone.solved || !fromAll.solved) return;
       if (fromOwn.row[ch::ETBO] > 0) ++boosted;
       for (const Solve* other : {&fromNone, &fromAll}) {
-        for (const std::size_t a : {ch::SA_F, ch::SA_R}) EXPECT_NEAR(fromOwn.row[a], other->row[a], 2 * tol) << a;
+        // Two steps of the slip grid apart at most (the grid's sums rounded).
+        for (const std::size_t a : {ch::SA_F, ch::SA_R})
+          EXPECT_NEAR(fromOwn.row[a], other->row[a], 2 * tol + 1e-9) << a;
         for (std::size_t w = 0; w < 4; ++w) {
           const double bound = 0.01 * fromOwn.row[ch::ZT_FL + w];
           EXPECT_NEAR(fromOwn.row[ch::TY_FL + w], other->row[ch::TY_FL + w], bound) << "wheel " << w;
@@ -520,7 +522,8 @@ TEST_F(LapStateTest, ARowWhoseYawMomentIterationSwingsSettlesWithinFourBalancesF
       const int64_t balances = solve(&start, row);
       EXPECT_LE(balances, 4);
       if (balances > 1) ++farOff;
-      for (const std::size_t a : {ch::SA_F, ch::SA_R}) EXPECT_NEAR(row[a], own[a], 2 * tol) << a;
+      // Two steps of the slip grid apart at most (the grid's sums rounded).
+      for (const std::size_t a : {ch::SA_F, ch::SA_R}) EXPECT_NEAR(row[a], own[a], 2 * tol + 1e-9) << a;
     }
     previous = own;
     segment = track.NextSegment(segment);

@@ -86,7 +86,8 @@ Starts CompareStarts(lc::SampleLaps& laps, const lc::Course& course, std::initia
                                        << (ownSolved ? own : cold)[ch::MZD] << " N·m";
       if (!coldSolved || !ownSolved) continue;
       ++out.agreed;
-      for (const std::size_t a : {ch::SA_F, ch::SA_R}) EXPECT_NEAR(cold[a], own[a], 2 * tol) << "channel " << a;
+      // Two steps of the slip grid apart at most (the grid's sums rounded: -4.0000000000000018 against -3.98).
+      for (const std::size_t a : {ch::SA_F, ch::SA_R}) EXPECT_NEAR(cold[a], own[a], 2 * tol + 1e-9) << "channel " << a;
       for (std::size_t w = 0; w < 4; ++w)
         EXPECT_NEAR(cold[ch::TY_FL + w], own[ch::TY_FL + w], 0.01 * own[ch::ZT_FL + w]) << "wheel " << w;
     }

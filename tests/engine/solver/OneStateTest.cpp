@@ -376,17 +376,23 @@ TEST(OneState, TheForwardSolveAfterHardBrakingFindsAStateWhereOneSeededAtNoAccel
 // deceleration and the forward solve return there with none.
 //
 // Still failing by (the worst gap of each pair; the rows found by one path and not by the other):
-//   sample      braking / forward            0.14 pp, slips 0.08 / 0.15 deg, 65 N
-//               cornering / forward          0.14 pp, slips 0.07 / 0.15 deg, 65 N, 19 refused (rows of the 120 m
+//   sample      braking / forward            0.13 pp, slips 0.08 / 0.15 deg, 65 N
+//               cornering / forward          0.14 pp, slips 0.07 / 0.15 deg, 65 N, 15 refused (rows of the 120 m
 //                                            arc from row 393, where the forward solve holds at no acceleration a
 //                                            speed the cornering search's steady state does not), as cornering /
 //                                            braking held
-//               the same asked again         rear slip 0.28 deg (row 894, its overrun at the rear's grip: weighed at
-//                                            6.019 m/s² it brakes at 6.172, weighed at 6.172 at 6.019, each within
-//                                            the acceleration tolerance; see the test of a braking row at the grip)
-//   Grand Prix  braking / forward            0.36 pp, rear slip 0.52 deg, 52 N, 6 refused (rows 842, 860, 867)
+//               the same asked again         1.21 pp, rear slip 0.11 deg, 140 N (row 894, its overrun at the
+//                                            rear's grip: it brakes at 6.174 m/s²; asked again there it returns a
+//                                            state braking at 3.477 with 1,584 N of drive; see the test of a
+//                                            braking row at the grip)
+//   Grand Prix  braking / forward            0.38 pp, rear slip 0.52 deg, 52 N, 5 refused (rows 842, 860, 867)
 //               cornering / forward          rear slip 0.12 deg
-//               the same asked again         rear slip 0.04 deg
+//               the same asked again         rear slip 0.10 deg
+// Settled to 0.02 m/s² (as the test of a braking row at the grip describes), the sample's rows asked again return
+// themselves within 0.01 degrees (the Grand Prix's stay 0.10 apart); made their own fixed points as well (evaluated
+// again from their own seeds until neither moves), the Grand Prix braking / forward pair comes within 0.15 degrees
+// of rear slip and the sample's stays at 0.15: the two paths' choice between braking and drive at one deceleration
+// is the rest.
 // Before accelerating and held braking states were evaluated again from their own seeds where their neighbour's lay
 // far from them, the sample's braking / forward pair differed by 362 N and 0.82 degrees of rear slip at its 35 m
 // hairpin row between two apexes of opposite curvature, and its cornering / forward pair by 328 N (8 rows refused).

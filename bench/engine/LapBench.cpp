@@ -215,16 +215,15 @@ void RunLaps(benchmark::State& state, Course course, int32_t segmentsAimed) {
   state.counters["states_per_segment"] = static_cast<double>(states) / segments;
   // The planar balances a state solves (the tyre yaw-moment iteration's).
   state.counters["balances_per_state"] = states > 0 ? static_cast<double>(balances) / static_cast<double>(states) : 0.0;
+  const auto perState = [](int64_t balances, int64_t balanced) {
+    return balanced > 0 ? static_cast<double>(balances) / static_cast<double>(balanced) : 0.0;
+  };
   // The accelerating states' own (the forward rows' and their acceleration searches').
-  state.counters["accelerating_balances_per_state"] =
-      accelStates > 0 ? static_cast<double>(accelBalances) / static_cast<double>(accelStates) : 0.0;
+  state.counters["accelerating_balances_per_state"] = perState(accelBalances, accelStates);
   // The braking states' braked as hard as their grip allows, the held braking states' (those that hold their
   // deceleration: the held searches', the start-speed checks') and the cornering states', each over the states of
   // its kind whose balances were made: a coarse lap holds more of the dearer kinds, and each kind's own cost
   // shows apart from that mix.
-  const auto perState = [](int64_t balances, int64_t balanced) {
-    return balanced > 0 ? static_cast<double>(balances) / static_cast<double>(balanced) : 0.0;
-  };
   state.counters["braking_balances_per_state"] = perState(brakingBalances, brakingBalanced);
   state.counters["held_balances_per_state"] = perState(heldBalances, heldBalanced);
   state.counters["cornering_balances_per_state"] = perState(corneringBalances, corneringBalanced);

@@ -17,6 +17,7 @@
 #include "solver/LapState.h"
 #include "solver/MCarXY.h"
 #include "solver/StateRequest.h"
+#include "solver/VerticalContext.h"
 #include "track/Track.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST(YawMomentStart, DISABLED_ABrakingRowBrakedAsHardAsItsGripAllowsHoldsAlikeFr
   for (int32_t seed = 1; seed <= 6; ++seed) cases.push_back({{lc::Course::Kind::kGenerated, seed}, 1000});
   const double tol = laps.Event().SSSlipAngleTolerance();
   constexpr double kFar = 2.0e6;  // [N·mm]
-  constexpr double kG = 9.80665;  // [m/s²]
+  constexpr double kG = velmora::kGravity;  // [m/s²]
   for (const Lap& k : cases) {
     SCOPED_TRACE(k.course.Name() + " at " + std::to_string(k.segments));
     laps.Lay(k.course, k.segments);
